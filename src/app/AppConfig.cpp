@@ -1,0 +1,57 @@
+#include "app/AppConfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace zelta::app {
+
+const QString AppConfig::kDefaultDatabasePassword = QStringLiteral("qelvartinobuskemdayp");
+
+namespace {
+
+QString readKey(const QString& key) {
+    QSettings s(AppConfig::filePath(), QSettings::IniFormat);
+    return s.value(key).toString();
+}
+
+void writeKey(const QString& key, const QString& value) {
+    QSettings s(AppConfig::filePath(), QSettings::IniFormat);
+    s.setValue(key, value);
+    s.sync();
+}
+
+}  // namespace
+
+QString AppConfig::filePath() {
+    QString dir = qEnvironmentVariable("ZELTA_CONFIG_DIR");
+    if (dir.isEmpty()) {
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        if (dir.isEmpty()) dir = QDir::homePath() + QStringLiteral("/.config");
+    }
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(QStringLiteral("ZeltaDB.ini"));
+}
+
+QString AppConfig::databasePath() { return readKey(QStringLiteral("DBPath/PathStr")); }
+void AppConfig::setDatabasePath(const QString& path) { writeKey(QStringLiteral("DBPath/PathStr"), path); }
+
+QString AppConfig::defaultDatabasePath() {
+    QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return QDir(dir).filePath(QStringLiteral("DBTest.MDB"));
+}
+
+QString AppConfig::imeName() { return readKey(QStringLiteral("IME/Name")); }
+void AppConfig::setImeName(const QString& name) { writeKey(QStringLiteral("IME/Name"), name); }
+QString AppConfig::serverConnInfo() { return readKey(QStringLiteral("DB/Server")).trimmed(); }
+
+QString AppConfig::databasePassword() {
+    const QString env = qEnvironmentVariable("ZELTA_DB_PASSWORD");
+    if (!env.isEmpty()) return env;
+    QSettings s(filePath(), QSettings::IniFormat);
+    if (s.contains(QStringLiteral("DB/Password"))) return s.value(QStringLiteral("DB/Password")).toString();
+    return kDefaultDatabasePassword;
+}
+
+}  // namespace zelta::app

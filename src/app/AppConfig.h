@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace zelta::app {
+
+// ZeltaDB.ini: in $ZELTA_CONFIG_DIR when set, else in the user's configuration folder.
+// [DBPath] PathStr  the database file
+// [IME]    Name     the input method text boxes switch to
+// [DB]     Server   a PostgreSQL connection text ("host=... port=... dbname=... user=...");
+//                   when set, the program works on that server instead of the file
+// [DB]     Password the database password (env ZELTA_DB_PASSWORD wins); never shown
+class AppConfig {
+public:
+    static QString filePath();
+
+    static QString databasePath();                 // empty when not set
+    static void setDatabasePath(const QString& path);
+    static QString defaultDatabasePath();          // <program folder>/DBTest.MDB
+    static QString imeName();
+    static void setImeName(const QString& name);
+    static QString serverConnInfo();               // empty: use the file
+    static QString databasePassword();
+
+    static const QString kDefaultDatabasePassword;
+};
+
+}  // namespace zelta::app

@@ -1,0 +1,286 @@
+#include "db/Database.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include "db/PasswordHash.h"
+
+namespace zelta::db {
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+QString engineText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.driverText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    return t;
+}
+
+QString newConnectionName() {
+    return QStringLiteral("zelta-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+}
+
+const char kMetaTable[] = "ZeltaMeta";
+
+}  // namespace
+
+Database::Database(Engine engine, QString name) : engine_(engine), name_(std::move(name)) {}
+
+Database::~Database() {
+    {
+        QSqlDatabase d = QSqlDatabase::database(name_, false);
+        if (d.isOpen()) {
+            if (inTransaction_) d.rollback();
+            d.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase Database::qt() const { return QSqlDatabase::database(name_, false); }
+
+QString Database::describe() const { return where_; }
+
+std::unique_ptr<Database> Database::openSqlite(const QString& path, const QString& password) {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        throw DbError(QStringLiteral("数据库文件不存在：%1").arg(path));
+    std::unique_ptr<Database> db(new Database(Engine::Sqlite, newConnectionName()));
+    db->where_ = info.absoluteFilePath();
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->name_);
+    d.setDatabaseName(info.absoluteFilePath());
+    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!d.open()) throw DbError(engineText(d.lastError()));
+    db->afterOpen(password, false);
+    return db;
+}
+
+std::unique_ptr<Database> Database::createSqlite(const QString& path, const QString& password) {
+    const QFileInfo info(path);
+    if (info.exists()) throw DbError(QStringLiteral("文件已存在，不会覆盖：%1").arg(path));
+    std::unique_ptr<Database> db(new Database(Engine::Sqlite, newConnectionName()));
+    db->where_ = info.absoluteFilePath();
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->name_);
+    d.setDatabaseName(info.absoluteFilePath());
+    if (!d.open()) throw DbError(engineText(d.lastError()));
+    db->afterOpen(password, true);
+    return db;
+}
+
+std::unique_ptr<Database> Database::openPostgres(const QString& connInfo, const QString& password) {
+    std::unique_ptr<Database> db(new Database(Engine::Postgres, newConnectionName()));
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db->name_);
+    QStringList options;
+    QString host, dbname, user;
+    for (const QString& part : connInfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq <= 0) throw DbError(QStringLiteral("连接串格式错误：%1").arg(part));
+        const QString key = part.left(eq).trimmed().toLower();
+        const QString value = part.mid(eq + 1).trimmed();
+        if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) {
+            d.setHostName(value);
+            host = value;
+        } else if (key == QLatin1String("port")) {
+            d.setPort(value.toInt());
+        } else if (key == QLatin1String("dbname")) {
+            d.setDatabaseName(value);
+            dbname = value;
+        } else if (key == QLatin1String("user")) {
+            d.setUserName(value);
+            user = value;
+        } else if (key == QLatin1String("password")) {
+            // The password is a setting; one written into the connection text is ignored so it
+            // never travels in logs or messages.
+        } else {
+            options << QStringLiteral("%1=%2").arg(key, value);
+        }
+    }
+    if (!options.isEmpty()) d.setConnectOptions(options.join(QLatin1Char(';')));
+    d.setPassword(password);
+    db->where_ = QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host).arg(d.port()).arg(dbname);
+    if (!d.open()) throw DbError(engineText(d.lastError()));
+    db->exec(QStringLiteral("set client_min_messages to warning"));
+    db->afterOpen(password, false);
+    return db;
+}
+
+void Database::afterOpen(const QString& password, bool fresh) {
+    if (fresh) {
+        exec(QStringLiteral("create table ZeltaMeta (MetaKey varchar(64) primary key, MetaValue varchar(512))"));
+        exec(QStringLiteral("insert into ZeltaMeta(MetaKey,MetaValue) values (?,?)"),
+             {QStringLiteral("Application"), QStringLiteral("ZELTA")});
+        if (engine_ == Engine::Sqlite)
+            exec(QStringLiteral("insert into ZeltaMeta(MetaKey,MetaValue) values (?,?)"),
+                 {QStringLiteral("DbPassword"), hashDatabasePassword(password)});
+        return;
+    }
+    // A PostgreSQL database that has not been laid out yet is acceptable here: the admin tool
+    // creates the schema on it. A file, though, must be one of ours.
+    if (engine_ == Engine::Postgres && !tableExists(QString::fromLatin1(kMetaTable))) return;
+    const auto app = scalar(QStringLiteral("select MetaValue from ZeltaMeta where MetaKey=?"),
+                            {QStringLiteral("Application")});
+    if (app.toString() != QLatin1String("ZELTA"))
+        throw DbError(QStringLiteral("该文件不是本系统的数据库"));
+    if (engine_ == Engine::Sqlite) {
+        const auto stored = scalar(QStringLiteral("select MetaValue from ZeltaMeta where MetaKey=?"),
+                                   {QStringLiteral("DbPassword")});
+        if (!verifyDatabasePassword(stored.toString(), password))
+            throw DbError(QStringLiteral("数据库密码不正确"));
+    }
+}
+
+QVariant Database::toBindable(const QVariant& v) const {
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+            return QVariant(yesNo(v.toBool()));
+        case QMetaType::QDate:
+            return dateValue(v.toDate());
+        case QMetaType::QDateTime:
+            return dateValue(v.toDateTime().date());
+        default:
+            break;
+    }
+    if (v.metaType() == QMetaType::fromType<Money>()) {
+        const Money m = v.value<Money>();
+        if (engine_ == Engine::Postgres) return m.toString();
+        return m.toDouble();
+    }
+    if (!v.isValid()) return QVariant(QMetaType::fromType<QString>());
+    return v;
+}
+
+void Database::prepareOrThrow(QSqlQuery& q, const QString& sql) {
+    if (!q.prepare(sql)) throw DbError(engineText(q.lastError()));
+}
+
+void Database::execOrThrow(QSqlQuery& q, const QString& sql) {
+    if (!q.exec()) throw DbError(engineText(q.lastError()));
+}
+
+void Database::bindAll(QSqlQuery& q, const Params& params) {
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, toBindable(params.at(i)));
+}
+
+QSqlQuery Database::run(const QString& sql, const Params& params) {
+    QSqlQuery q(qt());
+    q.setForwardOnly(true);
+    prepareOrThrow(q, sql);
+    bindAll(q, params);
+    execOrThrow(q, sql);
+    return q;
+}
+
+Rows Database::select(const QString& sql, const Params& params) {
+    QSqlQuery q = run(sql, params);
+    Rows rows;
+    while (q.next()) rows.emplace_back(q.record());
+    return rows;
+}
+
+std::optional<Row> Database::selectOne(const QString& sql, const Params& params) {
+    QSqlQuery q = run(sql, params);
+    if (!q.next()) return std::nullopt;
+    return Row(q.record());
+}
+
+QVariant Database::scalar(const QString& sql, const Params& params) {
+    QSqlQuery q = run(sql, params);
+    if (!q.next()) return {};
+    return q.value(0);
+}
+
+int Database::exec(const QString& sql, const Params& params) {
+    QSqlQuery q(qt());
+    if (params.isEmpty()) {
+        if (!q.exec(sql)) throw DbError(engineText(q.lastError()));
+        return q.numRowsAffected();
+    }
+    prepareOrThrow(q, sql);
+    bindAll(q, params);
+    execOrThrow(q, sql);
+    return q.numRowsAffected();
+}
+
+qint64 Database::insertReturning(const QString& insertSql, const Params& params,
+                                 const QString& idColumn) {
+    QSqlQuery q = run(insertSql + QStringLiteral(" returning ") + idColumn, params);
+    if (!q.next()) throw DbError(QStringLiteral("插入后未返回新编号"));
+    return q.value(0).toLongLong();
+}
+
+Statement Database::prepare(const QString& sql) {
+    QSqlQuery q(qt());
+    q.setForwardOnly(true);
+    prepareOrThrow(q, sql);
+    return Statement(this, std::move(q), sql);
+}
+
+bool Database::tableExists(const QString& table) {
+    if (engine_ == Engine::Postgres) {
+        return scalar(QStringLiteral("select count(*) from information_schema.tables where "
+                                     "table_schema = current_schema() and table_name = lower(?)"),
+                      {table})
+                   .toInt() > 0;
+    }
+    return scalar(QStringLiteral("select count(*) from sqlite_master where type in ('table','view') "
+                                 "and lower(name) = lower(?)"),
+                  {table})
+               .toInt() > 0;
+}
+
+void Database::begin() {
+    if (!qt().transaction()) throw DbError(engineText(qt().lastError()));
+    inTransaction_ = true;
+}
+
+void Database::commit() {
+    if (!qt().commit()) {
+        const QString t = engineText(qt().lastError());
+        qt().rollback();
+        inTransaction_ = false;
+        throw DbError(t);
+    }
+    inTransaction_ = false;
+}
+
+void Database::rollback() {
+    qt().rollback();
+    inTransaction_ = false;
+}
+
+void Statement::bind(const Params& params) {
+    for (int i = 0; i < params.size(); ++i) q_.bindValue(i, db_->toBindable(params.at(i)));
+}
+
+void Statement::execute() { db_->execOrThrow(q_, sql_); }
+
+int Statement::execute(const Params& params) {
+    bind(params);
+    execute();
+    return q_.numRowsAffected();
+}
+
+qint64 Statement::executeReturningId(const Params& params) {
+    bind(params);
+    execute();
+    if (!q_.next()) throw DbError(QStringLiteral("插入后未返回新编号"));
+    const qint64 id = q_.value(0).toLongLong();
+    q_.finish();
+    return id;
+}
+
+Rows Statement::fetchAll(const Params& params) {
+    bind(params);
+    execute();
+    Rows rows;
+    while (q_.next()) rows.emplace_back(q_.record());
+    q_.finish();
+    return rows;
+}
+
+}  // namespace zelta::db

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "db/DbError.h"
+#include "db/Outcome.h"
+#include "db/Row.h"
+
+namespace zelta::db {
+
+enum class Engine { Sqlite, Postgres };
+
+using Params = QVariantList;
+
+class Statement;
+
+// The one connection of a run (or of a test, or of the admin tool). Every value is bound;
+// every failure throws DbError with the engine's text. Engine differences live here and in
+// Dialect, nowhere else.
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing SQLite database file. Refuses a missing file, a file that is not a
+    // database, a database of another program, and a wrong database password.
+    static std::unique_ptr<Database> openSqlite(const QString& path, const QString& password);
+    // Creates a new, empty SQLite file (refuses to overwrite) protected by `password`; the
+    // caller then lays the schema with Schema::create.
+    static std::unique_ptr<Database> createSqlite(const QString& path, const QString& password);
+    // Opens a PostgreSQL database; `connInfo` is "host=... port=... dbname=... user=...".
+    // The server password comes from the setting, never from connInfo.
+    static std::unique_ptr<Database> openPostgres(const QString& connInfo, const QString& password);
+
+    Engine engine() const { return engine_; }
+    bool isPostgres() const { return engine_ == Engine::Postgres; }
+    const QString& connectionName() const { return name_; }
+    QSqlDatabase qt() const;  // for Qt SQL models in windows
+    QString describe() const; // file path or server, never the password
+
+    Rows select(const QString& sql, const Params& params = {});
+    std::optional<Row> selectOne(const QString& sql, const Params& params = {});
+    QVariant scalar(const QString& sql, const Params& params = {});  // null when no row
+    int exec(const QString& sql, const Params& params = {});         // rows affected
+    // Runs "insert ... " with " returning <idColumn>" appended and returns the new id.
+    qint64 insertReturning(const QString& insertSql, const Params& params, const QString& idColumn);
+    // A prepared statement for loops: prepare once, bind and run per row.
+    Statement prepare(const QString& sql);
+    // An executed forward-only query, for streaming large results.
+    QSqlQuery run(const QString& sql, const Params& params = {});
+
+    bool tableExists(const QString& table);
+
+    // Transactions: the house pattern is in Transaction.h; these are the primitives.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+    // Binds a value the way both engines agree on: Yes/No as -1/0, dates as 'yyyy-MM-dd',
+    // money to the cent.
+    QVariant toBindable(const QVariant& v) const;
+
+private:
+    Database(Engine engine, QString name);
+    void prepareOrThrow(QSqlQuery& q, const QString& sql);
+    void execOrThrow(QSqlQuery& q, const QString& sql);
+    void bindAll(QSqlQuery& q, const Params& params);
+    void afterOpen(const QString& password, bool fresh);
+
+    Engine engine_;
+    QString name_;
+    QString where_;
+    bool inTransaction_ = false;
+    friend class Statement;
+};
+
+class Statement {
+public:
+    void bind(const Params& params);
+    void execute();                        // after bind()
+    int execute(const Params& params);     // bind + execute, rows affected
+    qint64 executeReturningId(const Params& params);  // for "insert ... returning x"
+    Rows fetchAll(const Params& params);
+    QSqlQuery& query() { return q_; }
+
+private:
+    friend class Database;
+    Statement(Database* db, QSqlQuery q, QString sql) : db_(db), q_(std::move(q)), sql_(std::move(sql)) {}
+    Database* db_;
+    QSqlQuery q_;
+    QString sql_;
+};
+
+}  // namespace zelta::db

@@ -1,0 +1,55 @@
+#include "org/StaffAccounts.h"
+
+#include "db/PasswordHash.h"
+
+namespace zelta::org {
+
+QString dataScopeName(int scope) {
+    switch (scope) {
+        case 2: return QStringLiteral("本机构");
+        case 3: return QStringLiteral("全局");
+        default: return QStringLiteral("个人");
+    }
+}
+
+void writePlacement(db::Database& db, qint64 eId, const Placement& p) {
+    db::Params params{eId};
+    for (qint64 v : p.es) params << v;
+    params << p.post;
+    db.exec(QStringLiteral("insert into EmpSys(E_ID,ES_0,ES_1,ES_2,ES_3,ES_4,ES_5,ES_6,ES_7,ES_8,ES_9,"
+                           "ES_10,ES_Post) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            params);
+}
+
+void createLogin(db::Database& db, qint64 eId) {
+    db.exec(QStringLiteral("insert into UserTable(E_ID,U_Name) select E_ID,E_Num from Employee where E_ID=?"),
+            {eId});
+    db.exec(QStringLiteral("insert into UserRight(E_ID,F_Name,F_Actions,UR_IsRight) "
+                           "select ?,F_Name,F_Actions,case when F_Actions in (11,12,13) then ? else ? end "
+                           "from Functions order by F_Actions"),
+            {eId, db::yesNo(true), db::yesNo(false)});
+}
+
+void removeLoginAndPlacement(db::Database& db, qint64 eId) {
+    db.exec(QStringLiteral("delete from EmpSys where E_ID=?"), {eId});
+    db.exec(QStringLiteral("delete from UserTable where E_ID=?"), {eId});
+    db.exec(QStringLiteral("delete from UserRight where E_ID=?"), {eId});
+    db.exec(QStringLiteral("delete from ExamEmpAccTem where E_ID=?"), {eId});
+}
+
+void grantAllRights(db::Database& db, qint64 eId) {
+    db.exec(QStringLiteral("update UserRight set UR_IsRight=? where E_ID=?"), {db::yesNo(true), eId});
+}
+
+void setDataScope(db::Database& db, qint64 eId, int scope) {
+    db.exec(QStringLiteral("update UserTable set UR_DBRight=?, UR_DBRightName=? where E_ID=?"),
+            {scope, dataScopeName(scope), eId});
+}
+
+void setPassword(db::Database& db, qint64 eId, const QString& password) {
+    const QString hash = db::hashPassword(password);
+    db.exec(QStringLiteral("update UserTable set U_Pwd=? where E_ID=?"),
+            {hash.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(hash), eId});
+}
+
+}  // namespace zelta::org
