@@ -25,9 +25,10 @@ void createLogin(db::Database& db, qint64 eId) {
     db.exec(QStringLiteral("insert into UserTable(E_ID,U_Name) select E_ID,E_Num from Employee where E_ID=?"),
             {eId});
     db.exec(QStringLiteral("insert into UserRight(E_ID,F_Name,F_Actions,UR_IsRight) "
-                           "select ?,F_Name,F_Actions,case when F_Actions in (11,12,13) then ? else ? end "
+                           "select cast(? as integer),F_Name,F_Actions,"
+                           "case when F_Actions in (11,12,13) then -1 else 0 end "
                            "from Functions order by F_Actions"),
-            {eId, db::yesNo(true), db::yesNo(false)});
+            {eId});
 }
 
 void removeLoginAndPlacement(db::Database& db, qint64 eId) {

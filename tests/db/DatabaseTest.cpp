@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 
 #include "TestDatabase.h"
 #include "db/Database.h"
@@ -133,6 +134,8 @@ TEST(Database, LikeSearchEscapesWildcardsAndIgnoresCase) {
         std::vector<std::string> got;
         for (const auto& r : rows) got.push_back(r.text(QStringLiteral("E_Name")).toStdString());
         std::vector<std::string> want(c.expect.begin(), c.expect.end());
+        std::sort(got.begin(), got.end());  // collations differ between engines
+        std::sort(want.begin(), want.end());
         EXPECT_EQ(got, want) << c.find;
     }
 }
