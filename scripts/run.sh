@@ -6,7 +6,6 @@ set -euo pipefail
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir="$repo_root/build"
-cd "$repo_root"
 
 log() { printf '==> %s\n' "$*"; }
 
@@ -107,7 +106,7 @@ else
     ini_set DBPath PathStr "$db_path"
     log "database path written to $ini: $db_path"
   elif [[ "$db_path" != /* ]]; then
-    db_path="$exe_dir/$db_path"
+    db_path="$PWD/$db_path"   # the program opens a relative path from its working folder
   fi
 
   if [ ! -e "$db_path" ]; then
