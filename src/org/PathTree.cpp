@@ -1,8 +1,108 @@
 #include "org/PathTree.h"
 
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
 #include "db/Transaction.h"
 
 namespace zelta::org {
+
+namespace {
+
+// What differs between the four trees: texts and the rows that keep a node from going.
+struct TreeTraits {
+    bool org;
+    const char* levelRefusal;
+    const char* childrenRefusal;
+    const char* deleteQuestion;
+    // Rows filed under a node (KPIs, templates); none for the organization tree, whose posts
+    // are guarded by their holders instead.
+    const char* dependentTable;
+    const char* dependentColumn;
+    const char* dependentRefusal;
+};
+
+const TreeTraits& traitsOf(TreeKind kind) {
+    static const TreeTraits org{true,
+                                "该版本最多可以处理10层组织机构，扩展请与开发商联系！",
+                                "删除失败！当前机构下存在子机构，或岗位。",
+                                "确实要删除该机构吗？",
+                                nullptr,
+                                nullptr,
+                                nullptr};
+    static const TreeTraits kpiA{false,
+                                 "该版本最多可以处理10层分类，扩展请与开发商联系！",
+                                 "删除失败！当前分类下存在子分类。",
+                                 "确实要删除该分类吗？",
+                                 "ExamContent",
+                                 "ST_ID",
+                                 "删除失败！当前分类下存在指标。"};
+    static const TreeTraits kpiB{false,
+                                 "该版本最多可以处理10层分类，扩展请与开发商联系！",
+                                 "删除失败！当前分类下存在子分类。",
+                                 "确实要删除该分类吗？",
+                                 "ExamContent",
+                                 "Con_ST_ID",
+                                 "删除失败！当前分类下存在指标。"};
+    static const TreeTraits group{false,
+                                  "该版本最多可以处理10层分类，扩展请与开发商联系！",
+                                  "删除失败！当前分类下存在子分类。",
+                                  "确实要删除该分类吗？",
+                                  "ExamModel",
+                                  "ST_ID",
+                                  "删除失败！当前分类下存在模板。"};
+    switch (kind) {
+        case TreeKind::Org: return org;
+        case TreeKind::KpiClassA: return kpiA;
+        case TreeKind::KpiClassB: return kpiB;
+        case TreeKind::TemplateGroup: return group;
+    }
+    return org;
+}
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class TreeBuilder {
+public:
+    TreeBuilder(std::vector<TreeNode>& flat, bool org, bool showPosts)
+        : flat_(flat), org_(org), showPosts_(showPosts) {
+        for (int i = 0; i < int(flat_.size()); ++i) byParent_[flat_[i].parentPath].push_back(i);
+    }
+
+    // A node with its subtree: the rows whose ST_Parent is its path, in the order read. A row
+    // that repeats the path of one of its ancestors (a damaged table) is not followed, so
+    // loading always ends.
+    TreeNode build(int index, int depth) {
+        TreeNode node = flat_[index];
+        if (!org_) node.level = depth;
+        addChildren(node, depth);
+        return node;
+    }
+
+    void addChildren(TreeNode& node, int depth) {
+        const auto it = byParent_.constFind(node.path);
+        if (it == byParent_.constEnd() || node.path.isEmpty()) return;
+        onPath_.insert(node.path);
+        node.children.reserve(it->size());
+        for (int child : *it) {
+            const TreeNode& row = flat_[child];
+            if (!showPosts_ && row.idClass == PostNode) continue;
+            if (row.idClass == RootNode || onPath_.contains(row.path)) continue;
+            node.children.push_back(build(child, depth + 1));
+        }
+        onPath_.remove(node.path);
+    }
+
+private:
+    std::vector<TreeNode>& flat_;
+    bool org_;
+    bool showPosts_;
+    QHash<QString, std::vector<int>> byParent_;
+    QSet<QString> onPath_;
+};
+
+}  // namespace
 
 QString treeTable(TreeKind kind) {
     switch (kind) {
@@ -25,6 +125,68 @@ int PathComponent(const QString& path, int k) {
     int j = i + 1;
     while (j < n && path.at(j) != QLatin1Char('_')) ++j;
     return path.mid(i + 1, j - i - 1).toInt();
+}
+
+LoadedTree LoadTree(db::Database& db, TreeKind kind, qint64 rootKey, bool showPosts) {
+    const bool org = kind == TreeKind::Org;
+    // Table names come from treeTable(), never from data.
+    const QString sql =
+        org ? QStringLiteral("select ST_ID,ST_Parent,ST_Info,ST_IDClass,ST_Path,ST_NowLevel from SysTree "
+                             "order by ST_Order,ST_ID")
+            : QStringLiteral("select ST_ID,ST_Parent,ST_Info,ST_IDClass,ST_Path from %1 order by ST_Order,ST_ID")
+                  .arg(treeTable(kind));
+    QSqlQuery q = db.run(sql);
+    std::vector<TreeNode> flat;
+    int rootIndex = -1;
+    int keyIndex = -1;
+    while (q.next()) {
+        TreeNode n;
+        n.id = q.value(0).toLongLong();
+        n.parentPath = q.value(1).toString();
+        n.text = q.value(2).toString();
+        n.idClass = q.value(3).toInt();
+        n.path = q.value(4).toString();
+        if (org) n.level = q.value(5).toInt();
+        if (n.idClass == RootNode && rootIndex < 0) rootIndex = int(flat.size());
+        if (rootKey != 0 && n.id == rootKey && keyIndex < 0) keyIndex = int(flat.size());
+        flat.push_back(std::move(n));
+    }
+    LoadedTree tree;
+    if (rootIndex < 0) return tree;
+
+    TreeBuilder builder(flat, org, showPosts);
+    if (rootKey == 0) {
+        tree.root = builder.build(rootIndex, 0);
+        return tree;
+    }
+    TreeNode root = flat[rootIndex];
+    if (keyIndex >= 0 && keyIndex != rootIndex) root.children.push_back(builder.build(keyIndex, 1));
+    tree.root = std::move(root);
+    return tree;
+}
+
+LoadedTree LoadOrgTree(db::Database& db, qint64 rootKey, bool showPosts) {
+    return LoadTree(db, TreeKind::Org, rootKey, showPosts);
+}
+
+LoadedTree LoadScopedOrgTree(db::Database& db, bool showPosts, int scope, qint64 eId) {
+    if (scope == 3) return LoadOrgTree(db, 0, showPosts);
+    if (scope != 2) return {};
+    const auto placement = readPlacement(db, eId);
+    const OwnUnit unit = placement ? FindOwnUnit(placement->es) : OwnUnit{-1, 0};
+    if (!unit.valid()) return {std::nullopt, noPlacementMessage()};
+    return LoadOrgTree(db, unit.id, showPosts);
+}
+
+const TreeNode* findNode(const TreeNode& from, qint64 id) {
+    if (from.id == id) return &from;
+    for (const TreeNode& c : from.children)
+        if (const TreeNode* hit = findNode(c, id)) return hit;
+    return nullptr;
+}
+
+TreeNode* findNode(TreeNode& from, qint64 id) {
+    return const_cast<TreeNode*>(findNode(static_cast<const TreeNode&>(from), id));
 }
 
 qint64 insertTreeRowIn(db::Database& db, TreeKind kind, int level, const QString& parentPath,
@@ -63,6 +225,152 @@ std::optional<qint64> InsertTreeRow(db::Database& db, TreeKind kind, int level,
     return id;
 }
 
+TreeOutcome AddTreeNode(db::Database& db, TreeKind kind, const TreeNode& selected, Placing placing,
+                        const QString& name, int idClass) {
+    const TreeTraits& traits = traitsOf(kind);
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) return TreeOutcome::nothing();
+    if (idClass != UnitNode && !(traits.org && idClass == PostNode)) return TreeOutcome::nothing();
+    if (selected.idClass == PostNode && placing == Placing::Child) return TreeOutcome::nothing();
+
+    int level = 0;
+    QString parentPath;
+    if (placing == Placing::Sibling) {
+        if (selected.isRoot()) return TreeOutcome::nothing();
+        level = selected.level;
+        parentPath = selected.parentPath;
+        // A post beside a level-1 unit would hang from the root.
+        if (idClass == PostNode && selected.idClass == UnitNode && selected.level <= 1)
+            return TreeOutcome::nothing();
+    } else {
+        if (idClass == PostNode && selected.idClass != UnitNode) return TreeOutcome::nothing();
+        level = selected.level + 1;
+        parentPath = selected.path;
+    }
+    if (idClass == UnitNode && level > kMaxUnitLevel) return TreeOutcome::refused(text(traits.levelRefusal));
+
+    const auto id = InsertTreeRow(db, kind, level, parentPath, trimmed, idClass);
+    if (!id) return TreeOutcome::nothing();
+    TreeNode node;
+    node.id = *id;
+    node.idClass = idClass;
+    node.parentPath = parentPath;
+    node.path = parentPath + QString::number(*id) + QLatin1Char('_');
+    node.level = level;
+    node.text = trimmed;
+    TreeOutcome out;
+    out.changed = true;
+    out.node = std::move(node);
+    return out;
+}
+
+TreeOutcome RenameTreeNode(db::Database& db, TreeKind kind, const TreeNode& selected,
+                           const QString& newName) {
+    if (selected.isRoot()) return TreeOutcome::refused(QStringLiteral("该节点不能在此编辑！"));
+    const QString name = newName.trimmed();
+    if (name.isEmpty() || name == selected.text) return TreeOutcome::nothing();
+    const bool org = traitsOf(kind).org;
+    if (org && selected.idClass == UnitNode && (selected.level < 1 || selected.level > kMaxUnitLevel))
+        return TreeOutcome::nothing();
+
+    // One transaction: the tree, the side row and the employees' unit or post name are
+    // renamed together or not at all.
+    try {
+        db::inTransaction(db, [&] {
+            db.exec(QStringLiteral("update %1 set ST_Info=? where ST_ID=?").arg(treeTable(kind)),
+                    {name, selected.id});
+            if (!org) return;
+            if (selected.idClass == UnitNode) {
+                db.exec(QStringLiteral("update Organize set O_Name=? where ST_ID=?"), {name, selected.id});
+                // E_Dpt names the unit that directly holds the post, so only the holders of
+                // posts right under this unit take the new name. Level 10 has no deeper column.
+                const int l = selected.level;
+                const QString holders =
+                    l >= kMaxUnitLevel
+                        ? QStringLiteral("select E_ID from EmpSys where ES_10=?")
+                        : QStringLiteral("select E_ID from EmpSys where ES_%1=? and ES_%2=0").arg(l).arg(l + 1);
+                db.exec(QStringLiteral("update Employee set E_Dpt=? where E_ID in (%1)").arg(holders),
+                        {name, selected.id});
+            } else {
+                db.exec(QStringLiteral("update Post set P_Name=? where ST_ID=?"), {name, selected.id});
+                db.exec(QStringLiteral("update Employee set E_Post=? where E_ID in "
+                                       "(select E_ID from EmpSys where ES_Post=?)"),
+                        {name, selected.id});
+            }
+        });
+    } catch (const db::DbError& e) {
+        return {false, Notice::Error, QStringLiteral("修改失败！") + e.text(), {}};
+    }
+    TreeNode renamed = selected;
+    renamed.text = name;
+    renamed.children.clear();
+    TreeOutcome out;
+    out.changed = true;
+    out.node = std::move(renamed);
+    return out;
+}
+
+QString deleteQuestion(TreeKind kind, const TreeNode& selected) {
+    if (selected.isRoot()) return {};
+    if (kind == TreeKind::Org && selected.idClass == PostNode) return QStringLiteral("确实要删除该岗位吗？");
+    return text(traitsOf(kind).deleteQuestion);
+}
+
+TreeOutcome DeleteTreeNode(db::Database& db, TreeKind kind, const TreeNode& selected) {
+    if (selected.isRoot()) return TreeOutcome::refused(QStringLiteral("该节点不能删除！"));
+    const TreeTraits& traits = traitsOf(kind);
+    const QString table = treeTable(kind);
+    const bool post = traits.org && selected.idClass == PostNode;
+
+    if (post) {
+        const int holders =
+            db.scalar(QStringLiteral("select count(E_ID) from EmpSys where ES_Post=?"), {selected.id}).toInt();
+        if (holders > 0) return TreeOutcome::refused(QStringLiteral("删除失败！当前岗位下存在员工。"));
+    } else if (traits.dependentTable) {
+        const int filed = db.scalar(QStringLiteral("select count(*) from %1 where %2=?")
+                                        .arg(QString::fromLatin1(traits.dependentTable),
+                                             QString::fromLatin1(traits.dependentColumn)),
+                                    {selected.id})
+                              .toInt();
+        if (filed > 0) return TreeOutcome::refused(text(traits.dependentRefusal));
+    }
+
+    // The flag says whether the node has children; the children are counted as well, so a
+    // stale flag can never orphan a subtree.
+    QString parentPath = selected.parentPath;
+    QString path = selected.path;
+    if (const auto row = db.selectOne(QStringLiteral("select ST_UseFlag,ST_Parent,ST_Path from %1 where ST_ID=?")
+                                          .arg(table),
+                                      {selected.id})) {
+        parentPath = row->text(QStringLiteral("ST_Parent"));
+        path = row->text(QStringLiteral("ST_Path"));
+        const bool flagged = row->integer(QStringLiteral("ST_UseFlag")) == 1;
+        const int children =
+            db.scalar(QStringLiteral("select count(*) from %1 where ST_Parent=?").arg(table), {path}).toInt();
+        if (flagged || children > 0) return TreeOutcome::refused(text(traits.childrenRefusal));
+    }
+
+    try {
+        db::inTransaction(db, [&] {
+            db.exec(QStringLiteral("delete from %1 where ST_ID=?").arg(table), {selected.id});
+            if (traits.org) {
+                if (post)
+                    db.exec(QStringLiteral("delete from Post where ST_ID=?"), {selected.id});
+                else
+                    db.exec(QStringLiteral("delete from Organize where ST_ID=?"), {selected.id});
+            }
+            const int left =
+                db.scalar(QStringLiteral("select count(*) from %1 where ST_Parent=?").arg(table), {parentPath})
+                    .toInt();
+            if (left == 0)
+                db.exec(QStringLiteral("update %1 set ST_UseFlag=0 where ST_Path=?").arg(table), {parentPath});
+        });
+    } catch (const db::DbError&) {
+        return {false, Notice::Error, QStringLiteral("删除失败！"), {}};
+    }
+    return {true, Notice::Info, QStringLiteral("删除成功！"), {}};
+}
+
 Placement placementForPost(qint64 postId, const QString& postPath, int postLevel) {
     Placement p;
     p.post = postId;
@@ -79,5 +387,16 @@ OwnUnit FindOwnUnit(const std::array<qint64, 11>& es) {
     }
     return {10, es[10]};
 }
+
+std::optional<Placement> readPlacement(db::Database& db, qint64 eId) {
+    const auto row = db.selectOne(QStringLiteral("select * from EmpSys where E_ID=?"), {eId});
+    if (!row) return std::nullopt;
+    Placement p;
+    for (int k = 0; k <= kMaxUnitLevel; ++k) p.es[k] = row->id(QStringLiteral("ES_%1").arg(k));
+    p.post = row->id(QStringLiteral("ES_Post"));
+    return p;
+}
+
+QString noPlacementMessage() { return QStringLiteral("该员工尚未安排岗位，无法确定其所在机构！"); }
 
 }  // namespace zelta::org

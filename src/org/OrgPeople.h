@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include "db/Database.h"
+#include "org/PathTree.h"
+
+namespace zelta::org {
+
+// A statement with its values, for windows that show it through a Qt SQL model.
+struct BoundQuery {
+    QString sql;
+    db::Params params;
+
+    bool isNull() const { return sql.isEmpty(); }
+};
+
+// Active employees under a node: anywhere below a unit, or on a post. Nothing for the root.
+// `level` is the node's ST_NowLevel.
+BoundQuery staffOfNodeQuery(const TreeNode& node);
+db::Rows ListStaffOfNode(db::Database& db, const TreeNode& node);
+
+// The same selection over V_User (employees with their login and data scope), for the
+// permission window.
+BoundQuery usersOfNodeQuery(const TreeNode& node);
+db::Rows ListUsersOfNode(db::Database& db, const TreeNode& node);
+
+// The head (E_Admin) of the unit `unitId` at `level`, among the holders of posts directly
+// under it: 0 none, -1 more than one, else his E_ID.
+inline constexpr qint64 kNoHead = 0;
+inline constexpr qint64 kSeveralHeads = -1;
+qint64 FindUnitHead(db::Database& db, qint64 unitId, int level);
+
+// The head of the unit that directly holds an employee's post. An employee without a post
+// has no unit: `message` says so and `head` is 0.
+struct HeadLookup {
+    qint64 head = kNoHead;
+    QString message;
+};
+HeadLookup FindHeadOfEmployee(db::Database& db, qint64 eId);
+
+}  // namespace zelta::org
