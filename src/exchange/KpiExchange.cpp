@@ -1,0 +1,90 @@
+#include "exchange/KpiExchange.h"
+
+#include "db/Transaction.h"
+#include "exchange/SheetReader.h"
+
+namespace zelta::exchange {
+
+namespace {
+
+QString noClassMessage(org::TreeKind tree) {
+    return tree == org::TreeKind::KpiClassB ? QStringLiteral("导入失败,无法确定指标分类B!")
+                                            : QStringLiteral("导入失败,无法确定指标分类A!");
+}
+
+}  // namespace
+
+SheetBuilder buildKpiSheet(db::Database& db, const std::vector<resources::Kpi>& kpis,
+                           const QString& className) {
+    SheetBuilder sheet;
+    sheet.setSheetName(SheetBuilder::fitSheetName(className));
+    const QStringList headings = {QStringLiteral("指标名称"), QStringLiteral("指标描述"),
+                                  QStringLiteral("评分描述(1)"), QStringLiteral("评分描述(2)"),
+                                  QStringLiteral("评分描述(...)")};
+    for (int c = 0; c < headings.size(); ++c) sheet.setText(1, c + 1, headings[c]);
+    auto scales = db.prepare(
+        QStringLiteral("select CCo_Name from ContentConsult where EC_ID=? order by CCo_ID"));
+    int row = 2;
+    for (const resources::Kpi& k : kpis) {
+        // Text cells throughout: a name such as "001" must come back as written.
+        sheet.setText(row, 1, k.name);
+        sheet.setText(row, 2, k.memo);
+        int column = 3;
+        for (const db::Row& s : scales.fetchAll({k.id}))
+            sheet.setText(row, column++, s.text(QStringLiteral("CCo_Name")));
+        ++row;
+    }
+    return sheet;
+}
+
+SaveOutcome ExportKPIs(db::Database& db, const std::vector<resources::Kpi>& kpis,
+                       const QString& className, const QString& path) {
+    return buildKpiSheet(db, kpis, className).save(path);
+}
+
+KpiImportResult importKpiGrid(db::Database& db, const SheetGrid& grid, org::TreeKind tree,
+                              const org::TreeNode& node, const ImportProgress& progress) {
+    if (node.isRoot()) return {false, noClassMessage(tree), 0};
+    const QString insertKpi =
+        tree == org::TreeKind::KpiClassB
+            ? QStringLiteral("insert into ExamContent(Con_ST_ID,EC_Name,EC_Memo) values (?,?,?)")
+            : QStringLiteral("insert into ExamContent(ST_ID,EC_Name,EC_Memo) values (?,?,?)");
+    KpiImportResult result;
+    bool stopped = false;
+    const int n = grid.rowCount();
+    try {
+        db::inTransaction(db, [&] {
+            auto addKpi = db.prepare(insertKpi + QStringLiteral(" returning EC_ID"));
+            auto addScale = db.prepare(
+                QStringLiteral("insert into ContentConsult(EC_ID,CCo_Name) values (?,?)"));
+            for (int r = 2; r <= n; ++r) {
+                if (progress && !progress(r - 1, n)) {
+                    stopped = true;
+                    throw db::DbError(QStringLiteral("stopped"));
+                }
+                if (grid.cell(r, 1).trimmed().isEmpty()) continue;
+                const qint64 id =
+                    addKpi.executeReturningId({node.id, grid.cell(r, 1), grid.cell(r, 2)});
+                for (int c = 3; !grid.cell(r, c).trimmed().isEmpty(); ++c)
+                    addScale.execute({id, grid.cell(r, c)});
+                ++result.imported;
+            }
+        });
+    } catch (const db::DbError& e) {
+        if (stopped) return {false, {}, 0};
+        return {false, QStringLiteral("导入失败：") + e.text(), 0};
+    }
+    if (progress) progress(n, n);
+    result.ok = true;
+    return result;
+}
+
+KpiImportResult ImportKPIs(db::Database& db, const QString& path, org::TreeKind tree,
+                           const org::TreeNode& node, const ImportProgress& progress) {
+    if (node.isRoot()) return {false, noClassMessage(tree), 0};
+    const SheetReadResult read = SheetReader::read(path);
+    if (!read.ok) return {false, read.message(), 0};
+    return importKpiGrid(db, read.grid, tree, node, progress);
+}
+
+}  // namespace zelta::exchange

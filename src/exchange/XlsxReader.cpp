@@ -1,0 +1,442 @@
+#include "exchange/XlsxReader.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTime>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "exchange/CellAddress.h"
+#include "exchange/NumberText.h"
+#include "exchange/ZipArchive.h"
+
+namespace zelta::exchange {
+
+namespace {
+
+QString xmlError(const QString& part, const QXmlStreamReader& xml) {
+    return QStringLiteral("%1, line %2: %3").arg(part).arg(xml.lineNumber()).arg(xml.errorString());
+}
+
+// "_x000D_" and the like stand for characters XML cannot carry.
+QString unescapeOoxml(QString text) {
+    if (!text.contains(QLatin1String("_x"))) return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype last = 0;
+    auto it = escape.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += QChar(static_cast<char16_t>(m.captured(1).toUShort(nullptr, 16)));
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+// Text of a string item (<si> or <is>): its <t>, or its runs' <t>, leaving out phonetic runs.
+QString readStringItem(QXmlStreamReader& xml) {
+    const QString element = xml.name().toString();
+    QString text;
+    int phonetic = 0;
+    while (xml.readNext() != QXmlStreamReader::Invalid) {
+        if (xml.isStartElement()) {
+            if (xml.name() == u"rPh") {
+                ++phonetic;
+            } else if (xml.name() == u"t") {
+                const QString t = xml.readElementText();
+                if (phonetic == 0) text += t;
+            }
+        } else if (xml.isEndElement()) {
+            if (xml.name() == u"rPh") {
+                --phonetic;
+            } else if (xml.name() == element) {
+                break;
+            }
+        }
+    }
+    return unescapeOoxml(text);
+}
+
+struct Relationship {
+    QString type;
+    QString target;
+};
+
+// Relationships of a part, by id, with targets resolved against `baseDir`.
+std::optional<QHash<QString, Relationship>> readRelationships(const QByteArray& bytes,
+                                                              const QString& baseDir,
+                                                              QString& error) {
+    QHash<QString, Relationship> rels;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
+        const auto attrs = xml.attributes();
+        if (attrs.value(QLatin1String("TargetMode")) == u"External") continue;
+        QString target = attrs.value(QLatin1String("Target")).toString();
+        target = target.startsWith(u'/')
+                     ? target.mid(1)
+                     : QDir::cleanPath(baseDir.isEmpty() ? target : baseDir + u'/' + target);
+        rels.insert(attrs.value(QLatin1String("Id")).toString(),
+                    {attrs.value(QLatin1String("Type")).toString(), target});
+    }
+    if (xml.hasError()) {
+        error = xmlError(QStringLiteral("relationships"), xml);
+        return std::nullopt;
+    }
+    return rels;
+}
+
+QString directoryOf(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+QString relationshipsOf(const QString& part) {
+    const QString dir = directoryOf(part);
+    const QString file = part.mid(dir.isEmpty() ? 0 : dir.size() + 1);
+    return (dir.isEmpty() ? QString() : dir + u'/') + QStringLiteral("_rels/") + file +
+           QStringLiteral(".rels");
+}
+
+enum class ValueKind { Number, Date, Time };
+
+ValueKind kindOfBuiltInFormat(int id) {
+    if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 31) || id == 36 ||
+        (id >= 50 && id <= 54) || id == 57 || id == 58) {
+        return ValueKind::Date;
+    }
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 ||
+        id == 56) {
+        return ValueKind::Time;
+    }
+    return ValueKind::Number;
+}
+
+ValueKind kindOfFormatCode(const QString& code) {
+    // Only the codes that show a number count; quoted text, escaped characters, fills,
+    // colours and locale tags say nothing about dates.
+    QString bare;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (ch == u'"') {
+            i = code.indexOf(u'"', i + 1);
+            if (i < 0) break;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i;
+        } else if (ch == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            if (end < 0) break;
+            const QString inside = code.mid(i + 1, end - i - 1).toLower();
+            if (inside == u"h" || inside == u"hh" || inside == u"m" || inside == u"mm" ||
+                inside == u"s" || inside == u"ss") {
+                bare += inside;  // elapsed time
+            }
+            i = end;
+        } else {
+            bare += ch.toLower();
+        }
+    }
+    bare.remove(QStringLiteral("am/pm"));
+    bare.remove(QStringLiteral("a/p"));
+    bare.remove(QStringLiteral("general"));
+    bare.remove(QStringLiteral("上午/下午"));
+    const bool hasHourOrSecond = bare.contains(u'h') || bare.contains(u's');
+    if (bare.contains(u'y') || bare.contains(u'd') || (bare.contains(u'm') && !hasHourOrSecond)) {
+        return ValueKind::Date;
+    }
+    return hasHourOrSecond ? ValueKind::Time : ValueKind::Number;
+}
+
+struct Styles {
+    std::vector<ValueKind> cellKinds;  // by cell style index (s="n")
+
+    ValueKind kindOf(int styleIndex) const {
+        return styleIndex >= 0 && styleIndex < static_cast<int>(cellKinds.size())
+                   ? cellKinds[styleIndex]
+                   : ValueKind::Number;
+    }
+};
+
+bool readStyles(const QByteArray& bytes, Styles& styles, QString& error) {
+    QHash<int, ValueKind> custom;
+    QXmlStreamReader xml(bytes);
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"numFmt") {
+                const auto attrs = xml.attributes();
+                custom.insert(
+                    attrs.value(QLatin1String("numFmtId")).toInt(),
+                    kindOfFormatCode(attrs.value(QLatin1String("formatCode")).toString()));
+            } else if (xml.name() == u"cellXfs") {
+                inCellXfs = true;
+            } else if (inCellXfs && xml.name() == u"xf") {
+                const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+                styles.cellKinds.push_back(custom.contains(id) ? custom.value(id)
+                                                               : kindOfBuiltInFormat(id));
+            }
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    if (xml.hasError()) {
+        error = xmlError(QStringLiteral("styles"), xml);
+        return false;
+    }
+    return true;
+}
+
+bool readSharedStrings(const QByteArray& bytes, QStringList& strings, QString& error) {
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"si") strings.append(readStringItem(xml));
+    }
+    if (xml.hasError()) {
+        error = xmlError(QStringLiteral("shared strings"), xml);
+        return false;
+    }
+    return true;
+}
+
+QString dateText(double serial, bool date1904) {
+    const qint64 days = static_cast<qint64>(std::floor(serial));
+    if (date1904) return QDate(1904, 1, 1).addDays(days).toString(u"yyyy-MM-dd");
+    // The 1900 system counts a 29 February 1900 that never was.
+    if (days == 60) return QStringLiteral("1900-02-29");
+    const QDate base = days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    return base.addDays(days).toString(u"yyyy-MM-dd");
+}
+
+QString timeText(double serial) {
+    const double fraction = serial - std::floor(serial);
+    const int seconds = static_cast<int>(std::lround(fraction * 86400)) % 86400;
+    return QTime(0, 0).addSecs(seconds).toString(u"HH:mm:ss");
+}
+
+struct Workbook {
+    QString sheetPart;
+    QString sharedStringsPart;
+    QString stylesPart;
+    bool date1904 = false;
+};
+
+std::optional<Workbook> locateParts(ZipArchive& zip, QString& error) {
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    if (zip.contains(QStringLiteral("_rels/.rels"))) {
+        const auto bytes = zip.read(QStringLiteral("_rels/.rels"));
+        if (!bytes) {
+            error = zip.error();
+            return std::nullopt;
+        }
+        const auto rels = readRelationships(*bytes, QString(), error);
+        if (!rels) return std::nullopt;
+        for (const Relationship& rel : *rels) {
+            if (rel.type.endsWith(u"/officeDocument")) workbookPart = rel.target;
+        }
+    }
+    if (!zip.contains(workbookPart)) {
+        error = QStringLiteral("no workbook part in the archive");
+        return std::nullopt;
+    }
+    const auto workbookBytes = zip.read(workbookPart);
+    if (!workbookBytes) {
+        error = zip.error();
+        return std::nullopt;
+    }
+
+    Workbook workbook;
+    QStringList sheetIds;
+    int activeTab = 0;
+    QXmlStreamReader xml(*workbookBytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        const auto attrs = xml.attributes();
+        if (xml.name() == u"workbookPr") {
+            const auto v = attrs.value(QLatin1String("date1904"));
+            workbook.date1904 = v == u"1" || v == u"true";
+        } else if (xml.name() == u"workbookView") {
+            activeTab = attrs.value(QLatin1String("activeTab")).toInt();
+        } else if (xml.name() == u"sheet") {
+            QString id;
+            for (const auto& attr : attrs) {
+                if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
+                    id = attr.value().toString();
+            }
+            sheetIds.append(id);
+        }
+    }
+    if (xml.hasError()) {
+        error = xmlError(workbookPart, xml);
+        return std::nullopt;
+    }
+
+    const QString relsPart = relationshipsOf(workbookPart);
+    QHash<QString, Relationship> rels;
+    if (zip.contains(relsPart)) {
+        const auto bytes = zip.read(relsPart);
+        if (!bytes) {
+            error = zip.error();
+            return std::nullopt;
+        }
+        auto read = readRelationships(*bytes, directoryOf(workbookPart), error);
+        if (!read) return std::nullopt;
+        rels = *read;
+    }
+    for (const Relationship& rel : std::as_const(rels)) {
+        if (rel.type.endsWith(u"/sharedStrings")) workbook.sharedStringsPart = rel.target;
+        if (rel.type.endsWith(u"/styles")) workbook.stylesPart = rel.target;
+    }
+    auto worksheetOf = [&rels](const QString& id) {
+        const auto it = rels.constFind(id);
+        return it != rels.constEnd() && it->type.endsWith(u"/worksheet") ? it->target : QString();
+    };
+    // The sheet that was active when the workbook was saved, else the first worksheet
+    // (a chart sheet has no cells).
+    if (activeTab >= 0 && activeTab < sheetIds.size()) {
+        workbook.sheetPart = worksheetOf(sheetIds[activeTab]);
+    }
+    for (qsizetype i = 0; i < sheetIds.size() && workbook.sheetPart.isEmpty(); ++i) {
+        workbook.sheetPart = worksheetOf(sheetIds[i]);
+    }
+    if (workbook.sheetPart.isEmpty() || !zip.contains(workbook.sheetPart)) {
+        error = QStringLiteral("the workbook has no worksheet");
+        return std::nullopt;
+    }
+    return workbook;
+}
+
+}  // namespace
+
+SheetReadResult XlsxReader::read(const QString& path) {
+    ZipArchive zip(path);
+    if (!zip.isOpen()) return SheetReadResult::failure(zip.error());
+    QString error;
+    const auto workbook = locateParts(zip, error);
+    if (!workbook) return SheetReadResult::failure(error);
+
+    QStringList sharedStrings;
+    if (!workbook->sharedStringsPart.isEmpty() && zip.contains(workbook->sharedStringsPart)) {
+        const auto bytes = zip.read(workbook->sharedStringsPart);
+        if (!bytes) return SheetReadResult::failure(zip.error());
+        if (!readSharedStrings(*bytes, sharedStrings, error))
+            return SheetReadResult::failure(error);
+    }
+    Styles styles;
+    if (!workbook->stylesPart.isEmpty() && zip.contains(workbook->stylesPart)) {
+        const auto bytes = zip.read(workbook->stylesPart);
+        if (!bytes) return SheetReadResult::failure(zip.error());
+        if (!readStyles(*bytes, styles, error)) return SheetReadResult::failure(error);
+    }
+    const auto sheetBytes = zip.read(workbook->sheetPart);
+    if (!sheetBytes) return SheetReadResult::failure(zip.error());
+
+    SheetGrid grid;
+    QXmlStreamReader xml(*sheetBytes);
+    int row = 0;
+    int column = 0;
+    bool inSheetData = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"sheetData") break;
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == u"sheetData") {
+            inSheetData = true;
+            continue;
+        }
+        if (!inSheetData) continue;
+        if (xml.name() == u"row") {
+            const int r = xml.attributes().value(QLatin1String("r")).toInt();
+            row = r > 0 ? r : row + 1;
+            column = 0;
+            continue;
+        }
+        if (xml.name() != u"c") continue;
+
+        const auto attrs = xml.attributes();
+        const auto reference = attrs.value(QLatin1String("r"));
+        if (!reference.isEmpty()) {
+            const auto position = CellAddress::parse(reference);
+            if (!position) {
+                return SheetReadResult::failure(
+                    QStringLiteral("bad cell reference %1").arg(reference.toString()));
+            }
+            row = position->row;
+            column = position->column;
+        } else {
+            ++column;
+        }
+        if (row < 1 || row > CellAddress::kMaxRow || column > CellAddress::kMaxColumn) {
+            return SheetReadResult::failure(QStringLiteral("cell outside the sheet"));
+        }
+        const QString type = attrs.value(QLatin1String("t")).toString();
+        const int styleIndex =
+            attrs.hasAttribute(QLatin1String("s")) ? attrs.value(QLatin1String("s")).toInt() : 0;
+
+        QString value;
+        QString inlineText;
+        bool hasValue = false;
+        while (xml.readNext() != QXmlStreamReader::Invalid) {
+            if (xml.isEndElement() && xml.name() == u"c") break;
+            if (!xml.isStartElement()) continue;
+            if (xml.name() == u"v") {
+                value = xml.readElementText();
+                hasValue = true;
+            } else if (xml.name() == u"is") {
+                inlineText = readStringItem(xml);
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
+        if (xml.hasError()) break;
+
+        QString text;
+        if (type == u"inlineStr") {
+            text = inlineText;
+        } else if (!hasValue) {
+            continue;
+        } else if (type == u"s") {
+            bool ok = false;
+            const int index = value.trimmed().toInt(&ok);
+            if (!ok || index < 0 || index >= sharedStrings.size()) {
+                return SheetReadResult::failure(
+                    QStringLiteral("shared string %1 does not exist").arg(value));
+            }
+            text = sharedStrings[index];
+        } else if (type == u"str" || type == u"e") {
+            text = unescapeOoxml(value);
+        } else if (type == u"b") {
+            text = value.trimmed() == u"1" || value.trimmed() == u"true" ? QStringLiteral("TRUE")
+                                                                         : QStringLiteral("FALSE");
+        } else if (type == u"d") {
+            // An ISO 8601 stamp; shown like a date cell.
+            text = styles.kindOf(styleIndex) == ValueKind::Time ? value.mid(11, 8) : value.left(10);
+        } else {
+            bool ok = false;
+            const double number = value.trimmed().toDouble(&ok);
+            if (!ok) {
+                text = value;
+            } else {
+                const ValueKind kind = number >= 0 ? styles.kindOf(styleIndex) : ValueKind::Number;
+                text = kind == ValueKind::Date   ? dateText(number, workbook->date1904)
+                       : kind == ValueKind::Time ? timeText(number)
+                                                 : NumberText::general(number);
+            }
+        }
+        grid.setCell(row, column, text);
+    }
+    if (xml.hasError()) return SheetReadResult::failure(xmlError(workbook->sheetPart, xml));
+    return SheetReadResult::success(std::move(grid));
+}
+
+}  // namespace zelta::exchange
