@@ -516,7 +516,9 @@ QString SheetBuilder::writeWorkbook(const QString& path) const {
                 format_set_pattern(format, LXW_PATTERN_SOLID);
                 format_set_bg_color(format, static_cast<lxw_color_t>(*f.fillRgb));
             }
-            if (!f.numberFormat.isEmpty()) {
+            if (f.numberFormat == kTextNumberFormat) {
+                format_set_num_format_index(format, 49);  // the built-in text format
+            } else if (!f.numberFormat.isEmpty()) {
                 numberFormats[id] = f.numberFormat.toUtf8();
                 format_set_num_format(format, numberFormats[id].constData());
             }

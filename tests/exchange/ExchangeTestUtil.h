@@ -4,9 +4,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <ostream>
 #include <vector>
 
 #include "exchange/SheetGrid.h"
+
+// Failures show text, not the bytes of the string object.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace zelta::exchange::test {
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "ExchangeTestUtil.h"
 #include "exchange/CellAddress.h"
 #include "exchange/FormulaEvaluator.h"
 #include "exchange/R1C1Formula.h"

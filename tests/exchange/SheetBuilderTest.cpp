@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "ExchangeTestUtil.h"
 #include "exchange/SheetBuilder.h"
 #include "exchange/SheetReader.h"
 
