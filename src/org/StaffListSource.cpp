@@ -1,0 +1,72 @@
+#include "org/StaffListSource.h"
+
+#include "db/SqlValue.h"
+#include "org/PathTree.h"
+
+namespace zelta::org {
+
+StaffListSource StaffListSource::ofNode(qint64 id, int idClass, int level) {
+    StaffListSource s;
+    s.kind = Node;
+    s.nodeId = id;
+    s.nodeClass = idClass;
+    s.nodeLevel = level;
+    return s;
+}
+
+StaffListSource StaffListSource::suspended() {
+    StaffListSource s;
+    s.kind = Suspended;
+    return s;
+}
+
+StaffListSource StaffListSource::contractsEnding(const QDate& from, const QDate& to) {
+    StaffListSource s;
+    s.kind = ContractEnd;
+    s.from = from;
+    s.to = to;
+    return s;
+}
+
+QString checkContractSearch(const QDate& from, const QDate& to) {
+    if (!from.isValid() || !to.isValid()) return QStringLiteral("请选择日期！");
+    return {};
+}
+
+SqlCondition staffListCondition(const StaffListSource& s, const StaffFilter& filter) {
+    SqlCondition c;
+    switch (s.kind) {
+        case StaffListSource::Nothing:
+            c.sql = QStringLiteral("1=0");
+            break;
+        case StaffListSource::Node:
+            if (s.nodeClass == PostNode) {
+                c.sql = QStringLiteral("E_State=0 and E_ID in (select E_ID from EmpSys where ES_Post=?)");
+                c.params << s.nodeId;
+            } else if (s.nodeLevel >= 0 && s.nodeLevel <= kMaxUnitLevel &&
+                       (s.nodeClass == UnitNode || (s.nodeClass == RootNode && s.nodeLevel == 0))) {
+                // The level picks the column; it is a number of ours, checked above.
+                c.sql = QStringLiteral("E_State=0 and E_ID in (select E_ID from EmpSys where ES_%1=?)")
+                            .arg(s.nodeLevel);
+                c.params << s.nodeId;
+            } else {
+                c.sql = QStringLiteral("1=0");
+            }
+            break;
+        case StaffListSource::Suspended:
+            c.sql = QStringLiteral("E_State=1");
+            break;
+        case StaffListSource::ContractEnd:
+            c.sql = QStringLiteral("EP_EndTime>=? and EP_EndTime<=?");
+            c.params << db::dateValue(s.from) << db::dateValue(s.to);
+            break;
+    }
+    const SqlCondition f = staffFilterCondition(filter);
+    if (!f.empty()) {
+        c.sql = QStringLiteral("(%1) and (%2)").arg(c.sql, f.sql);
+        c.params << f.params;
+    }
+    return c;
+}
+
+}  // namespace zelta::org

@@ -1,0 +1,232 @@
+#include "org/StaffRegister.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "db/SqlValue.h"
+#include "db/Transaction.h"
+#include "org/PathTree.h"
+#include "org/StaffAccounts.h"
+
+namespace zelta::org {
+
+namespace {
+
+// Fixed texts of the staff form; the engine's own text follows on a new line.
+QString saveFailed() { return QStringLiteral("保存失败!"); }
+QString withEngineText(const QString& fixed) { return fixed + QLatin1Char('\n'); }
+
+// Both the blank of a suspended employee's unit and post.
+const QString kBlank = QStringLiteral(" ");
+
+QVariant bindableColumn(const EmployeeRecord& r, const QString& column) {
+    if (column == QLatin1String("E_Num")) return r.num.trimmed();
+    if (column == QLatin1String("E_Name")) return r.name.trimmed();
+    if (column == QLatin1String("E_Photo"))
+        return r.photo.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(r.photo);
+    return r.value(column);
+}
+
+std::optional<int> stateOf(db::Database& db, qint64 eId) {
+    const QVariant v = db.scalar(QStringLiteral("select E_State from Employee where E_ID=?"), {eId});
+    if (!v.isValid() || v.isNull()) {
+        // A row with a null state still exists; tell it from a missing row.
+        if (!db.scalar(QStringLiteral("select E_ID from Employee where E_ID=?"), {eId}).isValid())
+            return std::nullopt;
+        return 0;
+    }
+    return v.toInt();
+}
+
+// The placement on `post` (an old one is replaced) and the names of his unit and post.
+void placeOnPost(db::Database& db, qint64 eId, const PostInfo& post) {
+    db.exec(QStringLiteral("delete from EmpSys where E_ID=?"), {eId});
+    writePlacement(db, eId, placementForPost(post.id, post.path, post.level));
+    db.exec(QStringLiteral("update Employee set E_Dpt=?,E_Post=? where E_ID=?"),
+            {post.unitName, post.name, eId});
+}
+
+}  // namespace
+
+std::optional<PostInfo> readPost(db::Database& db, qint64 postId) {
+    const auto row = db.selectOne(
+        QStringLiteral("select ST_ID,ST_IDClass,ST_NowLevel,ST_Path,ST_Parent,ST_Info from SysTree "
+                       "where ST_ID=?"),
+        {postId});
+    if (!row || row->integer(QStringLiteral("ST_IDClass")) != PostNode) return std::nullopt;
+    PostInfo p;
+    p.id = postId;
+    p.level = row->integer(QStringLiteral("ST_NowLevel"));
+    p.path = row->text(QStringLiteral("ST_Path"));
+    p.name = row->text(QStringLiteral("ST_Info"));
+    // A post hangs below a unit; directly below the root no unit would hold it.
+    if (p.level < 2 || p.level > kMaxUnitLevel + 1) return std::nullopt;
+    const auto unit = db.selectOne(
+        QStringLiteral("select ST_Info,ST_IDClass from SysTree where ST_Path=? order by ST_ID"),
+        {row->text(QStringLiteral("ST_Parent"))});
+    if (!unit || unit->integer(QStringLiteral("ST_IDClass")) != UnitNode) return std::nullopt;
+    p.unitName = unit->text(QStringLiteral("ST_Info"));
+    return p;
+}
+
+bool IsStaffNumberFree(db::Database& db, const QString& number, qint64 eId) {
+    const QString n = number.trimmed();
+    const auto hit = db.selectOne(
+        QStringLiteral("select E_ID from Employee where lower(E_Num)=lower(?) and E_ID<>? order by E_ID"),
+        {n, eId});
+    return !hit.has_value();
+}
+
+QString checkEmployee(db::Database& db, const EmployeeRecord& record) {
+    if (record.name.trimmed().isEmpty()) return QStringLiteral("姓名不能为空!");
+    if (record.num.trimmed().isEmpty()) return QStringLiteral("员工编号不能为空!");
+    if (!IsStaffNumberFree(db, record.num, record.id)) return QStringLiteral("员工编号有重复!");
+    return {};
+}
+
+StaffOutcome CreateEmployee(db::Database& db, const EmployeeRecord& input,
+                            std::optional<qint64> postId) {
+    EmployeeRecord record = input;
+    record.id = 0;
+    if (const QString refusal = checkEmployee(db, record); !refusal.isEmpty())
+        return StaffOutcome::warning(refusal);
+
+    std::optional<PostInfo> post;
+    if (postId) {
+        post = readPost(db, *postId);
+        if (!post) return StaffOutcome::warning(QStringLiteral("新增失败,无法确定岗位信息!"));
+    }
+
+    const QStringList& editable = EmployeeRecord::editableColumns();
+    QStringList columns = editable;
+    columns << QStringLiteral("E_State") << QStringLiteral("E_Dpt") << QStringLiteral("E_Post");
+    db::Params params;
+    for (const QString& c : editable) params << bindableColumn(record, c);
+    params << (post ? 0 : 1) << (post ? post->unitName : kBlank) << (post ? post->name : kBlank);
+    const QString marks = QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(',');
+    const QString insert =
+        QStringLiteral("insert into Employee(%1) values (%2)").arg(columns.join(','), marks);
+
+    qint64 eId = 0;
+    const db::Outcome o = db::tryInTransaction(db, withEngineText(saveFailed()), [&] {
+        eId = db.insertReturning(insert, params, QStringLiteral("E_ID"));
+        if (post) {
+            writePlacement(db, eId, placementForPost(post->id, post->path, post->level));
+            createLogin(db, eId);
+        }
+    });
+    if (!o) return {o, false, 0};
+    return {o, false, eId};
+}
+
+StaffOutcome UpdateEmployee(db::Database& db, const EmployeeRecord& record) {
+    if (const QString refusal = checkEmployee(db, record); !refusal.isEmpty())
+        return StaffOutcome::warning(refusal);
+    QStringList sets;
+    db::Params params;
+    for (const QString& c : EmployeeRecord::editableColumns()) {
+        sets << c + QStringLiteral("=?");
+        params << bindableColumn(record, c);
+    }
+    params << record.id;
+    const QString update =
+        QStringLiteral("update Employee set %1 where E_ID=?").arg(sets.join(','));
+    bool missing = false;
+    const db::Outcome o = db::tryInTransaction(db, withEngineText(saveFailed()), [&] {
+        if (db.exec(update, params) == 0) {
+            missing = true;
+            return;
+        }
+        db.exec(QStringLiteral("update UserTable set U_Name=? where E_ID=?"),
+                {record.num.trimmed(), record.id});
+    });
+    if (o && missing) return {db::Outcome::failure(withEngineText(saveFailed()) +
+                                                   QStringLiteral("该员工已不存在。")),
+                               false, 0};
+    return {o, false, record.id};
+}
+
+db::Outcome DeleteEmployee(db::Database& db, qint64 eId) {
+    return db::tryInTransaction(db, withEngineText(QStringLiteral("删除失败,请重试!")), [&] {
+        db.exec(QStringLiteral("delete from EmpSys where E_ID=?"), {eId});
+        db.exec(QStringLiteral("delete from ExamEmpAccTem where E_ID=?"), {eId});
+        db.exec(QStringLiteral("delete from UserTable where E_ID=?"), {eId});
+        db.exec(QStringLiteral("delete from UserRight where E_ID=?"), {eId});
+        db.exec(QStringLiteral("delete from Employee where E_ID=?"), {eId});
+    });
+}
+
+db::Outcome SuspendEmployee(db::Database& db, qint64 eId) {
+    return db::tryInTransaction(db, withEngineText(QStringLiteral("操作失败!")), [&] {
+        db.exec(QStringLiteral("update Employee set E_State=1,E_Dpt=?,E_Post=? where E_ID=?"),
+                {kBlank, kBlank, eId});
+        db.exec(QStringLiteral("delete from UserTable where E_ID=?"), {eId});
+        db.exec(QStringLiteral("delete from EmpSys where E_ID=?"), {eId});
+        db.exec(QStringLiteral("delete from ExamEmpAccTem where E_ID=?"), {eId});
+        db.exec(QStringLiteral("delete from UserRight where E_ID=?"), {eId});
+    });
+}
+
+db::Outcome MoveEmployeeToPost(db::Database& db, qint64 eId, qint64 postId) {
+    const QString failed = withEngineText(saveFailed());
+    try {
+        const auto post = readPost(db, postId);
+        if (!post) return db::Outcome::failure(failed + QStringLiteral("所选节点不是岗位。"));
+        const auto state = stateOf(db, eId);
+        if (!state) return db::Outcome::failure(failed + QStringLiteral("该员工已不存在。"));
+        if (*state != 0)
+            return db::Outcome::failure(failed + QStringLiteral("该员工处于待岗状态,请使用上岗。"));
+        return db::tryInTransaction(db, failed, [&] { placeOnPost(db, eId, *post); });
+    } catch (const db::DbError& e) {
+        return db::Outcome::failure(failed + e.text());
+    }
+}
+
+db::Outcome ReinstateEmployee(db::Database& db, qint64 eId, qint64 postId) {
+    const QString failed = withEngineText(QStringLiteral("上岗失败!"));
+    try {
+        const auto post = readPost(db, postId);
+        if (!post) return db::Outcome::failure(failed + QStringLiteral("所选节点不是岗位。"));
+        const auto state = stateOf(db, eId);
+        if (!state) return db::Outcome::failure(failed + QStringLiteral("该员工已不存在。"));
+        if (*state != 1) return db::Outcome::failure(failed + QStringLiteral("该员工不在待岗状态。"));
+        return db::tryInTransaction(db, failed, [&] {
+            // Whatever an older version may have left behind goes first, so he ends with
+            // exactly one placement, one login and one set of rights.
+            db.exec(QStringLiteral("delete from UserTable where E_ID=?"), {eId});
+            db.exec(QStringLiteral("delete from UserRight where E_ID=?"), {eId});
+            placeOnPost(db, eId, *post);
+            db.exec(QStringLiteral("update Employee set E_State=0 where E_ID=?"), {eId});
+            createLogin(db, eId);
+        });
+    } catch (const db::DbError& e) {
+        return db::Outcome::failure(failed + e.text());
+    }
+}
+
+std::optional<EmployeeRecord> readEmployee(db::Database& db, qint64 eId) {
+    const auto row = db.selectOne(QStringLiteral("select * from Employee where E_ID=?"), {eId});
+    if (!row) return std::nullopt;
+    return EmployeeRecord::fromRow(*row);
+}
+
+db::Outcome readPhotoFile(const QString& path, QByteArray* bytes) {
+    QFile f(path);
+    if (QFileInfo(path).size() > kMaxPhotoBytes)
+        return db::Outcome::failure(QStringLiteral("照片文件过大,不能超过4MB!"));
+    if (!f.open(QIODevice::ReadOnly))
+        return db::Outcome::failure(QStringLiteral("无法读取照片文件:") + f.errorString());
+    const QByteArray data = f.read(kMaxPhotoBytes + 1);
+    if (data.size() > kMaxPhotoBytes)
+        return db::Outcome::failure(QStringLiteral("照片文件过大,不能超过4MB!"));
+    const bool known = data.startsWith("BM") || data.startsWith("\x89PNG\r\n\x1a\n") ||
+                       data.startsWith("\xff\xd8\xff") || data.startsWith("GIF87a") ||
+                       data.startsWith("GIF89a");
+    if (!known)
+        return db::Outcome::failure(QStringLiteral("不支持的图片格式,请选择BMP、PNG、JPG或GIF文件!"));
+    *bytes = data;
+    return db::Outcome::success();
+}
+
+}  // namespace zelta::org
