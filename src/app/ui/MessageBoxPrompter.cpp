@@ -1,0 +1,57 @@
+#include "app/ui/MessageBoxPrompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/ui/TfrmInput.h"
+
+namespace zelta::app {
+
+namespace {
+
+QWidget* owner() { return QApplication::activeWindow(); }
+
+QMessageBox::Icon boxIcon(Prompter::Icon icon) {
+    switch (icon) {
+        case Prompter::Icon::Warning: return QMessageBox::Warning;
+        case Prompter::Icon::Information: return QMessageBox::Information;
+        case Prompter::Icon::Error: return QMessageBox::Critical;
+        case Prompter::Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+void MessageBoxPrompter::message(Icon icon, const QString& caption, const QString& text) {
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, owner());
+    box.button(QMessageBox::Ok)->setText(QObject::tr("确定"));
+    box.exec();
+}
+
+bool MessageBoxPrompter::question(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner());
+    box.button(QMessageBox::Yes)->setText(QObject::tr("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QObject::tr("否(&N)"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> MessageBoxPrompter::inputText(const QString& caption, const QString& prompt,
+                                                     const QString& defaultText) {
+    TfrmInput dialog(caption, prompt, defaultText, owner());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.text();
+}
+
+QString MessageBoxPrompter::openFileName(const QString& caption, const QString& dir, const QString& filter) {
+    return QFileDialog::getOpenFileName(owner(), caption, dir, filter);
+}
+
+QString MessageBoxPrompter::saveFileName(const QString& caption, const QString& path, const QString& filter) {
+    return QFileDialog::getSaveFileName(owner(), caption, path, filter);
+}
+
+}  // namespace zelta::app

@@ -1,0 +1,37 @@
+#include "app/ui/Prompter.h"
+
+#include <QObject>
+
+#include "app/ui/MessageBoxPrompter.h"
+
+namespace zelta::app {
+
+namespace {
+
+Prompter* g_current = nullptr;
+
+}  // namespace
+
+QString Prompter::captionWarning() { return QObject::tr("系统警告"); }
+QString Prompter::captionInfo() { return QObject::tr("系统信息"); }
+QString Prompter::captionError() { return QObject::tr("系统错误"); }
+QString Prompter::captionConfirm() { return QObject::tr("系统确认提示"); }
+
+Prompter& Prompter::current() {
+    if (g_current) return *g_current;
+    static MessageBoxPrompter boxes;
+    return boxes;
+}
+
+Prompter* Prompter::setCurrent(Prompter* p) {
+    Prompter* previous = g_current;
+    g_current = p;
+    return previous;
+}
+
+QString InputText(const QString& caption, const QString& prompt, const QString& defaultText) {
+    const std::optional<QString> typed = Prompter::current().inputText(caption, prompt, defaultText);
+    return (typed ? *typed : defaultText).trimmed();
+}
+
+}  // namespace zelta::app

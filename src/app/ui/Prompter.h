@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace zelta::app {
+
+// Every message box, input box and file dialog of the program goes through the current
+// Prompter: the program shows real dialogs, tests install a ScriptedPrompter that records each
+// text and answers each question from a queue.
+class Prompter {
+public:
+    enum class Icon { Warning, Information, Error, Question };
+
+    virtual ~Prompter() = default;
+
+    // A message box with an OK button.
+    virtual void message(Icon icon, const QString& caption, const QString& text) = 0;
+    // A Yes/No question; true on Yes.
+    virtual bool question(const QString& caption, const QString& text) = 0;
+    // The one-line input box; nullopt when cancelled, else the text as typed (see InputText).
+    virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
+                                             const QString& defaultText) = 0;
+    // File dialogs; an empty result means cancelled. `filter` in Qt's form, e.g.
+    // "数据库文件(*.MDB)".
+    virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& path, const QString& filter) = 0;
+
+    // The four standard boxes with their fixed captions.
+    void warning(const QString& text) { message(Icon::Warning, captionWarning(), text); }
+    void info(const QString& text) { message(Icon::Information, captionInfo(), text); }
+    void error(const QString& text) { message(Icon::Error, captionError(), text); }
+    bool confirm(const QString& text) { return question(captionConfirm(), text); }
+
+    static QString captionWarning();   // "系统警告"
+    static QString captionInfo();      // "系统信息"
+    static QString captionError();     // "系统错误"
+    static QString captionConfirm();   // "系统确认提示"
+
+    // The process-wide prompter. Without one installed, a message-box prompter is used.
+    static Prompter& current();
+    // Installs `p` (not owned; nullptr goes back to the message boxes). Returns the previous.
+    static Prompter* setCurrent(Prompter* p);
+};
+
+// The shared routines every window calls.
+inline void ShowWarning(const QString& text) { Prompter::current().warning(text); }
+inline void ShowInfo(const QString& text) { Prompter::current().info(text); }
+inline void ShowError(const QString& text) { Prompter::current().error(text); }
+inline bool AskConfirm(const QString& text) { return Prompter::current().confirm(text); }
+
+// The input box as callers know it: the typed text without surrounding blanks, or, when
+// cancelled, the default without surrounding blanks (so a cancelled rename returns the old
+// name and a cancelled add returns ""). Use Prompter::current().inputText to tell cancel apart.
+QString InputText(const QString& caption, const QString& prompt, const QString& defaultText);
+
+}  // namespace zelta::app

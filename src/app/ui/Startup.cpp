@@ -1,0 +1,58 @@
+#include "app/ui/Startup.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "app/AppConfig.h"
+#include "app/Session.h"
+#include "app/SingleInstanceGuard.h"
+#include "app/ui/ImeSwitcher.h"
+#include "app/ui/Prompter.h"
+#include "app/ui/SubsystemWindows.h"
+#include "app/ui/TfrmLogo.h"
+#include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmYhdl.h"
+
+namespace zelta::app {
+
+int RunProgram(QApplication& app, const StartupOptions& options) {
+    SingleInstanceGuard guard(options.lockFolder);
+    if (!guard.tryAcquire()) {
+        Prompter::current().message(Prompter::Icon::Information, QObject::tr("系统提示"),
+                                    QObject::tr("该系统已运行！"));
+        return 1;
+    }
+
+    // The splash and the login close before the main window opens; that must not end the run.
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto logo = std::make_unique<TfrmLogo>();
+    logo->showFor(TfrmLogo::splashMilliseconds());
+
+    QApplication::setApplicationDisplayName(QObject::tr("栎川绩效管理系统V4.0（专业版）"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+
+    Session::setImeName(AppConfig::imeName());
+    ImeSwitcher::install();
+    registerSubsystemWindows();
+
+    auto login = std::make_unique<TfrmYhdl>();
+    if (login->exec() != QDialog::Accepted) {
+        logo.reset();
+        login.reset();
+        Session::reset();
+        return 0;
+    }
+    logo.reset();
+    auto main = std::make_unique<TfrmMain>(Session::db(), Session::loginUserId());
+    login.reset();
+    main->showMaximized();
+    QApplication::setQuitOnLastWindowClosed(quitOnLast);
+    const int rc = app.exec();
+    main.reset();
+    Session::reset();
+    return rc;
+}
+
+}  // namespace zelta::app

@@ -1,0 +1,10 @@
+#include "app/ui/SubsystemWindows.h"
+
+namespace zelta::app {
+
+void registerSubsystemWindows() {
+    // Each subsystem that builds windows for main-window actions adds its registration call
+    // here, e.g. org::registerOrgWindows(); until then its actions stay disabled.
+}
+
+}  // namespace zelta::app

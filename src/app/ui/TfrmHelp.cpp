@@ -1,0 +1,56 @@
+#include "app/ui/TfrmHelp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace zelta::app {
+
+QString TfrmHelp::helpIndexPath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
+}
+
+TfrmHelp::TfrmHelp(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle(tr("用户帮助"));
+    browser_ = new QTextBrowser(this);
+    browser_->setOpenExternalLinks(true);
+    auto* back = new QPushButton(tr("后退"), this);
+    auto* forward = new QPushButton(tr("前进"), this);
+    auto* home = new QPushButton(tr("目录"), this);
+    auto* close = new QPushButton(tr("关闭"), this);
+    back->setEnabled(false);
+    forward->setEnabled(false);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(home);
+    bar->addWidget(back);
+    bar->addWidget(forward);
+    bar->addStretch();
+    bar->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(browser_, 1);
+    resize(820, 640);
+
+    connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+    connect(forward, &QPushButton::clicked, browser_, &QTextBrowser::forward);
+    connect(home, &QPushButton::clicked, browser_, &QTextBrowser::home);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(browser_, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
+
+    const QString index = helpIndexPath();
+    if (QFileInfo::exists(index)) {
+        browser_->setSource(QUrl::fromLocalFile(index));
+    } else {
+        // No message box: the window itself says what is missing.
+        browser_->setHtml(tr("<h2>用户帮助</h2><p>未找到帮助文件：%1</p>").arg(index.toHtmlEscaped()));
+    }
+}
+
+}  // namespace zelta::app

@@ -1,0 +1,67 @@
+#include "app/ui/TfrmInputSet.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/AppConfig.h"
+#include "app/InputMethods.h"
+#include "app/Session.h"
+#include "app/ui/Prompter.h"
+
+namespace zelta::app {
+
+void SaveImeSetting(const QString& name) {
+    AppConfig::setImeName(name);
+    Session::setImeName(name);
+    ShowInfo(QObject::tr("输入法设置成功！"));
+}
+
+QStringList TfrmInputSet::ListEngines() { return ListInputMethods(); }
+
+TfrmInputSet::TfrmInputSet(QWidget* parent, const QStringList& engines) : QDialog(parent) {
+    setWindowTitle(tr("系统输入法设置"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    combo_ = new QComboBox(this);
+    combo_->setEditable(true);
+    combo_->setMinimumWidth(260);
+    combo_->addItems(engines);
+    if (engines.isEmpty())
+        combo_->lineEdit()->setPlaceholderText(tr("未检测到输入法框架（ibus 或 fcitx）"));
+    save_ = new QPushButton(tr("保 存"), this);
+    exit_ = new QPushButton(tr("退 出"), this);
+    save_->setDefault(true);
+    exit_->setAutoDefault(false);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(tr("输入法"), this));
+    row->addWidget(combo_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save_);
+    buttons->addWidget(exit_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+
+    connect(save_, &QPushButton::clicked, this, &TfrmInputSet::SaveCmdClick);
+    connect(exit_, &QPushButton::clicked, this, &QDialog::accept);
+    loadSetting();
+}
+
+void TfrmInputSet::showEvent(QShowEvent* event) {
+    loadSetting();
+    QDialog::showEvent(event);
+}
+
+void TfrmInputSet::loadSetting() { combo_->setCurrentText(AppConfig::imeName()); }
+
+void TfrmInputSet::SaveCmdClick() {
+    SaveImeSetting(combo_->currentText().trimmed());
+    loadSetting();
+}
+
+}  // namespace zelta::app

@@ -1,0 +1,448 @@
+#include "app/ui/TfrmMain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/DateFormats.h"
+#include "app/Session.h"
+#include "app/UserContext.h"
+#include "app/ui/BackgroundPanel.h"
+#include "app/ui/ImeSwitcher.h"
+#include "app/ui/Prompter.h"
+#include "app/ui/TfrmAbout.h"
+#include "app/ui/TfrmHelp.h"
+#include "app/ui/TfrmInputSet.h"
+#include "app/ui/TfrmPwd.h"
+
+namespace zelta::app {
+
+namespace {
+
+struct Registration {
+    WindowKind kind = WindowKind::Modal;
+    TfrmMain::WindowFactory factory;
+    TfrmMain::Command command;
+};
+
+std::map<int, Registration>& registry() {
+    static std::map<int, Registration> r;
+    return r;
+}
+
+TfrmMain* g_instance = nullptr;
+
+struct ActionSpec {
+    const char* name;     // the action's name, also its objectName
+    const char* caption;
+    const char* icon;     // nullptr: none
+};
+
+const ActionSpec kActions[action::Count] = {
+    {"OpRight", "权限管理", ":/icons/rights.svg"},
+    {"CInfo", "单位信息", nullptr},
+    {"OgnInfo", "组织机构/岗位", ":/icons/org.svg"},
+    {"EmpInfo", "人员信息", ":/icons/staff.svg"},
+    {"SelfInfo", "自定义信息设置", nullptr},
+    {"DDMag", "数据字典", nullptr},
+    {"CompanyModel", "结果分档模板", ":/icons/grade.svg"},
+    {"KPIMag", "考核指标库构建", ":/icons/kpi.svg"},
+    {"ExamModel", "考核模板管理", ":/icons/template.svg"},
+    {"ExamFlow", "考核流程管理", ":/icons/flow.svg"},
+    {"TableDes", "考核表设计", ":/icons/design.svg"},
+    {"Self", "自评 / 反馈", ":/icons/self.svg"},
+    {"Admin", "主评 / 辅导", ":/icons/admin.svg"},
+    {"Modify", "最终修正", nullptr},
+    {"PostClass", "工资级别设置", nullptr},
+    {"ExamAccTem", "帐套管理", nullptr},
+    {"ExamEmpSet", "帐套设置", nullptr},
+    {"ExamPayMag", "绩效工资管理", ":/icons/pay.svg"},
+    {"Q_OgnCompare", "得分对比分析", nullptr},
+    {"Q_OgnCount", "得分统计分析", nullptr},
+    {"Q_OgnCase", "结果分布情况", nullptr},
+    {"Q_EmpCompare", "得分对比分析", nullptr},
+    {"Q_EmpCount", "得分统计分析", nullptr},
+    {"Q_EmpCase", "结果分布情况", nullptr},
+    {"Q_OgnSearch", "机构考核明细", nullptr},
+    {"Q_EmpSearch", "员工考核明细", nullptr},
+};
+
+// Which action each picture button runs; the last one pops up the analysis menu instead.
+const int kButtonActions[BackgroundPanel::AnalysisButton] = {
+    action::OgnInfo, action::EmpInfo, action::CompanyModel, action::KPIMag, action::ExamModel,
+    action::ExamFlow, action::TableDes, action::Self, action::Admin,
+};
+
+void addEntries(QMenu* menu, std::initializer_list<QAction*> entries) {
+    bool first = true;
+    for (QAction* a : entries) {
+        if (!first) menu->addSeparator();
+        menu->addAction(a);
+        first = false;
+    }
+}
+
+}  // namespace
+
+void TfrmMain::registerAction(int action, WindowKind kind, WindowFactory factory) {
+    if (action < 0 || action >= action::Count) return;
+    registry()[action] = Registration{kind, std::move(factory), {}};
+}
+
+void TfrmMain::registerCommand(int action, Command command) {
+    if (action < 0 || action >= action::Count) return;
+    registry()[action] = Registration{WindowKind::Modal, {}, std::move(command)};
+}
+
+bool TfrmMain::isRegistered(int action) { return registry().count(action) > 0; }
+void TfrmMain::clearRegistrations() { registry().clear(); }
+TfrmMain* TfrmMain::instance() { return g_instance; }
+
+TfrmMain::TfrmMain(db::Database& db, qint64 loginUserId, QWidget* parent) : QMainWindow(parent), db_(db) {
+    g_instance = this;
+    setObjectName(QStringLiteral("TfrmMain"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+    createActions();
+    createMenus();
+    createToolBar();
+    createBackground();
+    createStatusBar(loginUserId);
+    applyRights(loginUserId);
+    resize(1200, 780);
+}
+
+TfrmMain::~TfrmMain() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+void TfrmMain::createActions() {
+    for (int i = 0; i < action::Count; ++i) {
+        auto* a = new QAction(tr(kActions[i].caption), this);
+        a->setObjectName(QString::fromLatin1(kActions[i].name));
+        if (kActions[i].icon) a->setIcon(QIcon(QString::fromLatin1(kActions[i].icon)));
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, i] { runAction(i); });
+        actions_[i] = a;
+    }
+    passwordAct_ = new QAction(QIcon(QStringLiteral(":/icons/password.svg")), tr("修改密码"), this);
+    imeAct_ = new QAction(QIcon(QStringLiteral(":/icons/ime.svg")), tr("输入法设置"), this);
+    helpAct_ = new QAction(QIcon(QStringLiteral(":/icons/help.svg")), tr("用户帮助"), this);
+    aboutAct_ = new QAction(tr("关        于"), this);
+    exitAct_ = new QAction(QIcon(QStringLiteral(":/icons/exit.svg")), tr("退出系统"), this);
+    tileAct_ = new QAction(tr("排列显示"), this);
+    cascadeAct_ = new QAction(tr("层叠显示"), this);
+    minimizeAct_ = new QAction(tr("最小化显示"), this);
+    helpAct_->setShortcut(QKeySequence::HelpContents);
+
+    connect(passwordAct_, &QAction::triggered, this, &TfrmMain::openPasswordWindow);
+    connect(imeAct_, &QAction::triggered, this, &TfrmMain::openInputMethodWindow);
+    connect(helpAct_, &QAction::triggered, this, &TfrmMain::openHelp);
+    connect(aboutAct_, &QAction::triggered, this, &TfrmMain::openAbout);
+    connect(exitAct_, &QAction::triggered, this, &QWidget::close);
+    connect(tileAct_, &QAction::triggered, this, &TfrmMain::tileWindows);
+    connect(cascadeAct_, &QAction::triggered, this, &TfrmMain::cascadeWindows);
+    connect(minimizeAct_, &QAction::triggered, this, &TfrmMain::minimizeWindows);
+}
+
+QMenu* TfrmMain::analysisMenu(const QString& title, std::initializer_list<int> indexes, QWidget* parent) {
+    auto* m = new QMenu(title, parent);
+    bool first = true;
+    for (int i : indexes) {
+        if (!first) m->addSeparator();
+        m->addAction(actions_[i]);
+        first = false;
+    }
+    return m;
+}
+
+void TfrmMain::createMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* sys = bar->addMenu(tr("系统设置"));
+    addEntries(sys, {actions_[action::OpRight], imeAct_, passwordAct_});
+
+    QMenu* basic = bar->addMenu(tr("基本信息"));
+    addEntries(basic, {actions_[action::CInfo], actions_[action::OgnInfo], actions_[action::EmpInfo],
+                       actions_[action::DDMag], actions_[action::SelfInfo]});
+
+    QMenu* resources = bar->addMenu(tr("考核资料"));
+    addEntries(resources, {actions_[action::CompanyModel], actions_[action::KPIMag], actions_[action::ExamModel]});
+
+    QMenu* exam = bar->addMenu(tr("考核管理"));
+    addEntries(exam, {actions_[action::ExamFlow], actions_[action::TableDes], actions_[action::Self],
+                      actions_[action::Admin], actions_[action::Modify]});
+
+    QMenu* analysis = bar->addMenu(tr("考核统计分析"));
+    analysis->addMenu(analysisMenu(tr("机构考核统计分析"),
+                                   {action::Q_OgnCompare, action::Q_OgnCount, action::Q_OgnCase}, analysis));
+    analysis->addSeparator();
+    analysis->addMenu(analysisMenu(tr("员工考核统计分析"),
+                                   {action::Q_EmpCompare, action::Q_EmpCount, action::Q_EmpCase}, analysis));
+    analysis->addSeparator();
+    analysis->addMenu(analysisMenu(tr("考核结果查询"), {action::Q_OgnSearch, action::Q_EmpSearch}, analysis));
+
+    QMenu* pay = bar->addMenu(tr("绩效工资管理"));
+    pay->addAction(actions_[action::PostClass]);
+    pay->addSeparator();
+    QMenu* sets = pay->addMenu(tr("绩效工资帐套"));
+    addEntries(sets, {actions_[action::ExamAccTem], actions_[action::ExamEmpSet]});
+    pay->addSeparator();
+    pay->addAction(actions_[action::ExamPayMag]);
+
+    QMenu* windows = bar->addMenu(tr("窗口控制"));
+    addEntries(windows, {tileAct_, cascadeAct_, minimizeAct_});
+
+    QMenu* help = bar->addMenu(tr("系统帮助"));
+    addEntries(help, {helpAct_, aboutAct_});
+}
+
+void TfrmMain::createToolBar() {
+    QToolBar* tb = addToolBar(tr("工具栏"));
+    tb->setObjectName(QStringLiteral("MainToolBar"));
+    tb->setMovable(false);
+    tb->setIconSize(QSize(24, 24));
+    tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tb->addAction(passwordAct_);
+    tb->addAction(actions_[action::Self]);
+    tb->addAction(actions_[action::Admin]);
+    tb->addSeparator();
+    tb->addAction(helpAct_);
+    tb->addAction(exitAct_);
+    for (QAction* a : tb->actions()) a->setToolTip(a->text());
+}
+
+void TfrmMain::createBackground() {
+    stack_ = new QStackedWidget(this);
+    panel_ = new BackgroundPanel(stack_);
+    mdi_ = new QMdiArea(stack_);
+    mdi_->setObjectName(QStringLiteral("MdiArea"));
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    stack_->addWidget(panel_);
+    stack_->addWidget(mdi_);
+    setCentralWidget(stack_);
+
+    for (int b = 0; b < BackgroundPanel::AnalysisButton; ++b) {
+        QToolButton* button = panel_->button(static_cast<BackgroundPanel::Button>(b));
+        QAction* a = actions_[kButtonActions[b]];
+        const int index = kButtonActions[b];
+        button->setEnabled(a->isEnabled());
+        connect(a, &QAction::enabledChanged, button, &QWidget::setEnabled);
+        connect(button, &QToolButton::clicked, this, [this, index] { runAction(index); });
+    }
+    connect(panel_->button(BackgroundPanel::AnalysisButton), &QToolButton::clicked, this,
+            &TfrmMain::popupAnalysisMenu);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { updateBackground(); });
+    updateBackground();
+}
+
+void TfrmMain::createStatusBar(qint64 userId) {
+    static const int kWidths[5] = {200, 150, 150, 100, 0};
+    for (int i = 0; i < 5; ++i) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QStringLiteral("statusPanel%1").arg(i));
+        l->setAlignment(Qt::AlignCenter);
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (kWidths[i] > 0) l->setMinimumWidth(kWidths[i]);
+        status_[i] = l;
+        statusBar()->addWidget(l, i == 0 ? 1 : 0);
+    }
+    statusBar()->setSizeGripEnabled(true);
+
+    QString name, dpt, post, company;
+    int scope = 1;
+    try {
+        name = GetEmployeeField(db_, userId, FieldName);
+        scope = GetDataScope(db_, userId);
+        company = GetCompanyName(db_);
+        dpt = GetEmployeeField(db_, userId, FieldDpt);
+        post = GetEmployeeField(db_, userId, FieldPost);
+    } catch (const db::DbError& e) {
+        ShowError(e.text());
+    }
+    Session::setCurrentUser(userId, name, scope);
+    status_[0]->setText(company);
+    setWindowTitle(company + tr("--绩效管理专业版"));
+    status_[1]->setText(dpt);
+    status_[2]->setText(post);
+    status_[3]->setText(name);
+
+    clock_ = new QTimer(this);
+    clock_->setInterval(1000);
+    connect(clock_, &QTimer::timeout, this, &TfrmMain::updateClock);
+    clock_->start();
+    updateClock();
+}
+
+void TfrmMain::applyRights(qint64 userId) {
+    std::array<bool, action::Count> granted{};
+    try {
+        granted = ApplyActionRights(db_, userId);
+    } catch (const db::DbError& e) {
+        ShowError(e.text());  // nothing is granted then
+    }
+    for (int i = 0; i < action::Count; ++i) actions_[i]->setEnabled(granted[i] && isRegistered(i));
+}
+
+QAction* TfrmMain::action(int index) const {
+    return index >= 0 && index < action::Count ? actions_[index] : nullptr;
+}
+
+void TfrmMain::runAction(int index) {
+    QAction* a = action(index);
+    if (!a || !a->isEnabled()) return;
+    const auto it = registry().find(index);
+    if (it == registry().end()) return;
+    // Copies: a window may re-register while it runs.
+    const Registration reg = it->second;
+    if (reg.command) {
+        reg.command(*this);
+    } else if (reg.kind == WindowKind::Child) {
+        openChildWindow(QStringLiteral("action:%1").arg(index), [&reg] { return reg.factory(nullptr); });
+    } else if (QWidget* w = reg.factory(this)) {
+        runModal(w);
+    }
+}
+
+QMdiSubWindow* TfrmMain::openChildWindow(const QString& key, const std::function<QWidget*()>& factory) {
+    const auto it = children_.find(key);
+    if (it != children_.end() && it->second) {
+        showChild(it->second);
+        return it->second;
+    }
+    QWidget* content = factory();
+    if (!content) return nullptr;
+    return adoptChild(key, content);
+}
+
+QMdiSubWindow* TfrmMain::adoptChild(const QString& key, QWidget* content) {
+    ImeSwitcher::stamp(content);
+    content->setAttribute(Qt::WA_DeleteOnClose);
+    stack_->setCurrentWidget(mdi_);
+    QMdiSubWindow* sub = mdi_->addSubWindow(content);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (sub->windowIcon().isNull() || content->windowIcon().isNull()) sub->setWindowIcon(windowIcon());
+    // The child closes itself (an "退 出" button) or is closed by its frame: either way both go.
+    connect(content, &QObject::destroyed, sub, &QObject::deleteLater);
+    connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TfrmMain::updateBackground); });
+    if (!key.isEmpty()) children_[key] = sub;
+    showChild(sub);
+    return sub;
+}
+
+void TfrmMain::showChild(QMdiSubWindow* sub) {
+    stack_->setCurrentWidget(mdi_);
+    sub->showMaximized();
+    mdi_->setActiveSubWindow(sub);
+    sub->widget()->setFocus();
+}
+
+QList<QMdiSubWindow*> TfrmMain::childWindows() const {
+    QList<QMdiSubWindow*> out;
+    for (QMdiSubWindow* s : mdi_->subWindowList(QMdiArea::CreationOrder))
+        if (!s->isHidden()) out << s;
+    return out;
+}
+
+int TfrmMain::runModal(QWidget* dialog) {
+    if (!dialog) return QDialog::Rejected;
+    QPointer<QWidget> guard(dialog);
+    ImeSwitcher::stamp(dialog);
+    int result = QDialog::Rejected;
+    if (auto* d = qobject_cast<QDialog*>(dialog)) {
+        result = d->exec();
+    } else {
+        // A plain widget is run inside a dialog of its own.
+        QDialog frame(this);
+        frame.setWindowTitle(dialog->windowTitle());
+        auto* layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        dialog->setParent(&frame);
+        layout->addWidget(dialog);
+        result = frame.exec();
+    }
+    if (guard) delete guard.data();
+    return result;
+}
+
+void TfrmMain::updateBackground() {
+    const bool anyChild = !childWindows().isEmpty();
+    stack_->setCurrentWidget(anyChild ? static_cast<QWidget*>(mdi_) : panel_);
+}
+
+bool TfrmMain::isBackgroundVisible() const { return stack_->currentWidget() == panel_; }
+
+void TfrmMain::updateClock() { status_[4]->setText(formatDateTime(QDateTime::currentDateTime())); }
+
+QString TfrmMain::statusText(int panel) const {
+    return panel >= 0 && panel < static_cast<int>(status_.size()) ? status_[panel]->text() : QString();
+}
+
+QToolButton* TfrmMain::pictureButton(const QString& caption) const { return panel_->buttonByCaption(caption); }
+
+void TfrmMain::popupAnalysisMenu() {
+    QMenu menu(this);
+    menu.addMenu(analysisMenu(tr("员工考核统计分析"),
+                              {action::Q_EmpCompare, action::Q_EmpCount, action::Q_EmpCase}, &menu));
+    menu.addMenu(analysisMenu(tr("机构考核统计分析"),
+                              {action::Q_OgnCompare, action::Q_OgnCount, action::Q_OgnCase}, &menu));
+    menu.addMenu(analysisMenu(tr("考核结果查询"), {action::Q_OgnSearch, action::Q_EmpSearch}, &menu));
+    menu.exec(QCursor::pos());
+}
+
+void TfrmMain::tileWindows() { mdi_->tileSubWindows(); }
+void TfrmMain::cascadeWindows() { mdi_->cascadeSubWindows(); }
+
+void TfrmMain::minimizeWindows() {
+    const QList<QMdiSubWindow*> subs = childWindows();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) (*it)->showMinimized();
+}
+
+void TfrmMain::openPasswordWindow() {
+    runModal(new TfrmPwd(db_, Session::currentUserId(), TfrmPwd::Mode::Change, this));
+}
+
+void TfrmMain::openInputMethodWindow() { runModal(new TfrmInputSet(this)); }
+
+void TfrmMain::openHelp() {
+    if (help_) {
+        help_->show();
+        help_->raise();
+        help_->activateWindow();
+        return;
+    }
+    auto* help = new TfrmHelp(this);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help_ = help;
+    help->show();
+}
+
+void TfrmMain::openAbout() { runModal(new TfrmAbout(this)); }
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (!AskConfirm(tr("是否要退出系统？"))) {
+        event->ignore();
+        return;
+    }
+    // Child windows with unsaved edits ask on their own; one that stays keeps the program open.
+    mdi_->closeAllSubWindows();
+    if (!childWindows().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    if (help_) help_->close();
+    event->accept();
+}
+
+}  // namespace zelta::app

@@ -1,0 +1,190 @@
+#include "app/ui/TfrmYhdl.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "app/AppConfig.h"
+#include "app/Login.h"
+#include "app/Session.h"
+#include "app/ui/ImeSwitcher.h"
+#include "app/ui/Pictures.h"
+#include "app/ui/Prompter.h"
+#include "app/ui/TfrmPwd.h"
+#include "db/Schema.h"
+
+namespace zelta::app {
+
+namespace {
+
+class Banner : public QWidget {
+public:
+    explicit Banner(QWidget* parent) : QWidget(parent) { setFixedHeight(86); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawPixmap(0, 0, renderPicture(QStringLiteral(":/pictures/login-banner.svg"), size(), devicePixelRatioF()));
+    }
+};
+
+}  // namespace
+
+bool TfrmYhdl::usesServer() { return !AppConfig::serverConnInfo().isEmpty(); }
+
+QString TfrmYhdl::serverDescription(const QString& connInfo) {
+    static const QRegularExpression password(QStringLiteral("\\bpassword\\s*=\\s*\\S*"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString shown = connInfo;
+    shown.remove(password);
+    return QStringLiteral("PostgreSQL: ") + shown.simplified();
+}
+
+TfrmYhdl::TfrmYhdl(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(tr("用户登录"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+    setStyleSheet(QStringLiteral("QLineEdit#name:focus, QLineEdit#password:focus { background: aqua; }"));
+
+    path_ = new QLineEdit(this);
+    path_->setReadOnly(true);
+    path_->setMinimumWidth(300);
+    browse_ = new QPushButton(QStringLiteral("…"), this);
+    browse_->setFixedWidth(32);
+    browse_->setToolTip(tr("选择数据库文件"));
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("name"));
+    name_->setMaxLength(20);
+    password_ = new QLineEdit(this);
+    password_->setObjectName(QStringLiteral("password"));
+    password_->setMaxLength(20);
+    password_->setEchoMode(QLineEdit::Password);
+    login_ = new QPushButton(tr("登  录"), this);
+    cancel_ = new QPushButton(tr("取  消"), this);
+    // Enter is handled by the boxes themselves (next box, or log in), not by a default button.
+    for (QPushButton* b : {browse_, login_, cancel_}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+    grid->addWidget(new QLabel(tr("数据库："), this), 0, 0);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->setSpacing(4);
+    pathRow->addWidget(path_, 1);
+    pathRow->addWidget(browse_);
+    grid->addLayout(pathRow, 0, 1);
+    grid->addWidget(new QLabel(tr("登录名："), this), 1, 0);
+    grid->addWidget(name_, 1, 1);
+    grid->addWidget(new QLabel(tr("密  码："), this), 2, 0);
+    grid->addWidget(password_, 2, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(login_);
+    buttons->addWidget(cancel_);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(20, 14, 20, 16);
+    body->addLayout(grid);
+    body->addSpacing(6);
+    body->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new Banner(this));
+    layout->addLayout(body);
+
+    connect(name_, &QLineEdit::returnPressed, this, [this] { password_->setFocus(); });
+    connect(password_, &QLineEdit::returnPressed, this, &TfrmYhdl::LoginCmdClick);
+    connect(login_, &QPushButton::clicked, this, &TfrmYhdl::LoginCmdClick);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(browse_, &QPushButton::clicked, this, &TfrmYhdl::BrowseCmdClick);
+
+    if (usesServer()) {
+        path_->setText(serverDescription(AppConfig::serverConnInfo()));
+        browse_->setEnabled(false);
+    } else {
+        path_->setText(AppConfig::databasePath());
+    }
+    path_->setCursorPosition(0);
+    ImeSwitcher::stamp(this);
+}
+
+void TfrmYhdl::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fillDefaultPath();
+    name_->setFocus();
+}
+
+bool TfrmYhdl::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) fillDefaultPath();
+    return QDialog::event(event);
+}
+
+void TfrmYhdl::fillDefaultPath() {
+    if (!path_->text().isEmpty()) return;
+    const QString path = AppConfig::defaultDatabasePath();
+    path_->setText(path);
+    AppConfig::setDatabasePath(path);
+}
+
+void TfrmYhdl::BrowseCmdClick() {
+    const QString file = Prompter::current().openFileName(
+        tr("选择数据库文件"), QCoreApplication::applicationDirPath(), tr("数据库文件(*.MDB *.mdb);;所有文件(*)"));
+    if (file.isEmpty()) return;
+    AppConfig::setDatabasePath(file);
+    path_->setText(file);
+}
+
+std::unique_ptr<db::Database> TfrmYhdl::openDatabase() {
+    std::unique_ptr<db::Database> d =
+        usesServer() ? db::Database::openPostgres(AppConfig::serverConnInfo(), AppConfig::databasePassword())
+                     : db::Database::openSqlite(path_->text(), AppConfig::databasePassword());
+    db::schema::upgrade(*d);
+    return d;
+}
+
+void TfrmYhdl::LoginCmdClick() {
+    // Each attempt reconnects, so a corrected path or server takes effect at once.
+    Session::closeDatabase();
+    try {
+        Session::setDatabase(openDatabase());
+    } catch (const db::DbError& e) {
+        Prompter::current().message(Prompter::Icon::Warning, tr("数据库连接信息"),
+                                    tr("数据库连接失败：请检查数据库路径是否正确！") + e.text());
+        return;
+    }
+
+    const LoginCheck check = CheckLogin(Session::db(), name_->text().trimmed(), password_->text().trimmed());
+    Session::setLoginUserId(check.eId);
+    if (!check.errorText.isEmpty()) ShowError(check.errorText);
+    if (!check.passed()) {
+        ShowError(tr("登录失败：用户名或密码错误！"));
+        name_->setFocus();
+        return;
+    }
+    if (check.passwordMissing) {
+        // No account goes on without a password: it sets one now or stays at the login.
+        TfrmPwd pwd(Session::db(), check.eId, TfrmPwd::Mode::Forced, this);
+        if (pwd.exec() != QDialog::Accepted) {
+            Session::setLoginUserId(-1);
+            password_->clear();
+            name_->setFocus();
+            return;
+        }
+    }
+    accept();
+}
+
+}  // namespace zelta::app
