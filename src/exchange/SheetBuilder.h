@@ -65,7 +65,7 @@ class SheetBuilder {
     void fitColumns();
 
     // The model, for callers and tests.
-    int rowCount() const;                            // last row with a cell value or format
+    int rowCount() const;                            // last row with a value, a format or a merge
     int columnCount() const;                         // last column likewise
     QString displayText(int row, int column) const;  // as the sheet shows it
     std::optional<double> numericValue(int row, int column) const;  // numbers and formulas

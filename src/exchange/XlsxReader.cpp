@@ -403,7 +403,7 @@ SheetReadResult XlsxReader::read(const QString& path) {
         QString text;
         if (type == u"inlineStr") {
             text = inlineText;
-        } else if (!hasValue) {
+        } else if (!hasValue || value.isEmpty()) {
             continue;
         } else if (type == u"s") {
             bool ok = false;
