@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "TestDatabase.h"
+#include "db/Database.h"
+
+// zelta-admin end to end: the built tool beside this test program (<build>/tools/zelta-admin).
+
+using zelta::test::TestDatabase;
+
+namespace {
+
+QString toolPath() {
+    const QString p = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/zelta-admin");
+    return QFileInfo(p).isExecutable() ? QFileInfo(p).canonicalFilePath() : QString();
+}
+
+struct Result {
+    int code = -1;
+    QString out;
+};
+
+class AdminTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tool_ = toolPath();
+        if (tool_.isEmpty()) GTEST_SKIP() << "zelta-admin not built beside the tests";
+        ASSERT_TRUE(dir_.isValid());
+    }
+
+    Result run(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZELTA_CONFIG_DIR"), dir_.path());
+        env.insert(QStringLiteral("ZELTA_DB_PASSWORD"), TestDatabase::password());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(tool_, args);
+        if (!p.waitForFinished(180000)) {
+            p.kill();
+            p.waitForFinished();
+            return {};
+        }
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+    }
+
+    QString file(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    static QByteArray digest(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+
+    QString tool_;
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST_F(AdminTool, CreateDemoAndCheckOnFiles) {
+    const Result created = run({QStringLiteral("create"), file("new.db"), QStringLiteral("--admin-login"),
+                                QStringLiteral("boss"), QStringLiteral("--admin-password"), QStringLiteral("s3cret")});
+    ASSERT_EQ(created.code, 0) << created.out.toStdString();
+    EXPECT_TRUE(created.out.contains(QStringLiteral("boss")));
+
+    // An existing file is never overwritten, by either command.
+    const QByteArray before = digest(file("new.db"));
+    const Result again = run({QStringLiteral("create"), file("new.db"), QStringLiteral("--admin-login"), QStringLiteral("x"),
+                              QStringLiteral("--admin-password"), QStringLiteral("y")});
+    EXPECT_NE(again.code, 0) << again.out.toStdString();
+    const Result demoOver = run({QStringLiteral("demo"), file("new.db")});
+    EXPECT_NE(demoOver.code, 0) << demoOver.out.toStdString();
+    EXPECT_EQ(digest(file("new.db")), before);
+
+    const Result demo = run({QStringLiteral("demo"), file("demo.db")});
+    ASSERT_EQ(demo.code, 0) << demo.out.toStdString();
+    EXPECT_TRUE(demo.out.contains(QStringLiteral("demo login: admin / admin123"))) << demo.out.toStdString();
+    EXPECT_TRUE(demo.out.contains(QStringLiteral("demo login: E0002 / 123456"))) << demo.out.toStdString();
+
+    for (const char* name : {"new.db", "demo.db"}) {
+        const Result checked = run({QStringLiteral("check"), file(name)});
+        EXPECT_EQ(checked.code, 0) << name << "\n" << checked.out.toStdString();
+    }
+
+    // A corrupted copy: check names the fault and exits 1.
+    ASSERT_TRUE(QFile::copy(file("demo.db"), file("broken.db")));
+    {
+        auto db = zelta::db::Database::openSqlite(file("broken.db"), TestDatabase::password());
+        db->exec(QStringLiteral("update EmpSys set ES_1=(select min(ST_ID) from SysTree where ST_IDClass=1 and ST_NowLevel=1) "
+                                "where E_ID=(select E_ID from Employee where E_Num='E0002')"));
+        db->exec(QStringLiteral("insert into UserTable(E_ID,U_Name) select E_ID,E_Num from Employee where E_State=1"));
+    }
+    const Result broken = run({QStringLiteral("check"), file("broken.db")});
+    EXPECT_EQ(broken.code, 1) << broken.out.toStdString();
+    EXPECT_TRUE(broken.out.contains(QStringLiteral("E0002"))) << broken.out.toStdString();
+    EXPECT_TRUE(broken.out.contains(QStringLiteral("待岗员工仍有登录"))) << broken.out.toStdString();
+
+    // A missing file is an error, not a clean bill of health.
+    const Result missing = run({QStringLiteral("check"), file("missing.db")});
+    EXPECT_NE(missing.code, 0);
+    EXPECT_NE(missing.code, 1);
+}
+
+TEST_F(AdminTool, DemoAndCheckOnPostgres) {
+    if (qEnvironmentVariableIsEmpty("ZELTA_TEST_PG")) GTEST_SKIP() << "ZELTA_TEST_PG not set";
+    TestDatabase t(TestDatabase::Empty);
+    const Result demo = run({QStringLiteral("demo"), QStringLiteral("--pg"), t.pgConnInfo()});
+    ASSERT_EQ(demo.code, 0) << demo.out.toStdString();
+    EXPECT_TRUE(demo.out.contains(QStringLiteral("demo login: admin / admin123")));
+    const Result again = run({QStringLiteral("demo"), QStringLiteral("--pg"), t.pgConnInfo()});
+    EXPECT_NE(again.code, 0) << "a laid-out database is not laid out twice";
+
+    const Result clean = run({QStringLiteral("check"), QStringLiteral("--pg"), t.pgConnInfo()});
+    EXPECT_EQ(clean.code, 0) << clean.out.toStdString();
+    t.db().exec(QStringLiteral("delete from ExamAccItems where EAI_Type=-3"));
+    const Result broken = run({QStringLiteral("check"), QStringLiteral("--pg"), t.pgConnInfo()});
+    EXPECT_EQ(broken.code, 1) << broken.out.toStdString();
+    EXPECT_TRUE(broken.out.contains(QStringLiteral("实发合计"))) << broken.out.toStdString();
+}
