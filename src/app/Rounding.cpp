@@ -21,8 +21,8 @@ bool toDecimal(double value, Decimal* out) {
     const double mag = std::fabs(value);
     if (!std::isfinite(value) || mag >= 1e15) return false;
     char buf[64];
-    // %.15g writes plain digits for exponents -5..14; smaller magnitudes are plain zeros here.
-    if (mag < 1e-5) {
+    // %.15g writes plain digits for exponents -4..14; anything smaller rounds to zero anyway.
+    if (mag < 1e-4) {
         out->negative = false;
         out->whole = "0";
         out->fraction.clear();

@@ -1,10 +1,13 @@
 #include "app/ui/SubsystemWindows.h"
 
+#include "org/ui/OrgWindows.h"
+
 namespace zelta::app {
 
 void registerSubsystemWindows() {
     // Each subsystem that builds windows for main-window actions adds its registration call
     // here, e.g. org::registerOrgWindows(); until then its actions stay disabled.
+    org::registerOrgWindows();
 }
 
 }  // namespace zelta::app
