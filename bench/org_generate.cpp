@@ -2,9 +2,10 @@
 // fresh SQLite file, beside the floor: the very same rows written by bare prepared QSqlQuery
 // inserts in one transaction, ids assigned in memory, none of our helpers.
 //
-//   bench_org_generate --benchmark_min_time=0.01 --benchmark_repetitions=3
+//   bench_org_generate [--benchmark_filter=OrgGenerate]
 //
-// The counters give both times and their ratio (generator / floor).
+// Three iterations each (a run writes about 300,000 rows twice). The counters give both times
+// and their ratio (generator / floor); the last line repeats the ratio.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -53,7 +54,6 @@ struct FloorInput {
     QString rootPath;
     qint64 nextNodeId = 0;
     qint64 nextEmployeeId = 0;
-    std::vector<std::pair<QString, int>> functions;
 };
 
 FloorInput floorInput(db::Database& db) {
@@ -63,8 +63,6 @@ FloorInput floorInput(db::Database& db) {
     in.rootPath = root.path;
     in.nextNodeId = db.scalar(QStringLiteral("select max(ST_ID) from SysTree")).toLongLong() + 1;
     in.nextEmployeeId = db.scalar(QStringLiteral("select coalesce(max(E_ID),0) from Employee")).toLongLong() + 1;
-    for (const db::Row& r : db.select(QStringLiteral("select F_Name,F_Actions from Functions order by F_Actions")))
-        in.functions.emplace_back(r.text(QStringLiteral("F_Name")), r.integer(QStringLiteral("F_Actions")));
     return in;
 }
 
@@ -86,7 +84,11 @@ void writeFloor(QSqlDatabase qdb, const db::OrgGeneratorParams& params, const Fl
                                        "ES_Post) values (?,?,?,?,?,?,?,?,?,?,?,?,?)")),
          empSys);
     must(login.prepare(QStringLiteral("insert into UserTable(E_ID,U_Name) values (?,?)")), login);
-    must(right.prepare(QStringLiteral("insert into UserRight(E_ID,F_Name,F_Actions,UR_IsRight) values (?,?,?,?)")), right);
+    // The rights rows the fastest bare way: one insert from the catalogue per employee (26
+    // single-row inserts each take about twice as long in total).
+    must(right.prepare(QStringLiteral("insert into UserRight(E_ID,F_Name,F_Actions,UR_IsRight) select ?,F_Name,F_Actions,"
+                                      "case when F_Actions in (11,12,13) then -1 else 0 end from Functions")),
+         right);
 
     qint64 nextId = in.nextNodeId;
     std::vector<QString> unitPaths;
@@ -171,13 +173,8 @@ void writeFloor(QSqlDatabase qdb, const db::OrgGeneratorParams& params, const Fl
         login.bindValue(0, eId);
         login.bindValue(1, e.num);
         must(login.exec(), login);
-        for (const auto& [name, action] : in.functions) {
-            right.bindValue(0, eId);
-            right.bindValue(1, name);
-            right.bindValue(2, action);
-            right.bindValue(3, action == 11 || action == 12 || action == 13 ? -1 : 0);
-            must(right.exec(), right);
-        }
+        right.bindValue(0, eId);
+        must(right.exec(), right);
         ++eId;
     }
     if (!qdb.commit()) throw std::runtime_error(qdb.lastError().text().toStdString());

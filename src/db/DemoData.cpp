@@ -624,8 +624,8 @@ private:
         return cm;
     }
 
-    QHash<QString, QString> addClassTree(TreeKind kind, const ClassSpec* first, const ClassSpec* last,
-                                         QHash<QString, qint64>* ids) {
+    // A classification tree under its shipped root; `ids` maps each spec key to its ST_ID.
+    void addClassTree(TreeKind kind, const ClassSpec* first, const ClassSpec* last, QHash<QString, qint64>* ids) {
         const shipped::TreeRoot root = shipped::treeRoot(db_, org::treeTable(kind));
         QHash<QString, QString> paths;
         QHash<QString, int> levels;
@@ -638,7 +638,6 @@ private:
             levels.insert(key, level);
             ids->insert(key, id);
         }
-        return paths;
     }
 
     void writeKpis() {
