@@ -1,6 +1,7 @@
 #include "app/ui/SubsystemWindows.h"
 
 #include "org/ui/OrgWindows.h"
+#include "resources/ui/ResourceWindows.h"
 
 namespace zelta::app {
 
@@ -8,6 +9,7 @@ void registerSubsystemWindows() {
     // Each subsystem that builds windows for main-window actions adds its registration call
     // here, e.g. org::registerOrgWindows(); until then its actions stay disabled.
     org::registerOrgWindows();
+    resources::registerResourceWindows();
 }
 
 }  // namespace zelta::app

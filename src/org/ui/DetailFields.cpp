@@ -1,0 +1,37 @@
+#include "org/ui/DetailFields.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+
+namespace zelta::org {
+
+QLineEdit* readOnlyName(QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    p.setColor(QPalette::Text, QColor(0x60, 0x60, 0x60));
+    e->setPalette(p);
+    return e;
+}
+
+QPlainTextEdit* memoBox(QWidget* parent) {
+    auto* e = new QPlainTextEdit(parent);
+    e->setTabChangesFocus(true);
+    e->setMinimumHeight(60);
+    return e;
+}
+
+void addMemoRow(QGridLayout* grid, int row, const QString& label, QPlainTextEdit* box) {
+    auto* l = new QLabel(label, box->parentWidget());
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(l, row, 0);
+    grid->addWidget(box, row, 1, 1, 3);
+    grid->setRowStretch(row, 1);
+}
+
+}  // namespace zelta::org

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIcon>
+
+#include "org/PathTree.h"
+
+namespace zelta::org {
+
+// The small icons of the tree views and the rights list.
+QIcon treeNodeIcon(TreeKind kind, int idClass);
+QIcon rightIcon(bool granted);
+
+}  // namespace zelta::org

@@ -1,0 +1,83 @@
+#include "org/ui/PathTreeView.h"
+
+#include <QHeaderView>
+
+#include "org/ui/OrgIcons.h"
+
+namespace zelta::org {
+
+namespace {
+
+enum Role {
+    IdRole = Qt::UserRole,
+    ClassRole,
+    PathRole,
+    ParentPathRole,
+    LevelRole,
+};
+
+}  // namespace
+
+PathTreeView::PathTreeView(TreeKind kind, QWidget* parent) : QTreeWidget(parent), kind_(kind) {
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(16, 16));
+    header()->setStretchLastSection(true);
+}
+
+void PathTreeView::showTree(const LoadedTree& tree) {
+    setUpdatesEnabled(false);
+    clear();
+    if (tree.root) {
+        QTreeWidgetItem* root = addNode(nullptr, *tree.root);
+        expandAll();
+        setCurrentItem(root);
+    }
+    setUpdatesEnabled(true);
+}
+
+TreeNode PathTreeView::nodeOf(const QTreeWidgetItem* item) {
+    TreeNode n;
+    if (!item) return n;
+    n.id = item->data(0, IdRole).toLongLong();
+    n.idClass = item->data(0, ClassRole).toInt();
+    n.path = item->data(0, PathRole).toString();
+    n.parentPath = item->data(0, ParentPathRole).toString();
+    n.level = item->data(0, LevelRole).toInt();
+    n.text = item->text(0);
+    return n;
+}
+
+std::optional<TreeNode> PathTreeView::currentNode() const {
+    const QTreeWidgetItem* item = currentItem();
+    if (!item) return std::nullopt;
+    return nodeOf(item);
+}
+
+QTreeWidgetItem* PathTreeView::itemFor(qint64 id) const {
+    for (QTreeWidgetItemIterator it(const_cast<PathTreeView*>(this)); *it; ++it)
+        if ((*it)->data(0, IdRole).toLongLong() == id) return *it;
+    return nullptr;
+}
+
+QTreeWidgetItem* PathTreeView::addNode(QTreeWidgetItem* parent, const TreeNode& node) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    item->setText(0, node.text);
+    item->setIcon(0, treeNodeIcon(kind_, node.idClass));
+    item->setData(0, IdRole, node.id);
+    item->setData(0, ClassRole, node.idClass);
+    item->setData(0, PathRole, node.path);
+    item->setData(0, ParentPathRole, node.parentPath);
+    item->setData(0, LevelRole, node.level);
+    for (const TreeNode& child : node.children) addNode(item, child);
+    return item;
+}
+
+void PathTreeView::setNodeText(QTreeWidgetItem* item, const QString& text) {
+    if (item) item->setText(0, text);
+}
+
+}  // namespace zelta::org

@@ -1,0 +1,400 @@
+#include "org/ui/TfrmEmpInfo.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/ui/ImeSwitcher.h"
+#include "app/ui/Prompter.h"
+#include "org/StaffListModel.h"
+#include "org/StaffListSource.h"
+#include "org/StaffRegister.h"
+#include "org/ui/FrozenTableView.h"
+#include "org/ui/OrgUi.h"
+#include "org/ui/PathTreeView.h"
+#include "org/ui/PostDetailsPanel.h"
+#include "org/ui/TfrmChangePost.h"
+#include "org/ui/TfrmEmpDetail.h"
+#include "org/ui/TfrmEmpFilter.h"
+#include "org/ui/TfrmEmpSearch.h"
+#include "org/ui/UnitDetailsPanel.h"
+#include "org/ui/WaitCursor.h"
+
+namespace zelta::org {
+
+namespace {
+
+TfrmEmpInfo::StaffCommand& importCommand() {
+    static TfrmEmpInfo::StaffCommand c;
+    return c;
+}
+
+TfrmEmpInfo::StaffCommand& exportCommand() {
+    static TfrmEmpInfo::StaffCommand c;
+    return c;
+}
+
+// The filter in the user's words, shown under the list while it applies.
+QString describeFilter(const StaffFilter& f) {
+    if (!f.active()) return {};
+    QStringList parts;
+    if (f.byName) parts << QObject::tr("姓名含“%1”").arg(f.name.trimmed());
+    if (f.byNumber) parts << QObject::tr("员工编号为“%1”").arg(f.number.trimmed());
+    if (f.headsOnly) parts << QObject::tr("机构负责人");
+    return QObject::tr("已过滤：%1").arg(parts.join(QObject::tr("，")));
+}
+
+}  // namespace
+
+void TfrmEmpInfo::setImportCommand(StaffCommand command) { importCommand() = std::move(command); }
+void TfrmEmpInfo::setExportCommand(StaffCommand command) { exportCommand() = std::move(command); }
+
+TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget* parent)
+    : QWidget(parent), db_(db), dataScope_(dataScope), userId_(userId) {
+    setObjectName(QStringLiteral("TfrmEmpInfo"));
+    setWindowTitle(tr("基本信息"));
+
+    // Left: the tree.
+    auto* left = new QWidget(this);
+    tree_ = new PathTreeView(TreeKind::Org, left);
+    tree_->setObjectName(QStringLiteral("EmpTree"));
+    treeMessage_ = new QLabel(left);
+    treeMessage_->setWordWrap(true);
+    treeMessage_->hide();
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(tree_, 1);
+    leftLayout->addWidget(treeMessage_);
+
+    // Right: the unit, post and staff pages.
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("PageControl1"));
+    unitPanel_ = new UnitDetailsPanel(db_, pages_);
+    postPanel_ = new PostDetailsPanel(db_, pages_);
+    auto* staff = new QWidget(pages_);
+    pages_->addTab(unitPanel_, tr("组织机构信息"));
+    pages_->addTab(postPanel_, tr("岗位信息"));
+    pages_->addTab(staff, tr("人员信息"));
+
+    model_ = new StaffListModel(db_, this);
+    grid_ = new FrozenTableView(2, staff);
+    grid_->setObjectName(QStringLiteral("EmpGrid"));
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setAlternatingRowColors(true);
+    grid_->setWordWrap(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
+    grid_->verticalHeader()->hide();
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid_->setModel(model_);
+    const int widths[StaffListModel::ColumnCount] = {90, 90, 110, 140, 140, 50, 110, 180};
+    for (int c = 0; c < StaffListModel::ColumnCount; ++c) grid_->setColumnWidth(c, widths[c]);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+
+    count_ = new QLabel(staff);
+    count_->setObjectName(QStringLiteral("CountLabel"));
+    filterText_ = new QLabel(staff);
+    filterText_->setObjectName(QStringLiteral("FilterLabel"));
+    load_ = new QPushButton(tr("载 入"), staff);
+    load_->setObjectName(QStringLiteral("LoadCmd"));
+    add_ = new QPushButton(tr("新 增"), staff);
+    add_->setObjectName(QStringLiteral("AddCmd"));
+    edit_ = new QPushButton(tr("编 辑"), staff);
+    edit_->setObjectName(QStringLiteral("EditCmd"));
+    delete_ = new QPushButton(tr("删 除"), staff);
+    delete_->setObjectName(QStringLiteral("DelCmd"));
+    filterCmd_ = new QPushButton(tr("过 虑"), staff);
+    filterCmd_->setObjectName(QStringLiteral("FilterCmd"));
+    search_ = new QPushButton(tr("合同查询"), staff);
+    search_->setObjectName(QStringLiteral("SearchCmd"));
+    exit_ = new QPushButton(tr("退 出"), staff);
+    exit_->setObjectName(QStringLiteral("OutCmd"));
+    // Contracts of the whole organization are a matter for users who see all of it.
+    search_->setVisible(dataScope_ == 3);
+
+    auto* footer = new QHBoxLayout;
+    footer->addWidget(count_);
+    footer->addSpacing(24);
+    footer->addWidget(filterText_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {load_, add_, edit_, delete_, filterCmd_, search_, exit_}) buttons->addWidget(b);
+    auto* staffLayout = new QVBoxLayout(staff);
+    staffLayout->addWidget(grid_, 1);
+    staffLayout->addLayout(footer);
+    staffLayout->addLayout(buttons);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(left);
+    split->addWidget(pages_);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({240, 800});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(split);
+
+    menu_ = new QMenu(this);
+    const QString captions[MenuCount] = {tr("新 增"), tr("删 除"), tr("编 辑"),    tr("过 虑"),    tr("岗位变动"),
+                                         tr("待岗"),  tr("待岗列表"), tr("导入员工"), tr("导出员工")};
+    for (int e = 0; e < MenuCount; ++e) entries_[e] = menu_->addAction(captions[e]);
+    // The usual keys work on the list itself.
+    const auto key = [this](MenuEntry e, const QKeySequence& k) {
+        entries_[e]->setShortcut(k);
+        entries_[e]->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        grid_->addAction(entries_[e]);
+    };
+    key(MenuAdd, QKeySequence(Qt::Key_Insert));
+    key(MenuDelete, QKeySequence::Delete);
+    key(MenuEdit, QKeySequence(Qt::Key_Return));
+    auto* reload = new QAction(this);
+    reload->setShortcut(QKeySequence::Refresh);
+    reload->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(reload);
+
+    connect(tree_, &QTreeWidget::currentItemChanged, this, &TfrmEmpInfo::EmpTreeChange);
+    connect(load_, &QPushButton::clicked, this, &TfrmEmpInfo::LoadCmdClick);
+    connect(add_, &QPushButton::clicked, this, &TfrmEmpInfo::AddCmdClick);
+    connect(edit_, &QPushButton::clicked, this, &TfrmEmpInfo::EditCmdClick);
+    connect(delete_, &QPushButton::clicked, this, &TfrmEmpInfo::DelCmdClick);
+    connect(filterCmd_, &QPushButton::clicked, this, &TfrmEmpInfo::FilterCmdClick);
+    connect(search_, &QPushButton::clicked, this, &TfrmEmpInfo::SearchCmdClick);
+    connect(exit_, &QPushButton::clicked, this, &TfrmEmpInfo::closeWindow);
+    connect(reload, &QAction::triggered, this, [this] {
+        if (load_->isEnabled()) LoadCmdClick();
+    });
+    connect(grid_, &QTableView::doubleClicked, this, [this] {
+        if (model_->isOpen()) EditCmdClick();
+    });
+    connect(grid_, &QWidget::customContextMenuRequested, this, &TfrmEmpInfo::GridContextMenu);
+    connect(entries_[MenuAdd], &QAction::triggered, this, &TfrmEmpInfo::AddCmdClick);
+    connect(entries_[MenuDelete], &QAction::triggered, this, &TfrmEmpInfo::DelCmdClick);
+    connect(entries_[MenuEdit], &QAction::triggered, this, &TfrmEmpInfo::EditCmdClick);
+    connect(entries_[MenuFilter], &QAction::triggered, this, &TfrmEmpInfo::FilterCmdClick);
+    connect(entries_[MenuChangePost], &QAction::triggered, this, &TfrmEmpInfo::ChangePostClick);
+    connect(entries_[MenuSuspend], &QAction::triggered, this, &TfrmEmpInfo::SuspendClick);
+    connect(entries_[MenuSuspendedList], &QAction::triggered, this, &TfrmEmpInfo::SuspendedListClick);
+    connect(entries_[MenuImport], &QAction::triggered, this, [this] {
+        if (importCommand()) importCommand()(*this);
+    });
+    connect(entries_[MenuExport], &QAction::triggered, this, [this] {
+        if (exportCommand() && model_->isOpen() && model_->rowCount() > 0) exportCommand()(*this);
+    });
+
+    app::ImeSwitcher::stamp(this);
+    {
+        WaitCursor wait;
+        LoadedTree loaded;
+        guarded([&] { loaded = LoadScopedOrgTree(db_, true, dataScope_, userId_); });
+        tree_->showTree(loaded);
+        treeMessage_->setText(loaded.message);
+        treeMessage_->setVisible(!loaded.message.isEmpty());
+    }
+    EmpTreeChange();
+}
+
+TfrmEmpInfo::~TfrmEmpInfo() = default;
+
+std::optional<TreeNode> TfrmEmpInfo::selectedNode() const { return tree_->currentNode(); }
+
+QString TfrmEmpInfo::parentTextOfSelected() const {
+    const QTreeWidgetItem* item = tree_->currentItem();
+    return item && item->parent() ? item->parent()->text(0) : QString();
+}
+
+bool TfrmEmpInfo::selectNode(qint64 id) {
+    QTreeWidgetItem* item = tree_->itemFor(id);
+    if (!item) return false;
+    tree_->setCurrentItem(item);
+    return true;
+}
+
+int TfrmEmpInfo::currentRow() const {
+    if (!model_->isOpen() || model_->rowCount() == 0) return -1;
+    const int row = grid_->currentIndex().row();
+    return row >= 0 ? row : 0;
+}
+
+void TfrmEmpInfo::setCurrentRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    grid_->setCurrentIndex(model_->index(row, 0));
+}
+
+void TfrmEmpInfo::EmpTreeChange() {
+    const auto node = selectedNode();
+    const int cls = node ? node->idClass : -1;
+    const bool unit = cls == UnitNode, post = cls == PostNode;
+    // Switching nodes drops unsaved panel edits without a question, and closes the list.
+    unit ? unitPanel_->showUnit(node->id) : unitPanel_->clearPanel();
+    post ? postPanel_->showPost(node->id) : postPanel_->clearPanel();
+    const bool staffWasShown = pages_->currentIndex() == StaffPage;
+    pages_->setTabVisible(UnitPage, unit);
+    pages_->setTabVisible(PostPage, post);
+    pages_->setTabVisible(StaffPage, unit || post);
+    if (unit || post) pages_->setCurrentIndex(staffWasShown ? StaffPage : (unit ? UnitPage : PostPage));
+    pages_->setEnabled(unit || post);
+    model_->close();
+    listClosed();
+}
+
+void TfrmEmpInfo::listOpened() {
+    if (model_->rowCount() > 0 && grid_->currentIndex().row() < 0) setCurrentRow(0);
+    updateCommands();
+    updateCount();
+}
+
+void TfrmEmpInfo::listClosed() {
+    updateCommands();
+    updateCount();
+}
+
+void TfrmEmpInfo::updateCommands() {
+    const auto node = selectedNode();
+    const bool open = model_->isOpen();
+    load_->setEnabled(node && (node->idClass == UnitNode || node->idClass == PostNode));
+    for (QPushButton* b : {add_, edit_, filterCmd_, delete_}) b->setEnabled(open);
+    for (QAction* a : entries_) a->setEnabled(open);
+    entries_[MenuImport]->setEnabled(open && bool(importCommand()));
+    entries_[MenuExport]->setEnabled(open && bool(exportCommand()));
+}
+
+void TfrmEmpInfo::updateCount() {
+    count_->setText(model_->isOpen() ? tr("共 %1 人").arg(model_->rowCount()) : QString());
+    filterText_->setText(model_->isOpen() ? describeFilter(filter_) : QString());
+}
+
+void TfrmEmpInfo::reloadStaffList() {
+    if (!model_->isOpen()) return;
+    const int row = currentRow();
+    const qint64 keep = model_->employeeIdAt(row);
+    if (const db::Outcome out = model_->reopen(); !out) app::ShowError(out.message);
+    const int at = model_->rowOf(keep);
+    setCurrentRow(at >= 0 ? at : std::min(row, model_->rowCount() - 1));
+    updateCommands();
+    updateCount();
+}
+
+void TfrmEmpInfo::LoadCmdClick() {
+    const auto node = selectedNode();
+    if (!node || (node->idClass != UnitNode && node->idClass != PostNode)) return;
+    filter_ = {};
+    WaitCursor wait;
+    if (const db::Outcome out = model_->open(StaffListSource::ofNode(node->id, node->idClass, node->level), filter_);
+        !out)
+        app::ShowError(out.message);
+    listOpened();
+}
+
+void TfrmEmpInfo::AddCmdClick() {
+    const auto node = selectedNode();
+    if (!node || !model_->isOpen()) return;
+    if (node->idClass != PostNode) {
+        app::ShowWarning(tr("新增失败,无法确定岗位信息!"));
+        return;
+    }
+    openDetail(TfrmEmpDetail::AddMode);
+}
+
+void TfrmEmpInfo::EditCmdClick() {
+    if (!model_->isOpen()) return;
+    if (model_->rowCount() == 0) {
+        app::ShowWarning(tr("无可编辑信息!"));
+        return;
+    }
+    openDetail(TfrmEmpDetail::EditMode);
+}
+
+void TfrmEmpInfo::openDetail(int mode) {
+    TfrmEmpDetail detail(db_, *model_, currentRow(), TfrmEmpDetail::Mode(mode), selectedNode(),
+                         parentTextOfSelected(), this);
+    detail.exec();
+    setCurrentRow(detail.currentRow());
+    updateCommands();
+    updateCount();
+}
+
+void TfrmEmpInfo::DelCmdClick() {
+    const int row = currentRow();
+    if (row < 0) return;
+    if (!app::AskConfirm(tr("确实删除当前记录吗?"))) return;
+    if (const db::Outcome out = DeleteEmployee(db_, model_->employeeIdAt(row)); !out) {
+        app::ShowError(out.message);
+        return;
+    }
+    reloadStaffList();
+}
+
+void TfrmEmpInfo::FilterCmdClick() {
+    if (!model_->isOpen()) return;
+    TfrmEmpFilter dialog(this);
+    dialog.exec();
+    filter_ = dialog.filter();
+    WaitCursor wait;
+    if (const db::Outcome out = model_->setFilter(filter_); !out) app::ShowError(out.message);
+    listOpened();
+}
+
+void TfrmEmpInfo::SearchCmdClick() {
+    if (dataScope_ != 3) return;
+    TfrmEmpSearch dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    WaitCursor wait;
+    if (const db::Outcome out =
+            model_->open(StaffListSource::contractsEnding(dialog.fromDate(), dialog.toDate()), filter_);
+        !out)
+        app::ShowError(out.message);
+    listOpened();
+}
+
+void TfrmEmpInfo::ChangePostClick() {
+    const int row = currentRow();
+    if (row < 0) return;
+    const auto mode = model_->stateAt(row) == 1 ? TfrmChangePost::Reinstate : TfrmChangePost::Move;
+    TfrmChangePost dialog(db_, mode, model_->employeeIdAt(row), dataScope_, userId_, this);
+    if (dialog.exec() == QDialog::Accepted) reloadStaffList();
+}
+
+void TfrmEmpInfo::SuspendClick() {
+    const int row = currentRow();
+    if (row < 0) return;
+    if (!app::AskConfirm(tr("确定要当前员工待岗吗?"))) return;
+    if (const db::Outcome out = SuspendEmployee(db_, model_->employeeIdAt(row)); !out) {
+        app::ShowError(out.message);
+        return;
+    }
+    reloadStaffList();
+}
+
+void TfrmEmpInfo::SuspendedListClick() {
+    if (!model_->isOpen()) return;
+    WaitCursor wait;
+    if (const db::Outcome out = model_->open(StaffListSource::suspended(), filter_); !out)
+        app::ShowError(out.message);
+    listOpened();
+}
+
+void TfrmEmpInfo::GridContextMenu(const QPoint& pos) {
+    // The menu belongs to an open list only.
+    if (!model_->isOpen()) return;
+    const QModelIndex at = grid_->indexAt(pos);
+    if (at.isValid()) setCurrentRow(at.row());
+    menu_->popup(grid_->viewport()->mapToGlobal(pos));
+}
+
+void TfrmEmpInfo::closeWindow() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->close();
+        return;
+    }
+    close();
+}
+
+}  // namespace zelta::org

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+#include "db/Database.h"
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTableView;
+class QTreeWidget;
+
+namespace zelta::org {
+
+class PathTreeView;
+class UserListModel;
+
+// "员工权限设置": find employees on the organization tree, then grant or withdraw action
+// rights and set data scopes for several of them at once.
+class TfrmRight : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmRight(db::Database& db, QWidget* parent = nullptr);
+
+    PathTreeView* tree() const { return tree_; }
+    QTableView* staffGrid() const { return grid_; }
+    UserListModel* staffModel() const { return model_; }
+    QTreeWidget* rightsList() const { return rights_; }
+    QPushButton* loadButton() const { return load_; }
+    QMenu* scopeMenu() const { return scopeMenu_; }
+    QMenu* rightsMenu() const { return rightsMenu_; }
+    QAction* scopeAction(int scope) const { return scopeActions_[scope - 1]; }
+    QAction* grantAction() const { return grant_; }
+    QAction* withdrawAction() const { return withdraw_; }
+
+    // Fills the rights list with the rights of one employee.
+    void ShowUserRights(qint64 eId);
+    // The E_IDs of the selected grid rows, in the order they were selected.
+    QList<qint64> selectedEmployees() const;
+    // The F_Actions of the selected rights, in list order.
+    QList<int> selectedActions() const;
+
+private:
+    void EmpTreeChange();
+    void LoadCmdClick();
+    void closeStaffList();
+    void StaffGridCurrentChanged();
+    void SetActionRights(bool grant);
+    void SetDataScope(int scope);
+    void RightsContextMenu(const QPoint& pos);
+    void GridContextMenu(const QPoint& pos);
+
+    db::Database& db_;
+    PathTreeView* tree_ = nullptr;
+    QTableView* grid_ = nullptr;
+    UserListModel* model_ = nullptr;
+    QTreeWidget* rights_ = nullptr;
+    QPushButton* load_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QMenu* scopeMenu_ = nullptr;
+    QMenu* rightsMenu_ = nullptr;
+    QAction* scopeActions_[3] = {};
+    QAction* grant_ = nullptr;
+    QAction* withdraw_ = nullptr;
+    qint64 rightsOf_ = 0;
+};
+
+}  // namespace zelta::org
