@@ -117,7 +117,7 @@ else
       echo "zelta-admin demo failed" >&2
       exit 1
     fi
-    printf '%s\n' "$out"
+    printf '%s\n' "$out" | grep -v '^demo login:' || true
     logins=$(printf '%s\n' "$out" | grep '^demo login:' || true)
     echo
     if [ -n "$logins" ]; then
