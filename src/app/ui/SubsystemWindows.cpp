@@ -1,6 +1,7 @@
 #include "app/ui/SubsystemWindows.h"
 
 #include "org/ui/OrgWindows.h"
+#include "org/ui/StaffWindows.h"
 #include "resources/ui/ResourceWindows.h"
 
 namespace zelta::app {
@@ -9,6 +10,7 @@ void registerSubsystemWindows() {
     // Each subsystem that builds windows for main-window actions adds its registration call
     // here, e.g. org::registerOrgWindows(); until then its actions stay disabled.
     org::registerOrgWindows();
+    org::registerStaffWindows();
     resources::registerResourceWindows();
 }
 
