@@ -1,0 +1,368 @@
+#include "exchange/StaffExchange.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+#include "db/SqlValue.h"
+#include "exchange/CellFormat.h"
+#include "exchange/CellRange.h"
+#include "exchange/SheetReader.h"
+
+namespace zelta::exchange {
+
+namespace {
+
+// Employees read per statement by the export; well below every engine's limit of bound values.
+constexpr int kExportReadChunk = 500;
+
+StaffSheetColumn text(const char* heading, const char* column) {
+    return {QString::fromUtf8(heading), QString::fromLatin1(column), false, true};
+}
+StaffSheetColumn date(const char* heading, const char* column) {
+    return {QString::fromUtf8(heading), QString::fromLatin1(column), true, false};
+}
+
+QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+QVariant textOrNull(const QString& s) { return s.isEmpty() ? nullText() : QVariant(s); }
+
+// Staff numbers that differ only in letter case are the same number (as for the staff form).
+QString numberKey(const QString& number) { return number.toLower(); }
+
+// What a suspended employee has for unit and post.
+const QString kBlank = QStringLiteral(" ");
+
+QString columnList() {
+    QStringList columns;
+    for (const StaffSheetColumn& c : staffSheetColumns()) columns << c.column;
+    return columns.join(QLatin1Char(','));
+}
+
+class StaffImport {
+  public:
+    StaffImport(db::Database& db, const SheetGrid& grid, const StaffProgress& progress, int chunk)
+        : m_db(db), m_grid(grid), m_progress(progress), m_chunk(std::max(chunk, 1)) {}
+
+    StaffImportResult run();
+
+  private:
+    enum class Verdict { Incomplete, Taken, Ready };
+    struct Attempt {
+        bool ok = false;
+        int last = 0;      // the last row gone through
+        int failedAt = 0;  // the row whose insert failed; 0 when the commit failed
+    };
+
+    void importRows();
+    // Decides about sheet row `r`; for a row to import fills `params` and `key`.
+    Verdict examine(int r, const QSet<QString>& pending, db::Params& params, QString& key) const;
+    static void count(Verdict verdict, StaffImportResult& into);
+    bool reportProgress(int row);
+    // Rows first..end in one transaction; counted only when committed.
+    Attempt inOneTransaction(int first, int end);
+    // Rows first..last each in a transaction of its own; a row the database refuses is counted
+    // as refused and left out.
+    void oneByOne(int first, int last);
+
+    db::Database& m_db;
+    const SheetGrid& m_grid;
+    const StaffProgress& m_progress;
+    const int m_chunk;
+    StaffImportResult m_result;
+    QSet<QString> m_taken;
+    std::optional<db::Statement> m_insert;
+};
+
+StaffImportResult StaffImport::run() {
+    m_result.total = std::max(0, m_grid.rowCount() - 1);
+    if (m_result.total == 0) return m_result;
+    try {
+        importRows();
+    } catch (const db::DbError& e) {
+        // Not a row's fault (the numbers in use could not be read, the connection broke):
+        // what was committed stays, the rest is not tried.
+        if (m_db.inTransaction()) m_db.rollback();
+        m_result.error = e.text();
+    }
+    return m_result;
+}
+
+void StaffImport::importRows() {
+    {
+        QSqlQuery q = m_db.run(QStringLiteral("select E_Num from Employee order by E_ID"));
+        while (q.next()) m_taken.insert(numberKey(q.value(0).toString()));
+    }
+    const QString marks = QStringList(QList<QString>(staffSheetColumns().size(), QStringLiteral("?")))
+                              .join(QLatin1Char(','));
+    m_insert = m_db.prepare(
+        QStringLiteral("insert into Employee(%1,E_State,E_Admin,E_Dpt,E_Post) values (%2,1,0,?,?)")
+            .arg(columnList(), marks));
+
+    if (m_progress && !m_progress(0, m_result.total)) {
+        m_result.cancelled = true;
+        return;
+    }
+    const int n = m_grid.rowCount();
+    int damaged = 0;  // a row known to make its chunk fail
+    int r = 2;
+    while (r <= n && !m_result.cancelled) {
+        if (r == damaged) {
+            oneByOne(r, r);
+            ++r;
+            continue;
+        }
+        int end = std::min(n, r + m_chunk - 1);
+        if (damaged > r) end = std::min(end, damaged - 1);
+        const Attempt a = inOneTransaction(r, end);
+        if (a.ok) {
+            r = a.last + 1;
+        } else if (a.failedAt > 0) {
+            // The rows before it go in again as one chunk, the damaged row alone.
+            damaged = a.failedAt;
+        } else {
+            oneByOne(r, a.last);
+            r = a.last + 1;
+        }
+    }
+}
+
+StaffImport::Attempt StaffImport::inOneTransaction(int first, int end) {
+    Attempt a;
+    a.last = first - 1;
+    StaffImportResult part;
+    QSet<QString> pending;
+    int current = 0;
+    try {
+        if (m_db.inTransaction()) m_db.rollback();
+        m_db.begin();
+        for (int i = first; i <= end; ++i) {
+            db::Params params;
+            QString key;
+            const Verdict v = examine(i, pending, params, key);
+            if (v == Verdict::Ready) {
+                current = i;
+                m_insert->execute(params);
+                current = 0;
+                pending.insert(key);
+            }
+            count(v, part);
+            a.last = i;
+            if (!reportProgress(i)) break;
+        }
+        m_db.commit();
+    } catch (const db::DbError&) {
+        if (m_db.inTransaction()) m_db.rollback();
+        a.failedAt = current;
+        if (a.last < first) a.last = first;
+        return a;
+    }
+    a.ok = true;
+    m_taken.unite(pending);
+    m_result.imported += part.imported;
+    m_result.skippedIncomplete += part.skippedIncomplete;
+    m_result.skippedTaken += part.skippedTaken;
+    return a;
+}
+
+StaffImport::Verdict StaffImport::examine(int r, const QSet<QString>& pending, db::Params& params,
+                                          QString& key) const {
+    const QString number = m_grid.cell(r, 1).trimmed();
+    const QString name = m_grid.cell(r, 2).trimmed();
+    if (number.isEmpty() || name.isEmpty()) return Verdict::Incomplete;
+    key = numberKey(number);
+    if (m_taken.contains(key) || pending.contains(key)) return Verdict::Taken;
+    const auto& columns = staffSheetColumns();
+    params.reserve(static_cast<qsizetype>(columns.size()) + 2);
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        const QString cell = m_grid.cell(r, c + 1);
+        if (columns[c].isDate)
+            params << db::dateValue(staffSheetDate(cell));
+        else
+            params << textOrNull(columns[c].trimmed ? cell.trimmed() : cell);
+    }
+    params << kBlank << kBlank;
+    return Verdict::Ready;
+}
+
+void StaffImport::count(Verdict verdict, StaffImportResult& into) {
+    switch (verdict) {
+        case Verdict::Incomplete: ++into.skippedIncomplete; break;
+        case Verdict::Taken: ++into.skippedTaken; break;
+        case Verdict::Ready: ++into.imported; break;
+    }
+}
+
+bool StaffImport::reportProgress(int row) {
+    if (m_progress && !m_progress(row - 1, m_result.total)) m_result.cancelled = true;
+    return !m_result.cancelled;
+}
+
+void StaffImport::oneByOne(int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        db::Params params;
+        QString key;
+        const Verdict v = examine(i, {}, params, key);
+        if (v != Verdict::Ready) {
+            count(v, m_result);
+        } else {
+            try {
+                if (m_db.inTransaction()) m_db.rollback();
+                m_db.begin();
+                m_insert->execute(params);
+                m_db.commit();
+                m_taken.insert(key);
+                ++m_result.imported;
+            } catch (const db::DbError& e) {
+                if (m_db.inTransaction()) m_db.rollback();
+                ++m_result.refused;
+                if (m_result.firstRefusal.isEmpty())
+                    m_result.firstRefusal = QStringLiteral("row %1: %2").arg(i).arg(e.text());
+            }
+        }
+        if (!reportProgress(i)) return;
+    }
+}
+
+}  // namespace
+
+const std::vector<StaffSheetColumn>& staffSheetColumns() {
+    static const std::vector<StaffSheetColumn> columns = {
+        text("员工编号", "E_Num"),
+        text("姓名", "E_Name"),
+        text("性别", "E_Sex"),
+        date("出生日期(如:2005-09-01)", "E_Birthday"),
+        text("证件类型", "E_PaperType"),
+        text("证件号码", "E_PaperNumber"),
+        text("政治面貌", "E_Political"),
+        text("民族", "E_Nation"),
+        text("学历", "E_EduLevel"),
+        text("籍贯", "E_NativePlace"),
+        text("户口所在地", "E_HKSZD"),
+        date("来公司时间(如:2005-09-01)", "E_ComeTime"),
+        text("办公电话", "E_WorkPhone"),
+        text("手机", "E_HandSet"),
+        text("E-MAIL", "E_Email"),
+        text("婚姻状况", "E_MarriageState"),
+        text("健康状况", "E_HealthState"),
+        text("血型", "E_BloodType"),
+        text("身高", "E_Stature"),
+        text("计算机能力", "E_ComputerAbility"),
+        text("外语能力", "E_LanguageAbility"),
+    };
+    return columns;
+}
+
+QStringList staffSheetHeadings() {
+    QStringList headings;
+    for (const StaffSheetColumn& c : staffSheetColumns()) headings << c.heading;
+    return headings;
+}
+
+QString staffSheetName() { return QStringLiteral("员工资料"); }
+
+std::optional<SheetBuilder> buildStaffSheet(db::Database& db, const std::vector<qint64>& ids,
+                                            const StaffProgress& progress) {
+    const auto& columns = staffSheetColumns();
+    const int width = static_cast<int>(columns.size());
+    SheetBuilder sheet;
+    sheet.setSheetName(staffSheetName());
+    for (int c = 0; c < width; ++c) sheet.setText(1, c + 1, columns[c].heading);
+
+    const int total = static_cast<int>(ids.size());
+    if (progress && !progress(0, total)) return std::nullopt;
+    const QString select = QStringLiteral("select E_ID,%1 from Employee where E_ID in (%2) order by E_ID");
+    int row = 2;
+    int done = 0;
+    for (int first = 0; first < total; first += kExportReadChunk) {
+        const int count = std::min(kExportReadChunk, total - first);
+        QStringList marks;
+        db::Params params;
+        for (int i = 0; i < count; ++i) {
+            marks << QStringLiteral("?");
+            params << ids[first + i];
+        }
+        QHash<qint64, QStringList> values;
+        QSqlQuery q = db.run(select.arg(columnList(), marks.join(QLatin1Char(','))), params);
+        while (q.next()) {
+            QStringList line;
+            line.reserve(width);
+            for (int c = 0; c < width; ++c) {
+                const QVariant v = q.value(c + 1);
+                line << (columns[c].isDate ? db::formatDate(db::parseDate(v))
+                                           : (v.isNull() ? QString() : v.toString()));
+            }
+            values.insert(q.value(0).toLongLong(), line);
+        }
+        for (int i = 0; i < count; ++i) {
+            const auto found = values.constFind(ids[first + i]);
+            if (found != values.constEnd()) {
+                for (int c = 0; c < width; ++c) sheet.setText(row, c + 1, found->at(c));
+                ++row;
+            }
+            ++done;
+            if (progress && !progress(done, total)) return std::nullopt;
+        }
+    }
+    // Typed into a text cell, what is written stays as written: 0012, 110101198503070012.
+    if (row > 2) sheet.setNumberFormat(CellRange(2, 1, row - 1, width), kTextNumberFormat);
+    sheet.fitColumns();
+    return sheet;
+}
+
+StaffExportResult ExportStaff(db::Database& db, const std::vector<qint64>& ids,
+                              const QString& path, const StaffProgress& progress) {
+    StaffExportResult result;
+    std::optional<SheetBuilder> sheet;
+    try {
+        sheet = buildStaffSheet(db, ids, progress);
+    } catch (const db::DbError& e) {
+        result.saved = SaveOutcome::writeFailed(e.text());
+        return result;
+    }
+    if (!sheet) {
+        result.cancelled = true;
+        return result;
+    }
+    result.rows = std::max(0, sheet->rowCount() - 1);
+    result.saved = sheet->save(path);
+    return result;
+}
+
+QDate staffSheetDate(const QString& cell) {
+    static const QRegularExpression numeric(QStringLiteral(
+        R"(^\s*(\d{4})([-/.])(\d{1,2})\2(\d{1,2})(?:(?:\s+|T)\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?)?\s*$)"));
+    static const QRegularExpression chinese(
+        QStringLiteral(R"(^\s*(\d{4})\s*年\s*(\d{1,2})\s*月\s*(\d{1,2})\s*日\s*$)"));
+    if (const auto m = numeric.match(cell); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    if (const auto m = chinese.match(cell); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return {};
+}
+
+QString staffImportCountsMessage(int total, int imported) {
+    return QStringLiteral("共:%1人,成功导入:%2人!").arg(total).arg(imported);
+}
+
+QString StaffImportResult::message() const {
+    return opened ? staffImportCountsMessage(total, imported) : openFailedMessage();
+}
+
+StaffImportResult importStaffGrid(db::Database& db, const SheetGrid& grid,
+                                  const StaffProgress& progress, int chunk) {
+    return StaffImport(db, grid, progress, chunk).run();
+}
+
+StaffImportResult ImportStaff(db::Database& db, const QString& path, const StaffProgress& progress) {
+    const SheetReadResult read = SheetReader::read(path);
+    if (!read.ok) {
+        StaffImportResult failed;
+        failed.opened = false;
+        failed.firstRefusal = read.detail;
+        return failed;
+    }
+    return importStaffGrid(db, read.grid, progress);
+}
+
+}  // namespace zelta::exchange
