@@ -1,0 +1,149 @@
+#include "resources/ui/TfrmCC.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/ui/ImeSwitcher.h"
+#include "app/ui/Prompter.h"
+#include "app/ui/TfrmShowMemo.h"
+#include "db/Transaction.h"
+#include "org/ui/OrgUi.h"
+#include "resources/KpiLibrary.h"
+#include "resources/ui/DoubleClickFilter.h"
+#include "resources/ui/KpiListModel.h"
+#include "resources/ui/ScaleModel.h"
+
+namespace zelta::resources {
+
+TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
+    : QDialog(parent), db_(db), list_(list), model_(new ScaleModel(this)) {
+    setWindowTitle(tr("考核指标达标标度"));
+    kpiName_ = new QLineEdit(this);
+    kpiName_->setReadOnly(true);
+    grid_ = new QTableView(this);
+    grid_->setModel(model_);
+    grid_->setColumnHidden(ScaleModel::ColExp, true);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->verticalHeader()->hide();
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                           QAbstractItemView::SelectedClicked);
+    grid_->setWordWrap(true);
+    const auto iconButton = [this](QStyle::StandardPixmap icon, const QString& tip) {
+        auto* b = new QPushButton(style()->standardIcon(icon), QString(), this);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    first_ = iconButton(QStyle::SP_MediaSkipBackward, tr("第一个指标"));
+    prior_ = iconButton(QStyle::SP_MediaSeekBackward, tr("上一个指标"));
+    next_ = iconButton(QStyle::SP_MediaSeekForward, tr("下一个指标"));
+    last_ = iconButton(QStyle::SP_MediaSkipForward, tr("最后一个指标"));
+    add_ = iconButton(QStyle::SP_FileDialogNewFolder, tr("添加标度"));
+    delete_ = iconButton(QStyle::SP_TrashIcon, tr("删除标度"));
+    save_ = new QPushButton(tr("保 存"), this);
+    cancel_ = new QPushButton(tr("取 消"), this);
+    exit_ = new QPushButton(tr("退 出"), this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(tr("指标名称"), this));
+    top->addWidget(kpiName_);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {first_, prior_, next_, last_, add_, delete_}) buttons->addWidget(b);
+    buttons->addStretch();
+    for (QPushButton* b : {save_, cancel_, exit_}) buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid_);
+    layout->addLayout(buttons);
+    resize(560, 400);
+
+    connect(model_, &ScaleModel::dirtyChanged, this, [this](bool dirty) {
+        save_->setEnabled(dirty);
+        cancel_->setEnabled(dirty);
+    });
+    connect(first_, &QPushButton::clicked, this, [this] { moveTo(0); });
+    connect(prior_, &QPushButton::clicked, this, [this] { moveTo(row_ - 1); });
+    connect(next_, &QPushButton::clicked, this, [this] { moveTo(row_ + 1); });
+    connect(last_, &QPushButton::clicked, this, [this] { moveTo(list_->rowCount() - 1); });
+    connect(add_, &QPushButton::clicked, this, &TfrmCC::AddClick);
+    connect(delete_, &QPushButton::clicked, this, &TfrmCC::DeleteClick);
+    connect(save_, &QPushButton::clicked, this, &TfrmCC::SaveCmdClick);
+    connect(cancel_, &QPushButton::clicked, this, &TfrmCC::CancelCmdClick);
+    connect(exit_, &QPushButton::clicked, this, &TfrmCC::reject);
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const QModelIndex at = model_->index(index.row(), ScaleModel::ColName);
+        app::ShowMemoField(at.data().toString(), false, tr("描述内容"), [this, at](const QString& text) {
+            model_->setData(at, text, Qt::EditRole);
+            return true;
+        }, this);
+    });
+    DoubleClickFilter::install(kpiName_, [this] { app::ShowMemoField(kpiName_->text(), true, tr("指标名称"), {}, this); });
+    app::ImeSwitcher::stamp(this);
+    save_->setEnabled(false);
+    cancel_->setEnabled(false);
+    moveTo(row);
+}
+
+bool TfrmCC::leaveEdits() {
+    if (!model_->isDirty()) return true;
+    return app::AskConfirm(tr("您改动的数据还未提交,确定退出吗?"));
+}
+
+void TfrmCC::moveTo(int row) {
+    if (row < 0 || row >= list_->rowCount() || (row == row_ && !model_->isDirty())) return;
+    if (row_ >= 0 && !leaveEdits()) return;
+    row_ = row;
+    LoadScales();
+}
+
+void TfrmCC::LoadScales() {
+    const Kpi* k = list_->rowAt(row_);
+    if (!k) return;
+    kpiName_->setText(k->name);
+    org::guarded([&] { model_->setRows(resources::LoadScales(db_, k->id)); });
+}
+
+void TfrmCC::AddClick() {
+    const Kpi* k = list_->rowAt(row_);
+    if (!k) return;
+    const int r = model_->appendEmpty(k->id);
+    const QModelIndex at = model_->index(r, ScaleModel::ColName);
+    grid_->setCurrentIndex(at);
+    grid_->edit(at);
+}
+
+void TfrmCC::DeleteClick() {
+    const QModelIndex at = grid_->currentIndex();
+    if (!at.isValid()) return;
+    const Scale s = model_->rows()[static_cast<size_t>(at.row())];
+    if (s.id != 0 && !org::guarded([&] { DeleteScale(db_, s.id); })) return;
+    model_->removeAt(at.row());
+}
+
+void TfrmCC::SaveCmdClick() {
+    grid_->setCurrentIndex(grid_->currentIndex());  // ends an edit in progress
+    if (QWidget* editor = grid_->indexWidget(grid_->currentIndex())) editor->clearFocus();
+    const bool saved = org::guarded([&] {
+        db::inTransaction(db_, [&] {
+            for (Scale* s : model_->dirtyRows()) SaveScale(db_, *s);
+        });
+    });
+    if (saved) model_->markClean();
+}
+
+void TfrmCC::CancelCmdClick() { LoadScales(); }
+
+void TfrmCC::reject() {
+    if (!leaveEdits()) return;
+    QDialog::reject();
+}
+
+}  // namespace zelta::resources

@@ -1,0 +1,228 @@
+#include "resources/ui/TfrmED.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/ui/ImeSwitcher.h"
+#include "app/ui/Prompter.h"
+#include "app/ui/TfrmCCShow.h"
+#include "app/ui/TfrmShowMemo.h"
+#include "org/ui/OrgUi.h"
+#include "resources/ui/TemplateItemModel.h"
+#include "resources/ui/TemplateListModel.h"
+#include "resources/ui/TfrmKPISel.h"
+
+namespace zelta::resources {
+
+namespace {
+
+TfrmED::ExportHandler& exportHandler() {
+    static TfrmED::ExportHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+void TfrmED::setExportHandler(ExportHandler handler) { exportHandler() = std::move(handler); }
+
+TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function<void()> requery, QWidget* parent)
+    : QDialog(parent), db_(db), list_(list), requery_(std::move(requery)) {
+    setWindowTitle(tr("考核表模板设计"));
+    model_ = new TemplateItemModel(&items_, this);
+    const auto readOnly = [this] {
+        auto* e = new QLineEdit(this);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    name_ = readOnly();
+    nowTotal_ = readOnly();
+    total_ = readOnly();
+    public_ = new QCheckBox(tr("模板公开否"), this);
+    usable_ = new QCheckBox(tr("当前模板是否可用"), this);
+    for (QCheckBox* c : {public_, usable_}) {
+        c->setAttribute(Qt::WA_TransparentForMouseEvents);
+        c->setFocusPolicy(Qt::NoFocus);
+    }
+    grid_ = new QTableView(this);
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grid_->setWordWrap(true);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_->horizontalHeader()->setSectionResizeMode(TemplateItemModel::ColName, QHeaderView::Stretch);
+    grid_->setColumnWidth(TemplateItemModel::ColPoint, 90);
+    grid_->setColumnWidth(TemplateItemModel::ColScales, 90);
+    sum_ = new QLabel(this);
+
+    const auto iconButton = [this](QStyle::StandardPixmap icon, const QString& tip) {
+        auto* b = new QPushButton(style()->standardIcon(icon), QString(), this);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    first_ = iconButton(QStyle::SP_MediaSkipBackward, tr("第一个模板"));
+    prior_ = iconButton(QStyle::SP_MediaSeekBackward, tr("上一个模板"));
+    next_ = iconButton(QStyle::SP_MediaSeekForward, tr("下一个模板"));
+    last_ = iconButton(QStyle::SP_MediaSkipForward, tr("最后一个模板"));
+    add_ = iconButton(QStyle::SP_FileDialogNewFolder, tr("添加指标"));
+    delete_ = iconButton(QStyle::SP_TrashIcon, tr("删除指标"));
+    save_ = new QPushButton(tr("保 存"), this);
+    cancel_ = new QPushButton(tr("取 消"), this);
+    export_ = new QPushButton(tr("导 出"), this);
+    exit_ = new QPushButton(tr("退 出"), this);
+    export_->setVisible(static_cast<bool>(exportHandler()));
+
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(tr("模板名称"), this), 0, 0);
+    top->addWidget(name_, 0, 1, 1, 3);
+    top->addWidget(public_, 0, 4);
+    top->addWidget(new QLabel(tr("指标权重和"), this), 1, 0);
+    top->addWidget(nowTotal_, 1, 1);
+    top->addWidget(new QLabel(tr("模板总分"), this), 1, 2);
+    top->addWidget(total_, 1, 3);
+    top->addWidget(usable_, 1, 4);
+    auto* footer = new QHBoxLayout;
+    footer->addWidget(new QLabel(tr("权重和（为100时该模板可用）："), this));
+    footer->addWidget(sum_);
+    footer->addStretch();
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {first_, prior_, next_, last_, add_, delete_}) buttons->addWidget(b);
+    buttons->addStretch();
+    for (QPushButton* b : {save_, cancel_, export_, exit_}) buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid_);
+    layout->addLayout(footer);
+    layout->addLayout(buttons);
+    resize(700, 520);
+
+    connect(model_, &TemplateItemModel::changed, this, &TfrmED::updateState);
+    connect(first_, &QPushButton::clicked, this, [this] { moveTo(0); });
+    connect(prior_, &QPushButton::clicked, this, [this] { moveTo(row_ - 1); });
+    connect(next_, &QPushButton::clicked, this, [this] { moveTo(row_ + 1); });
+    connect(last_, &QPushButton::clicked, this, [this] { moveTo(list_->rowCount() - 1); });
+    connect(add_, &QPushButton::clicked, this, &TfrmED::AddClick);
+    connect(delete_, &QPushButton::clicked, this, &TfrmED::DeleteClick);
+    connect(save_, &QPushButton::clicked, this, &TfrmED::SaveCmdClick);
+    connect(cancel_, &QPushButton::clicked, this, &TfrmED::CancelCmdClick);
+    connect(export_, &QPushButton::clicked, this, [this] {
+        if (exportHandler() && current_.id) exportHandler()(db_, current_.id, this);
+    });
+    connect(exit_, &QPushButton::clicked, this, &TfrmED::reject);
+    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() != TemplateItemModel::ColScales || items_.size() == 0) return;
+        app::ShowKPIScales(db_, items_.items()[static_cast<size_t>(index.row())].kpiId, this);
+    });
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() != TemplateItemModel::ColName) return;
+        app::ShowMemoField(items_.items()[static_cast<size_t>(index.row())].name, true, tr("指标名称"), {}, this);
+    });
+    app::ImeSwitcher::stamp(this);
+    moveTo(row);
+}
+
+void TfrmED::moveTo(int row) {
+    if (row < 0 || row >= list_->rowCount()) return;
+    row_ = row;
+    current_ = *list_->rowAt(row);
+    showTemplate();
+    // Moving on drops the local changes of the template left.
+    org::guarded([&] { items_.load(db_, current_.id); });
+    model_->reset();
+}
+
+void TfrmED::showTemplate() {
+    name_->setText(current_.name);
+    public_->setChecked(current_.isPublic);
+    nowTotal_->setText(QString::number(current_.nowTotal));
+    total_->setText(QString::number(current_.total));
+    usable_->setChecked(current_.usable);
+}
+
+void TfrmED::updateState() {
+    const bool pending = items_.hasPendingChanges();
+    const int sum = items_.weightSum();
+    sum_->setText(QString::number(sum));
+    sum_->setStyleSheet(sum == 100 ? QStringLiteral("color: blue; font-weight: bold")
+                                   : QStringLiteral("color: #c00000; font-weight: bold"));
+    save_->setEnabled(pending);
+    cancel_->setEnabled(pending);
+    export_->setEnabled(!pending);
+    delete_->setEnabled(items_.size() > 0);
+    for (QPushButton* b : {first_, prior_, next_, last_}) b->setEnabled(list_->rowCount() > 0);
+}
+
+void TfrmED::addKPIs(const std::vector<Kpi>& kpis) {
+    const QStringList duplicates = items_.addKPIs(kpis);
+    model_->reset();
+    for (const QString& d : duplicates) app::ShowInfo(d);
+    if (items_.size() > 0) grid_->setCurrentIndex(model_->index(items_.size() - 1, TemplateItemModel::ColPoint));
+}
+
+void TfrmED::AddClick() {
+    TfrmKPISel dialog(db_, this);
+    if (dialog.exec() == QDialog::Accepted) addKPIs(dialog.checkedKpis());
+}
+
+void TfrmED::DeleteClick() {
+    const QModelIndex at = grid_->currentIndex();
+    if (!at.isValid() || items_.size() == 0) return;
+    items_.remove(at.row());
+    model_->reset();
+    if (items_.size() > 0) grid_->setCurrentIndex(model_->index(std::min(at.row(), items_.size() - 1), 0));
+}
+
+void TfrmED::SaveCmdClick() {
+    // An edit still open in the grid counts.
+    if (QWidget* editor = QApplication::focusWidget(); editor && grid_->isAncestorOf(editor))
+        grid_->setFocus();
+    ItemsSaveResult result;
+    if (!org::guarded([&] { result = items_.save(db_); })) return;
+    model_->reset();
+    if (!result.ok) {
+        app::ShowError(result.messages.value(0));
+        return;
+    }
+    // The template row now carries the new sum and flag.
+    const qint64 id = current_.id;
+    org::guarded([&] {
+        requery_();
+        if (auto fresh = readTemplate(db_, id)) current_ = *fresh;
+    });
+    row_ = std::max(list_->rowOf(id), row_ < list_->rowCount() ? row_ : 0);
+    showTemplate();
+    for (int i = 0; i < result.messages.size(); ++i) {
+        const bool last = i == result.messages.size() - 1;
+        if (last)
+            app::ShowInfo(result.messages[i]);
+        else
+            app::ShowWarning(result.messages[i]);
+    }
+}
+
+void TfrmED::CancelCmdClick() {
+    items_.cancel();
+    model_->reset();
+}
+
+void TfrmED::reject() {
+    if (items_.hasPendingChanges()) {
+        app::ShowWarning(tr("本模板改动的数据未保存，请保存或取消后再退出！"));
+        return;
+    }
+    QDialog::reject();
+}
+
+}  // namespace zelta::resources

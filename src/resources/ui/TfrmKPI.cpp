@@ -1,0 +1,328 @@
+#include "resources/ui/TfrmKPI.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/Session.h"
+#include "app/ui/ImeSwitcher.h"
+#include "app/ui/Prompter.h"
+#include "exchange/KpiExchange.h"
+#include "exchange/SheetReader.h"
+#include "org/ui/OrgUi.h"
+#include "org/ui/WaitCursor.h"
+#include "resources/KpiLibrary.h"
+#include "resources/ui/KpiListModel.h"
+#include "resources/ui/TfrmCC.h"
+#include "resources/ui/TfrmCCTree.h"
+#include "resources/ui/TfrmCCTree2.h"
+#include "resources/ui/TfrmKPIClassSel.h"
+#include "resources/ui/TfrmKPIFilter.h"
+#include "resources/ui/TfrmKPIs.h"
+
+namespace zelta::resources {
+
+TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent) : QWidget(parent), db_(db), model_(new KpiListModel(this)) {
+    setWindowTitle(tr("考核指标库管理"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    tabs_ = new QTabWidget(this);
+    treeA_ = new TfrmCCTree(db, true, this);
+    treeB_ = new TfrmCCTree2(db, true, this);
+    tabs_->addTab(treeA_, tr("指标分类A"));
+    tabs_->addTab(treeB_, tr("指标分类B"));
+
+    grid_ = new QTableView(this);
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setSectionResizeMode(KpiListModel::ColName, QHeaderView::Stretch);
+    grid_->horizontalHeader()->setSectionResizeMode(KpiListModel::ColPublic, QHeaderView::ResizeToContents);
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    footer_ = new QLabel(this);
+
+    load_ = new QPushButton(tr("载 入"), this);
+    add_ = new QPushButton(tr("新 增"), this);
+    edit_ = new QPushButton(tr("编 辑"), this);
+    delete_ = new QPushButton(tr("删 除"), this);
+    filter_ = new QPushButton(tr("过 虑"), this);
+    scales_ = new QPushButton(tr("标 度"), this);
+    exit_ = new QPushButton(tr("退 出"), this);
+
+    menu_ = new QMenu(this);
+    const char* texts[] = {"新增指标", "编辑指标", "删除指标", "过滤指标", "设置标度", "分类选择", "导入指标", "导出指标"};
+    for (int e = 0; e < EntryCount; ++e) {
+        if (e == ChooseClass) menu_->addSeparator();
+        entries_[e] = menu_->addAction(tr(texts[e]));
+    }
+
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(grid_);
+    rightLayout->addWidget(footer_);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {load_, add_, edit_, delete_, filter_, scales_}) buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(exit_);
+    rightLayout->addLayout(buttons);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(tabs_);
+    split->addWidget(right);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    split->setSizes({260, 640});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split);
+
+    for (ClassTreeView* tree : {static_cast<ClassTreeView*>(treeA_), static_cast<ClassTreeView*>(treeB_)}) {
+        connect(tree, &QTreeWidget::currentItemChanged, this, [this] {
+            closeList();
+            updateButtons();
+        });
+        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] {
+            if (load_->isEnabled()) LoadClick();
+        });
+    }
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] {
+        closeList();
+        updateButtons();
+    });
+    connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (isListOpen()) menu_->popup(grid_->viewport()->mapToGlobal(pos));
+    });
+    connect(grid_, &QTableView::doubleClicked, this, [this] {
+        if (isListOpen()) EditClick();
+    });
+    connect(load_, &QPushButton::clicked, this, &TfrmKPI::LoadClick);
+    connect(add_, &QPushButton::clicked, this, &TfrmKPI::AddClick);
+    connect(edit_, &QPushButton::clicked, this, &TfrmKPI::EditClick);
+    connect(delete_, &QPushButton::clicked, this, &TfrmKPI::DeleteClick);
+    connect(filter_, &QPushButton::clicked, this, &TfrmKPI::FilterClick);
+    connect(scales_, &QPushButton::clicked, this, &TfrmKPI::ScalesClick);
+    connect(exit_, &QPushButton::clicked, this, [this] {
+        if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
+            frame->close();
+        else
+            close();
+    });
+    connect(entries_[AddKpi], &QAction::triggered, this, &TfrmKPI::AddClick);
+    connect(entries_[EditKpi], &QAction::triggered, this, &TfrmKPI::EditClick);
+    connect(entries_[DeleteKpi], &QAction::triggered, this, &TfrmKPI::DeleteClick);
+    connect(entries_[FilterKpi], &QAction::triggered, this, &TfrmKPI::FilterClick);
+    connect(entries_[ScalesKpi], &QAction::triggered, this, &TfrmKPI::ScalesClick);
+    connect(entries_[ChooseClass], &QAction::triggered, this, &TfrmKPI::ClassSelClick);
+    connect(entries_[ImportKpi], &QAction::triggered, this, &TfrmKPI::ImportClick);
+    connect(entries_[ExportKpi], &QAction::triggered, this, &TfrmKPI::ExportClick);
+
+    app::ImeSwitcher::stamp(this);
+    treeA_->loadTree();
+    treeB_->loadTree();
+    closeList();
+    updateButtons();
+}
+
+ClassTreeView* TfrmKPI::activeTree() const {
+    return tabs_->currentIndex() == 1 ? static_cast<ClassTreeView*>(treeB_) : static_cast<ClassTreeView*>(treeA_);
+}
+
+int TfrmKPI::currentRow() const {
+    const QModelIndex i = grid_->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TfrmKPI::closeList() {
+    listNode_.reset();
+    model_->clear();
+    showCount();
+}
+
+void TfrmKPI::updateButtons() {
+    load_->setEnabled(activeTree()->currentClass().has_value());
+    for (QPushButton* b : {add_, edit_, delete_, filter_, scales_}) b->setEnabled(isListOpen());
+}
+
+void TfrmKPI::showCount() {
+    footer_->setText(isListOpen() ? tr("“%1”下共 %2 条指标").arg(listNode_->text).arg(model_->rowCount())
+                                  : tr("请选择分类后按“载 入”"));
+}
+
+void TfrmKPI::selectRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    grid_->setCurrentIndex(model_->index(row, 0));
+    grid_->selectRow(row);
+}
+
+void TfrmKPI::LoadClick() {
+    ClassTreeView* tree = activeTree();
+    const auto node = tree->currentClass();
+    if (!node) return;
+    std::vector<Kpi> rows;
+    {
+        org::WaitCursor wait;
+        if (!org::guarded([&] {
+                rows = LoadKPIList(db_, tree->kind(), node->id, app::Session::currentUserId(),
+                                   app::Session::currentDataScope());
+            }))
+            return;
+    }
+    listTree_ = tree->kind();
+    listNode_ = node;
+    model_->clear();  // loading clears the filter
+    model_->setRows(std::move(rows));
+    selectRow(0);
+    showCount();
+    updateButtons();
+}
+
+void TfrmKPI::requery(qint64 keepId) {
+    if (!listNode_) return;
+    std::vector<Kpi> rows = LoadKPIList(db_, listTree_, listNode_->id, app::Session::currentUserId(),
+                                        app::Session::currentDataScope());
+    model_->setRows(std::move(rows));
+    const int row = model_->rowOf(keepId);
+    selectRow(row >= 0 ? row : 0);
+    showCount();
+}
+
+void TfrmKPI::AddClick() {
+    if (!isListOpen()) return;
+    const auto node = activeTree()->currentNode();
+    if (!node) return;
+    if (node->isRoot()) {
+        app::ShowWarning(listTree_ == org::TreeKind::KpiClassB ? tr("新增失败,无法确定指标分类B!")
+                                                              : tr("新增失败,无法确定指标分类A!"));
+        return;
+    }
+    TfrmKPIs dialog(db_, model_, currentRow(), true, listTree_, *listNode_,
+                    [this] { requery(0); }, this);
+    dialog.exec();
+    requery(dialog.currentKpiId());
+}
+
+void TfrmKPI::EditClick() {
+    if (!isListOpen()) return;
+    if (model_->rowCount() == 0) {
+        app::ShowWarning(tr("无可编辑信息!"));
+        return;
+    }
+    TfrmKPIs dialog(db_, model_, std::max(0, currentRow()), false, listTree_, *listNode_,
+                    [this] { requery(0); }, this);
+    dialog.exec();
+    org::guarded([&] { requery(dialog.currentKpiId()); });
+}
+
+void TfrmKPI::DeleteClick() {
+    if (!isListOpen() || model_->rowCount() == 0) return;
+    const Kpi* k = model_->rowAt(currentRow());
+    if (!k) return;
+    const qint64 id = k->id;
+    if (!app::AskConfirm(tr("确实要删除当前指标吗？"))) return;
+    const int row = currentRow();
+    org::guarded([&] {
+        DeleteKPI(db_, id);
+        requery(0);
+    });
+    selectRow(std::min(row, model_->rowCount() - 1));
+}
+
+void TfrmKPI::FilterClick() {
+    if (!isListOpen()) return;
+    model_->setFilter({});  // opening the dialog drops the filter in force
+    showCount();
+    TfrmKPIFilter dialog(TfrmKPIFilter::Kind::Kpi, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        const KpiFilterResult r = BuildKPIFilter(dialog.isOn(), dialog.isByName(), dialog.name(), dialog.flagOnly());
+        if (r.filter) model_->setFilter(*r.filter);
+    }
+    selectRow(0);
+    showCount();
+}
+
+void TfrmKPI::ScalesClick() {
+    if (!isListOpen() || model_->rowCount() == 0) return;
+    TfrmCC dialog(db_, model_, std::max(0, currentRow()), this);
+    dialog.exec();
+    selectRow(dialog.currentRow());
+}
+
+void TfrmKPI::ClassSelClick() {
+    if (!isListOpen()) return;
+    const Kpi* k = model_->rowAt(currentRow());
+    if (!k) return;
+    const qint64 id = k->id;
+    TfrmKPIClassSel dialog(db_, id, this);
+    if (dialog.exec() == QDialog::Accepted) org::guarded([&] { requery(id); });
+}
+
+void TfrmKPI::ImportClick() {
+    ClassTreeView* tree = activeTree();
+    const auto node = tree->currentNode();
+    if (!node) return;
+    if (node->isRoot()) {
+        app::ShowWarning(tree->kind() == org::TreeKind::KpiClassB ? tr("导入失败,无法确定指标分类B!")
+                                                                  : tr("导入失败,无法确定指标分类A!"));
+        return;
+    }
+    const QString path = app::Prompter::current().openFileName(tr("导入指标"), QDir::homePath(),
+                                                               exchange::SheetReader::fileDialogFilter());
+    if (path.isEmpty()) return;
+    QProgressDialog progress(tr("正在导入指标…"), tr("取 消"), 0, 100, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    exchange::KpiImportResult out;
+    {
+        org::WaitCursor wait;
+        out = exchange::ImportKPIs(db_, path, tree->kind(), *node, [&](int done, int total) {
+            progress.setMaximum(std::max(total, 1));
+            progress.setValue(done);
+            return !progress.wasCanceled();
+        });
+    }
+    progress.reset();
+    if (!out.ok && !out.message.isEmpty()) {
+        if (out.message == exchange::openFailedMessage())
+            app::ShowWarning(out.message);
+        else
+            app::ShowError(out.message);
+    }
+    if (isListOpen()) org::guarded([&] { requery(0); });
+}
+
+void TfrmKPI::ExportClick() {
+    if (!isListOpen() || model_->rowCount() == 0) return;
+    const QString className = listNode_->text;
+    const QString defaultPath =
+        QDir::home().filePath(exchange::SheetBuilder::fitSheetName(className) + QStringLiteral(".xlsx"));
+    const QString path =
+        app::Prompter::current().saveFileName(tr("导出指标"), defaultPath, tr("Excel 工作簿 (*.xlsx)"));
+    if (path.isEmpty()) return;
+    exchange::SaveOutcome out;
+    {
+        org::WaitCursor wait;
+        if (!org::guarded([&] { out = exchange::ExportKPIs(db_, model_->shownRows(), className, path); })) return;
+    }
+    if (!out.ok()) {
+        app::ShowError(out.message());
+        return;
+    }
+    // Shown in the desktop's spreadsheet program where there is one (not in offscreen runs).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace zelta::resources
