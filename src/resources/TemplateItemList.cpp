@@ -82,7 +82,11 @@ ItemsSaveResult TemplateItemList::save(db::Database& db) {
                     QStringLiteral("insert into ExamModelData(EM_ID,EC_ID,EMD_ExamContent,EMD_Point) values (?,?,?,?)"),
                     {emId_, it.kpiId, it.name, it.point}, QStringLiteral("EMD_ID"));
             } else {
-                db.exec(QStringLiteral("update ExamModelData set EMD_Point=? where EMD_ID=?"), {it.point, it.id});
+                bool changed = true;
+                for (const TemplateItem& old : stored_)
+                    if (old.id == it.id) changed = old.point != it.point;
+                if (changed)
+                    db.exec(QStringLiteral("update ExamModelData set EMD_Point=? where EMD_ID=?"), {it.point, it.id});
             }
         }
         if (db.exec(QStringLiteral("update ExamModel set EM_NowTotal=?,EM_Flag=? where EM_ID=?"),

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "UiTestSupport.h"
@@ -280,6 +283,57 @@ TEST_F(ResourcesWindows, ScaleDescriptionsAreAddedAndSavedForTheCurrentKpi) {
     EXPECT_EQ(scales[0].name, QStringLiteral("≥98%：满分"));
     EXPECT_TRUE(LoadScales(db(), second).empty());
     EXPECT_EQ(w.currentRow(), 1);
+}
+
+TEST_F(ResourcesWindows, KpisExportedFromOneClassImportIntoAnother) {
+    TfrmKPI w(db());
+    QTreeWidgetItem* from = addClassThroughMenu(w.treeA(), prompter, QStringLiteral("源分类"));
+    QTreeWidgetItem* to = addClassThroughMenu(w.treeA(), prompter, QStringLiteral("目标分类"));
+    const qint64 fromId = org::PathTreeView::nodeOf(from).id;
+    const qint64 toId = org::PathTreeView::nodeOf(to).id;
+    const qint64 k = addKpi(QStringLiteral("客户满意度"), fromId);
+    addKpi(QStringLiteral("投诉处理及时率"), fromId);
+    Scale s{0, k, QStringLiteral("满意度≥95%"), 0};
+    SaveScale(db(), s);
+
+    w.treeA()->setCurrentItem(w.treeA()->itemFor(fromId));
+    w.loadButton()->click();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("指标.xlsx"));
+    prompter.answerFile(path);
+    w.entry(TfrmKPI::ExportKpi)->trigger();
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    // The root cannot take KPIs.
+    w.treeA()->setCurrentItem(w.treeA()->topLevelItem(0));
+    w.entry(TfrmKPI::ImportKpi)->trigger();
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("导入失败,无法确定指标分类A!"));
+
+    w.treeA()->setCurrentItem(w.treeA()->itemFor(toId));
+    w.loadButton()->click();
+    EXPECT_EQ(w.model()->rowCount(), 0);
+    prompter.answerFile(path);
+    w.entry(TfrmKPI::ImportKpi)->trigger();
+    ASSERT_EQ(w.model()->rowCount(), 2);
+    EXPECT_EQ(w.model()->rowAt(0)->name, QStringLiteral("客户满意度"));
+    EXPECT_FALSE(w.model()->rowAt(0)->isPublic);
+    EXPECT_FALSE(w.model()->rowAt(0)->creator.has_value());
+    const auto scales = LoadScales(db(), w.model()->rowAt(0)->id);
+    ASSERT_EQ(scales.size(), 1u);
+    EXPECT_EQ(scales[0].name, QStringLiteral("满意度≥95%"));
+
+    // A file that is not a workbook.
+    const QString bad = dir.filePath(QStringLiteral("坏.xlsx"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x01\x02not a workbook");
+    f.close();
+    prompter.answerFile(bad);
+    w.entry(TfrmKPI::ImportKpi)->trigger();
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("打开失败！"));
+    EXPECT_EQ(w.model()->rowCount(), 2);
+    EXPECT_EQ(prompter.unanswered(), 0);
+    EXPECT_EQ(prompter.pendingAnswers(), 0);
 }
 
 TEST_F(ResourcesWindows, TemplatesAreCreatedDesignedToOneHundredAndPicked) {

@@ -131,12 +131,20 @@ void TfrmCC::DeleteClick() {
 void TfrmCC::SaveCmdClick() {
     grid_->setCurrentIndex(grid_->currentIndex());  // ends an edit in progress
     if (QWidget* editor = grid_->indexWidget(grid_->currentIndex())) editor->clearFocus();
+    std::vector<Scale*> rows = model_->dirtyRows();
+    std::vector<qint64> ids;
+    for (const Scale* s : rows) ids.push_back(s->id);
     const bool saved = org::guarded([&] {
         db::inTransaction(db_, [&] {
-            for (Scale* s : model_->dirtyRows()) SaveScale(db_, *s);
+            for (Scale* s : rows) SaveScale(db_, *s);
         });
     });
-    if (saved) model_->markClean();
+    if (saved) {
+        model_->markClean();
+    } else {
+        // Rolled back: rows inserted before the failure are new again.
+        for (size_t i = 0; i < rows.size(); ++i) rows[i]->id = ids[i];
+    }
 }
 
 void TfrmCC::CancelCmdClick() { LoadScales(); }
