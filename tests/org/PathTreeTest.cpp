@@ -2,6 +2,7 @@
 
 #include "OrgFixture.h"
 #include "TestDatabase.h"
+#include "db/Invariants.h"
 #include "org/PathTree.h"
 
 using namespace zelta;
@@ -492,4 +493,40 @@ TEST(PathTree, TemplateGroupsAreGuardedByTheirTemplates) {
     db.exec(QStringLiteral("insert into ExamModel(EM_Name,ST_ID) values (?,?)"), {QStringLiteral("模板"), group.node->id});
     const auto out = org::DeleteTreeNode(db, TreeKind::TemplateGroup, *group.node);
     EXPECT_EQ(out.message, QStringLiteral("删除失败！当前分类下存在模板。"));
+}
+
+// A working session on both kinds of tree leaves every invariant the other windows rely on
+// intact: paths, levels, flags, side rows with the same names, placements and E_Dpt/E_Post.
+TEST(PathTree, EditsKeepTheDatabaseSound) {
+    TestDatabase t;
+    auto& db = t.db();
+    OrgFixture f(db);
+    const auto add = [&](TreeKind kind, const TreeNode& at, Placing p, const QString& name, int idClass) {
+        const auto out = org::AddTreeNode(db, kind, at, p, name, idClass);
+        EXPECT_TRUE(out.node) << name.toStdString();
+        return out.node.value_or(TreeNode{});
+    };
+    const TreeNode hq = add(TreeKind::Org, f.root(), Placing::Child, QStringLiteral("总部"), org::UnitNode);
+    const TreeNode sales = add(TreeKind::Org, hq, Placing::Child, QStringLiteral("销售部"), org::UnitNode);
+    const TreeNode hr = add(TreeKind::Org, sales, Placing::Sibling, QStringLiteral("人事部"), org::UnitNode);
+    const TreeNode rep = add(TreeKind::Org, sales, Placing::Child, QStringLiteral("代表"), org::PostNode);
+    const TreeNode clerk = add(TreeKind::Org, hr, Placing::Child, QStringLiteral("专员"), org::PostNode);
+    add(TreeKind::Org, rep, Placing::Sibling, QStringLiteral("经理"), org::PostNode);
+    f.employee(sales, rep, QStringLiteral("甲"), true);
+    f.employee(hr, clerk, QStringLiteral("乙"));
+    EXPECT_TRUE(org::RenameTreeNode(db, TreeKind::Org, sales, QStringLiteral("市场销售部")).changed);
+    EXPECT_TRUE(org::RenameTreeNode(db, TreeKind::Org, rep, QStringLiteral("销售代表")).changed);
+    const TreeNode temp = add(TreeKind::Org, hr, Placing::Child, QStringLiteral("临时组"), org::UnitNode);
+    EXPECT_TRUE(org::DeleteTreeNode(db, TreeKind::Org, temp).changed);
+
+    const auto rootB = db::shipped::treeRoot(db, QStringLiteral("ContentClass2"));
+    TreeNode b;
+    b.id = rootB.id;
+    b.path = rootB.path;
+    const TreeNode cls = add(TreeKind::KpiClassB, b, Placing::Child, QStringLiteral("财务类"), org::UnitNode);
+    const TreeNode sub = add(TreeKind::KpiClassB, cls, Placing::Child, QStringLiteral("成本"), org::UnitNode);
+    EXPECT_TRUE(org::RenameTreeNode(db, TreeKind::KpiClassB, sub, QStringLiteral("成本控制")).changed);
+    EXPECT_TRUE(org::DeleteTreeNode(db, TreeKind::KpiClassB, sub).changed);
+
+    EXPECT_EQ(db::invariants::check(db), QStringList());
 }
