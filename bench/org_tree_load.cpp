@@ -1,4 +1,4 @@
-// Loading a 5,000-node organization tree: the whole table in one query, built in memory
+// Loading a 5,000-node organization tree (from the organization generator): the whole table in one query, built in memory
 // (LoadOrgTree), against reading each node's children with a query of their own, as the
 // tree used to be read. The floor is the bare read of the same rows by one prepared
 // statement in one transaction, with nothing built.
@@ -16,17 +16,13 @@
 #include <memory>
 
 #include "db/Database.h"
+#include "db/OrgGenerator.h"
 #include "db/Schema.h"
-#include "db/ShippedRows.h"
-#include "db/Transaction.h"
 #include "org/PathTree.h"
 
 using namespace zelta;
 
 namespace {
-
-constexpr int kUnitsPerLevel[] = {10, 40, 150, 300};  // 500 units over four levels
-constexpr int kPostsPerUnit = 9;                        // 4,500 posts
 
 struct BenchDb {
     QTemporaryDir dir;
@@ -34,36 +30,20 @@ struct BenchDb {
     int nodes = 0;
 };
 
+// 1,250 units over four levels with three posts each: 5,000 nodes under the root, written by
+// the organization generator. Nobody is placed: loading the tree reads SysTree alone.
 BenchDb& benchDb() {
     static BenchDb* b = [] {
         auto* d = new BenchDb;
         d->db = db::Database::createSqlite(d->dir.filePath(QStringLiteral("tree.db")), QStringLiteral("bench"));
         db::schema::create(*d->db);
-        db::inTransaction(*d->db, [&] {
-            auto& db = *d->db;
-            db::shipped::fillInitialRows(db, QStringLiteral("基准公司"));
-            const auto root = db::shipped::treeRoot(db, QStringLiteral("SysTree"));
-            std::vector<QString> parents{root.path};
-            std::vector<QString> all;
-            int serial = 0;
-            for (int level = 1; level <= 4; ++level) {
-                std::vector<QString> here;
-                for (int i = 0; i < kUnitsPerLevel[level - 1]; ++i) {
-                    const QString& parent = parents[i % parents.size()];
-                    const qint64 id = org::insertTreeRowIn(db, org::TreeKind::Org, level, parent,
-                                                           QStringLiteral("机构%1").arg(++serial), org::UnitNode);
-                    here.push_back(parent + QString::number(id) + QLatin1Char('_'));
-                }
-                all.insert(all.end(), here.begin(), here.end());
-                parents = here;
-            }
-            for (const QString& unitPath : all) {
-                const int level = unitPath.count(QLatin1Char('_')) - 1;
-                for (int p = 0; p < kPostsPerUnit; ++p)
-                    org::insertTreeRowIn(db, org::TreeKind::Org, level + 1, unitPath,
-                                         QStringLiteral("岗位%1").arg(++serial), org::PostNode);
-            }
-        });
+        db::OrgGeneratorParams params;
+        params.units = 1250;
+        params.levels = 4;
+        params.minPostsPerUnit = 3;
+        params.maxPostsPerUnit = 3;
+        params.employees = 0;
+        db::generateOrganization(*d->db, params);
         d->nodes = d->db->scalar(QStringLiteral("select count(*) from SysTree")).toInt();
         return d;
     }();
@@ -127,7 +107,7 @@ void BM_LoadTree_Floor(benchmark::State& state) {
         q.exec();
         int rows = 0;
         while (q.next()) {
-            benchmark::DoNotOptimize(q.value(0));
+            for (int c = 0; c < 6; ++c) benchmark::DoNotOptimize(q.value(c));
             ++rows;
         }
         q.finish();

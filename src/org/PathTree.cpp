@@ -1,7 +1,6 @@
 #include "org/PathTree.h"
 
 #include <QHash>
-#include <QSet>
 #include <QSqlQuery>
 
 #include "db/Transaction.h"
@@ -66,40 +65,42 @@ QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 class TreeBuilder {
 public:
     TreeBuilder(std::vector<TreeNode>& flat, bool org, bool showPosts)
-        : flat_(flat), org_(org), showPosts_(showPosts) {
+        : flat_(flat), org_(org), showPosts_(showPosts), onStack_(flat.size(), 0) {
+        byParent_.reserve(int(flat_.size()));
         for (int i = 0; i < int(flat_.size()); ++i) byParent_[flat_[i].parentPath].push_back(i);
     }
 
     // A node with its subtree: the rows whose ST_Parent is its path, in the order read. A row
-    // that repeats the path of one of its ancestors (a damaged table) is not followed, so
-    // loading always ends.
+    // already being built further up (a damaged table whose paths repeat) is not followed
+    // again, so loading always ends.
     TreeNode build(int index, int depth) {
         TreeNode node = flat_[index];
         if (!org_) node.level = depth;
+        onStack_[index] = 1;
         addChildren(node, depth);
+        onStack_[index] = 0;
         return node;
     }
 
+private:
     void addChildren(TreeNode& node, int depth) {
+        if (node.path.isEmpty()) return;
         const auto it = byParent_.constFind(node.path);
-        if (it == byParent_.constEnd() || node.path.isEmpty()) return;
-        onPath_.insert(node.path);
+        if (it == byParent_.constEnd()) return;
         node.children.reserve(it->size());
         for (int child : *it) {
             const TreeNode& row = flat_[child];
             if (!showPosts_ && row.idClass == PostNode) continue;
-            if (row.idClass == RootNode || onPath_.contains(row.path)) continue;
+            if (row.idClass == RootNode || onStack_[child]) continue;
             node.children.push_back(build(child, depth + 1));
         }
-        onPath_.remove(node.path);
     }
 
-private:
     std::vector<TreeNode>& flat_;
     bool org_;
     bool showPosts_;
+    std::vector<char> onStack_;
     QHash<QString, std::vector<int>> byParent_;
-    QSet<QString> onPath_;
 };
 
 }  // namespace
