@@ -36,6 +36,7 @@ TfrmDDMag::TfrmDDMag(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     grid_->setHorizontalHeaderLabels({tr("字典内容")});
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

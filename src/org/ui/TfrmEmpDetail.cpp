@@ -127,6 +127,8 @@ TfrmEmpDetail::TfrmEmpDetail(db::Database& db, StaffListModel& list, int row, Mo
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_, 1);
     layout->addLayout(buttons);
+    // Wide enough that identity numbers and e-mail addresses show whole.
+    resize(960, 500);
 
     connect(nav_[0], &QToolButton::clicked, this, [this] { moveTo(0); });
     connect(nav_[1], &QToolButton::clicked, this, [this] { moveTo(row_ - 1); });
@@ -248,7 +250,8 @@ void TfrmEmpDetail::buildBasicPage(QWidget* page) {
     memos->addWidget(label(tr("备注"), page), 2, 0, Qt::AlignTop | Qt::AlignRight);
     memos->addWidget(addEditor(QStringLiteral("E_Memo"), memo(page, 2)), 2, 1);
     memos->setColumnStretch(1, 1);
-    memos->setColumnMinimumWidth(0, label(tr("所属部门"), page)->sizeHint().width());
+    // The memo captions line up with the captions of the grid above.
+    memos->setColumnMinimumWidth(0, page->fontMetrics().horizontalAdvance(tr("所属部门")));
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
