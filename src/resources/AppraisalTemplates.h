@@ -20,7 +20,7 @@ struct ExamTemplate {
     int nowTotal = 0;       // EM_NowTotal: the weight sum at the last designer save
     bool usable = false;    // EM_Flag: the weights totalled 100 at that save
     QString describe;
-    qint64 groupId = 0;     // ST_ID in ExamModelGroup
+    qint64 groupId = 0;             // ST_ID in ExamModelGroup
     std::optional<qint64> creator;  // E_ID
     QDate createTime;
     QString createMan;
@@ -80,7 +80,8 @@ struct TemplateFilterResult {
     std::optional<TemplateFilter> filter;
     QString refusal;  // "模板名称不能空！"
 };
-TemplateFilterResult BuildTemplateFilter(bool on, bool byName, const QString& name, bool usableOnly);
+TemplateFilterResult BuildTemplateFilter(bool on, bool byName, const QString& name,
+                                         bool usableOnly);
 
 // What the template picker hands back to table design: the total score, not the weight sum.
 struct PickedTemplate {

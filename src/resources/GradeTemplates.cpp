@@ -11,8 +11,9 @@ GradeTemplate templateFromRow(const db::Row& r) {
     GradeTemplate t;
     t.id = r.id(QStringLiteral("CM_ID"));
     t.name = r.text(QStringLiteral("CM_Name"));
-    t.total = r.isNull(QStringLiteral("CM_Total")) ? QString()
-                                                   : QString::number(r.integer(QStringLiteral("CM_Total")));
+    t.total = r.isNull(QStringLiteral("CM_Total"))
+                  ? QString()
+                  : QString::number(r.integer(QStringLiteral("CM_Total")));
     t.createMan = r.text(QStringLiteral("CM_CreateMan"));
     t.createTime = r.date(QStringLiteral("CM_CreateTime"));
     t.describe = r.text(QStringLiteral("CM_Describe"));
@@ -20,7 +21,9 @@ GradeTemplate templateFromRow(const db::Row& r) {
     return t;
 }
 
-GradeOutcome refused(const QString& text, GradeField field) { return {false, text, field, 0}; }
+GradeOutcome refused(const QString& text, GradeField field) {
+    return {false, text, field, 0};
+}
 
 // A whole number as the dialog's box holds it ("85", " 85 ", "+85", "-1").
 bool parseWhole(const QString& text, int* out) {
@@ -41,8 +44,8 @@ std::vector<GradeTemplate> ListGradeTemplates(db::Database& db) {
 
 std::vector<Grade> ListGrades(db::Database& db, qint64 cmId) {
     std::vector<Grade> out;
-    for (const db::Row& r :
-         db.select(QStringLiteral("select * from CMDetail where CM_ID=? order by CMD_ID"), {cmId})) {
+    for (const db::Row& r : db.select(
+             QStringLiteral("select * from CMDetail where CM_ID=? order by CMD_ID"), {cmId})) {
         Grade g;
         g.id = r.id(QStringLiteral("CMD_ID"));
         g.templateId = r.id(QStringLiteral("CM_ID"));
@@ -63,7 +66,8 @@ GradeTemplate newGradeTemplate(const QString& currentUserName, const QDate& toda
 }
 
 GradeOutcome SaveGradeTemplate(db::Database& db, const GradeTemplate& row) {
-    if (row.name.trimmed().isEmpty()) return refused(QStringLiteral("名称不能为空！"), GradeField::Name);
+    if (row.name.trimmed().isEmpty())
+        return refused(QStringLiteral("名称不能为空！"), GradeField::Name);
     if (row.createMan.trimmed().isEmpty())
         return refused(QStringLiteral("创建人不能为空！"), GradeField::CreateMan);
     if (row.total.trimmed().isEmpty())
@@ -75,12 +79,14 @@ GradeOutcome SaveGradeTemplate(db::Database& db, const GradeTemplate& row) {
     GradeOutcome done;
     if (row.id == 0) {
         done.id = db.insertReturning(
-            QStringLiteral("insert into CompanyModel(CM_Name,CM_Total,CM_CreateMan,CM_CreateTime,CM_Describe) "
-                           "values (?,?,?,?,?)"),
+            QStringLiteral(
+                "insert into CompanyModel(CM_Name,CM_Total,CM_CreateMan,CM_CreateTime,CM_Describe) "
+                "values (?,?,?,?,?)"),
             {row.name, total, row.createMan, db::dateValue(row.createTime), row.describe},
             QStringLiteral("CM_ID"));
     } else {
-        db.exec(QStringLiteral("update CompanyModel set CM_Name=?,CM_Total=?,CM_Describe=? where CM_ID=?"),
+        db.exec(QStringLiteral(
+                    "update CompanyModel set CM_Name=?,CM_Total=?,CM_Describe=? where CM_ID=?"),
                 {row.name, total, row.describe, row.id});
         done.id = row.id;
     }
@@ -88,7 +94,8 @@ GradeOutcome SaveGradeTemplate(db::Database& db, const GradeTemplate& row) {
 }
 
 bool isActiveGradeTemplate(db::Database& db, qint64 cmId) {
-    return db.scalar(QStringLiteral("select CM_Flag from CompanyModel where CM_ID=?"), {cmId}).toInt() == 1;
+    return db.scalar(QStringLiteral("select CM_Flag from CompanyModel where CM_ID=?"), {cmId})
+               .toInt() == 1;
 }
 
 db::Outcome DeleteGradeTemplate(db::Database& db, qint64 cmId) {
@@ -102,7 +109,8 @@ db::Outcome SetActiveGradeTemplate(db::Database& db, qint64 cmId) {
     bool found = false;
     const db::Outcome o = db::tryInTransaction(db, QStringLiteral("设置失败："), [&] {
         db.exec(QStringLiteral("update CompanyModel set CM_Flag=0"));
-        found = db.exec(QStringLiteral("update CompanyModel set CM_Flag=1 where CM_ID=?"), {cmId}) > 0;
+        found =
+            db.exec(QStringLiteral("update CompanyModel set CM_Flag=1 where CM_ID=?"), {cmId}) > 0;
         // A template deleted meanwhile would leave none active: keep the old choice instead.
         if (!found) throw db::DbError(QStringLiteral("模板不存在"));
     });
@@ -114,7 +122,8 @@ int NextGradeMax(db::Database& db, qint64 cmId) {
     const auto newest = db.selectOne(
         QStringLiteral("select CMD_Min from CMDetail where CM_ID=? order by CMD_ID desc"), {cmId});
     if (newest) return newest->integer(QStringLiteral("CMD_Min"));
-    return db.scalar(QStringLiteral("select CM_Total from CompanyModel where CM_ID=?"), {cmId}).toInt();
+    return db.scalar(QStringLiteral("select CM_Total from CompanyModel where CM_ID=?"), {cmId})
+        .toInt();
 }
 
 GradeOutcome AddGrade(db::Database& db, qint64 cmId, const QString& name, const QString& minText,
@@ -143,12 +152,17 @@ GradeOutcome AddGrade(db::Database& db, qint64 cmId, const QString& name, const 
             return;
         }
         done.id = db.insertReturning(
-            QStringLiteral("insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min,CMD_Say) values (?,?,?,?,?)"),
+            QStringLiteral(
+                "insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min,CMD_Say) values (?,?,?,?,?)"),
             {cmId, n, max, min, s}, QStringLiteral("CMD_ID"));
-        db.exec(QStringLiteral("insert into EmpPay(PL_ID,CMD_ID) select PL_ID,cast(? as integer) from PayLevel"),
-                {done.id});
-        db.exec(QStringLiteral("insert into OgnPay(PL_ID,CMD_ID) select PL_ID,cast(? as integer) from PayLevel"),
-                {done.id});
+        db.exec(
+            QStringLiteral(
+                "insert into EmpPay(PL_ID,CMD_ID) select PL_ID,cast(? as integer) from PayLevel"),
+            {done.id});
+        db.exec(
+            QStringLiteral(
+                "insert into OgnPay(PL_ID,CMD_ID) select PL_ID,cast(? as integer) from PayLevel"),
+            {done.id});
     });
     if (!o) return {false, o.message, GradeField::None, 0};
     if (!refusal.isEmpty()) return refused(refusal, GradeField::Min);
@@ -159,7 +173,8 @@ GradeOutcome DeleteNewestGrade(db::Database& db, qint64 cmId) {
     GradeOutcome done;
     const db::Outcome o = db::tryInTransaction(db, QString(), [&] {
         const auto newest = db.selectOne(
-            QStringLiteral("select CMD_ID from CMDetail where CM_ID=? order by CMD_ID desc"), {cmId});
+            QStringLiteral("select CMD_ID from CMDetail where CM_ID=? order by CMD_ID desc"),
+            {cmId});
         if (!newest) return;
         done.id = newest->id(QStringLiteral("CMD_ID"));
         db.exec(QStringLiteral("delete from CMDetail where CMD_ID=?"), {done.id});

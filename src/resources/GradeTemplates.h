@@ -43,7 +43,7 @@ struct GradeOutcome {
     bool ok = true;
     QString message;  // the refusal or failure to show; empty on a silent success
     GradeField field = GradeField::None;
-    qint64 id = 0;    // the row written
+    qint64 id = 0;  // the row written
 
     explicit operator bool() const { return ok; }
 };

@@ -12,7 +12,9 @@ std::optional<qint64> optionalId(const db::Row& r, const QString& column) {
     return r.id(column);
 }
 
-QVariant bindable(const std::optional<qint64>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant bindable(const std::optional<qint64>& v) {
+    return v ? QVariant(*v) : QVariant();
+}
 
 QString noClassMessage(org::TreeKind tree) {
     return tree == org::TreeKind::KpiClassB ? QStringLiteral("新增失败,无法确定指标分类B!")
@@ -33,9 +35,11 @@ Kpi kpiFromRow(const db::Row& r) {
     return k;
 }
 
-std::vector<Kpi> LoadKPIList(db::Database& db, org::TreeKind tree, qint64 classId, qint64 eId, int scope) {
+std::vector<Kpi> LoadKPIList(db::Database& db, org::TreeKind tree, qint64 classId, qint64 eId,
+                             int scope) {
     std::vector<Kpi> out;
-    for (const db::Row& r : ListScoped(db, kpiInstanceOf(tree), classId, eId, scope)) out.push_back(kpiFromRow(r));
+    for (const db::Row& r : ListScoped(db, kpiInstanceOf(tree), classId, eId, scope))
+        out.push_back(kpiFromRow(r));
     return out;
 }
 
@@ -55,13 +59,15 @@ db::Outcome SaveKPI(db::Database& db, Kpi& kpi) {
     try {
         if (kpi.id == 0) {
             kpi.id = db.insertReturning(
-                QStringLiteral("insert into ExamContent(EC_Name,EC_Memo,EC_IfPub,E_ID,ST_ID,Con_ST_ID) "
-                               "values (?,?,?,?,?,?)"),
-                {kpi.name, kpi.memo, kpi.isPublic ? 1 : 0, bindable(kpi.creator), bindable(kpi.classA),
-                 bindable(kpi.classB)},
+                QStringLiteral(
+                    "insert into ExamContent(EC_Name,EC_Memo,EC_IfPub,E_ID,ST_ID,Con_ST_ID) "
+                    "values (?,?,?,?,?,?)"),
+                {kpi.name, kpi.memo, kpi.isPublic ? 1 : 0, bindable(kpi.creator),
+                 bindable(kpi.classA), bindable(kpi.classB)},
                 QStringLiteral("EC_ID"));
         } else {
-            db.exec(QStringLiteral("update ExamContent set EC_Name=?,EC_Memo=?,EC_IfPub=? where EC_ID=?"),
+            db.exec(QStringLiteral(
+                        "update ExamContent set EC_Name=?,EC_Memo=?,EC_IfPub=? where EC_ID=?"),
                     {kpi.name, kpi.memo, kpi.isPublic ? 1 : 0, kpi.id});
         }
     } catch (const db::DbError&) {
@@ -74,7 +80,8 @@ void DeleteKPI(db::Database& db, qint64 ecId) {
     db.exec(QStringLiteral("delete from ExamContent where EC_ID=?"), {ecId});
 }
 
-db::Outcome AssignKPIClass(db::Database& db, qint64 ecId, org::TreeKind tree, const org::TreeNode& node) {
+db::Outcome AssignKPIClass(db::Database& db, qint64 ecId, org::TreeKind tree,
+                           const org::TreeNode& node) {
     if (node.isRoot()) return db::Outcome::failure(QStringLiteral("请选择一个分类！"));
     const QString sql = tree == org::TreeKind::KpiClassB
                             ? QStringLiteral("update ExamContent set Con_ST_ID=? where EC_ID=?")
@@ -85,9 +92,11 @@ db::Outcome AssignKPIClass(db::Database& db, qint64 ecId, org::TreeKind tree, co
 
 std::vector<Kpi> SearchKPIs(db::Database& db, const QString& keyword) {
     std::vector<Kpi> out;
-    const QString sql = QStringLiteral("select * from ExamContent where ") + db::likeContains(QStringLiteral("EC_Name")) +
+    const QString sql = QStringLiteral("select * from ExamContent where ") +
+                        db::likeContains(QStringLiteral("EC_Name")) +
                         QStringLiteral(" order by EC_ID");
-    for (const db::Row& r : db.select(sql, {db::likeContainsPattern(keyword.trimmed())})) out.push_back(kpiFromRow(r));
+    for (const db::Row& r : db.select(sql, {db::likeContainsPattern(keyword.trimmed())}))
+        out.push_back(kpiFromRow(r));
     return out;
 }
 
@@ -115,7 +124,8 @@ KpiFilterResult BuildKPIFilter(bool on, bool byName, const QString& name, bool p
 std::vector<Scale> LoadScales(db::Database& db, qint64 ecId) {
     std::vector<Scale> out;
     for (const db::Row& r :
-         db.select(QStringLiteral("select * from ContentConsult where EC_ID=? order by CCo_ID"), {ecId})) {
+         db.select(QStringLiteral("select * from ContentConsult where EC_ID=? order by CCo_ID"),
+                   {ecId})) {
         Scale s;
         s.id = r.id(QStringLiteral("CCo_ID"));
         s.kpiId = r.id(QStringLiteral("EC_ID"));
@@ -128,10 +138,12 @@ std::vector<Scale> LoadScales(db::Database& db, qint64 ecId) {
 
 void SaveScale(db::Database& db, Scale& scale) {
     if (scale.id == 0) {
-        scale.id = db.insertReturning(QStringLiteral("insert into ContentConsult(EC_ID,CCo_Name) values (?,?)"),
-                                      {scale.kpiId, scale.name}, QStringLiteral("CCo_ID"));
+        scale.id = db.insertReturning(
+            QStringLiteral("insert into ContentConsult(EC_ID,CCo_Name) values (?,?)"),
+            {scale.kpiId, scale.name}, QStringLiteral("CCo_ID"));
     } else {
-        db.exec(QStringLiteral("update ContentConsult set CCo_Name=? where CCo_ID=?"), {scale.name, scale.id});
+        db.exec(QStringLiteral("update ContentConsult set CCo_Name=? where CCo_ID=?"),
+                {scale.name, scale.id});
     }
 }
 

@@ -45,7 +45,8 @@ void DeleteKPI(db::Database& db, qint64 ecId);
 
 // Files a KPI under a class of tree A (ST_ID) or B (Con_ST_ID); the other column is left as
 // it is. The root is refused.
-db::Outcome AssignKPIClass(db::Database& db, qint64 ecId, org::TreeKind tree, const org::TreeNode& node);
+db::Outcome AssignKPIClass(db::Database& db, qint64 ecId, org::TreeKind tree,
+                           const org::TreeNode& node);
 
 // Every KPI whose name contains `keyword` (trimmed; %, _ and \ taken literally, letter case
 // ignored), whatever its class, public flag or creator.

@@ -13,9 +13,12 @@ struct InstanceColumns {
 
 InstanceColumns columnsOf(ScopedInstance instance) {
     switch (instance) {
-        case ScopedInstance::KpiClassA: return {"ExamContent", "ST_ID", "EC_IfPub", "EC_ID"};
-        case ScopedInstance::KpiClassB: return {"ExamContent", "Con_ST_ID", "EC_IfPub", "EC_ID"};
-        case ScopedInstance::TemplateGroup: return {"ExamModel", "ST_ID", "EM_IfPub", "EM_ID"};
+        case ScopedInstance::KpiClassA:
+            return {"ExamContent", "ST_ID", "EC_IfPub", "EC_ID"};
+        case ScopedInstance::KpiClassB:
+            return {"ExamContent", "Con_ST_ID", "EC_IfPub", "EC_ID"};
+        case ScopedInstance::TemplateGroup:
+            return {"ExamModel", "ST_ID", "EM_IfPub", "EM_ID"};
     }
     return {"ExamContent", "ST_ID", "EC_IfPub", "EC_ID"};
 }
@@ -24,9 +27,12 @@ InstanceColumns columnsOf(ScopedInstance instance) {
 
 org::TreeKind treeOf(ScopedInstance instance) {
     switch (instance) {
-        case ScopedInstance::KpiClassA: return org::TreeKind::KpiClassA;
-        case ScopedInstance::KpiClassB: return org::TreeKind::KpiClassB;
-        case ScopedInstance::TemplateGroup: return org::TreeKind::TemplateGroup;
+        case ScopedInstance::KpiClassA:
+            return org::TreeKind::KpiClassA;
+        case ScopedInstance::KpiClassB:
+            return org::TreeKind::KpiClassB;
+        case ScopedInstance::TemplateGroup:
+            return org::TreeKind::TemplateGroup;
     }
     return org::TreeKind::KpiClassA;
 }
@@ -47,10 +53,12 @@ db::Rows ListScoped(db::Database& db, ScopedInstance instance, qint64 stId, qint
         const org::OwnUnit unit = placement ? org::FindOwnUnit(placement->es) : org::OwnUnit{-1, 0};
         if (unit.level >= 0 && unit.id != 0) {
             // The level is a number 0..10 from FindOwnUnit, never user text.
-            const QString sql = base + QStringLiteral(" and (%1=1 or E_ID in (select E_ID from EmpSys where ES_%2=?))")
-                                           .arg(QLatin1String(c.publicColumn))
-                                           .arg(unit.level) +
-                                order;
+            const QString sql =
+                base +
+                QStringLiteral(" and (%1=1 or E_ID in (select E_ID from EmpSys where ES_%2=?))")
+                    .arg(QLatin1String(c.publicColumn))
+                    .arg(unit.level) +
+                order;
             return db.select(sql, {stId, unit.id});
         }
     }

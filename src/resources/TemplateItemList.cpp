@@ -8,8 +8,8 @@ namespace zelta::resources {
 void TemplateItemList::load(db::Database& db, qint64 emId) {
     emId_ = emId;
     items_.clear();
-    for (const db::Row& r :
-         db.select(QStringLiteral("select * from ExamModelData where EM_ID=? order by EMD_ID"), {emId})) {
+    for (const db::Row& r : db.select(
+             QStringLiteral("select * from ExamModelData where EM_ID=? order by EMD_ID"), {emId})) {
         TemplateItem it;
         it.id = r.id(QStringLiteral("EMD_ID"));
         it.kpiId = r.id(QStringLiteral("EC_ID"));
@@ -74,19 +74,23 @@ ItemsSaveResult TemplateItemList::save(db::Database& db) {
         for (const TemplateItem& old : stored_) {
             bool kept = false;
             for (const TemplateItem& it : items_) kept = kept || it.id == old.id;
-            if (!kept) db.exec(QStringLiteral("delete from ExamModelData where EMD_ID=?"), {old.id});
+            if (!kept)
+                db.exec(QStringLiteral("delete from ExamModelData where EMD_ID=?"), {old.id});
         }
         for (TemplateItem& it : saved) {
             if (it.id == 0) {
                 it.id = db.insertReturning(
-                    QStringLiteral("insert into ExamModelData(EM_ID,EC_ID,EMD_ExamContent,EMD_Point) values (?,?,?,?)"),
+                    QStringLiteral(
+                        "insert into ExamModelData(EM_ID,EC_ID,EMD_ExamContent,EMD_Point) values "
+                        "(?,?,?,?)"),
                     {emId_, it.kpiId, it.name, it.point}, QStringLiteral("EMD_ID"));
             } else {
                 bool changed = true;
                 for (const TemplateItem& old : stored_)
                     if (old.id == it.id) changed = old.point != it.point;
                 if (changed)
-                    db.exec(QStringLiteral("update ExamModelData set EMD_Point=? where EMD_ID=?"), {it.point, it.id});
+                    db.exec(QStringLiteral("update ExamModelData set EMD_Point=? where EMD_ID=?"),
+                            {it.point, it.id});
             }
         }
         if (db.exec(QStringLiteral("update ExamModel set EM_NowTotal=?,EM_Flag=? where EM_ID=?"),

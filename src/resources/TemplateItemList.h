@@ -11,10 +11,10 @@ namespace zelta::resources {
 
 // One KPI line of an appraisal template.
 struct TemplateItem {
-    qint64 id = 0;      // EMD_ID; 0 for a line added since the last load or save
-    qint64 kpiId = 0;   // EC_ID
-    QString name;       // EMD_ExamContent: the KPI's name as copied
-    int point = 0;      // EMD_Point: the weight
+    qint64 id = 0;     // EMD_ID; 0 for a line added since the last load or save
+    qint64 kpiId = 0;  // EC_ID
+    QString name;      // EMD_ExamContent: the KPI's name as copied
+    int point = 0;     // EMD_Point: the weight
 };
 
 // What the designer's save did.
@@ -31,7 +31,7 @@ struct ItemsSaveResult {
 // removals stay local until save() applies them all in one transaction (or cancel() drops
 // them).
 class TemplateItemList {
-public:
+  public:
     TemplateItemList() = default;
 
     // Loads the lines of `emId` in their stored order; local changes are dropped.
@@ -57,7 +57,7 @@ public:
     // Drops the local changes.
     void cancel();
 
-private:
+  private:
     qint64 emId_ = 0;
     std::vector<TemplateItem> items_;
     std::vector<TemplateItem> stored_;  // as last loaded or saved

@@ -27,8 +27,10 @@ struct TemplateFixture {
     }
 };
 
-ExamTemplate newSavedTemplate(db::Database& db, const org::TreeNode& group, qint64 eId, const QString& name) {
-    const NewTemplateResult n = NewTemplate(db, group, eId, QStringLiteral("管理员"), QDate(2024, 6, 1));
+ExamTemplate newSavedTemplate(db::Database& db, const org::TreeNode& group, qint64 eId,
+                              const QString& name) {
+    const NewTemplateResult n =
+        NewTemplate(db, group, eId, QStringLiteral("管理员"), QDate(2024, 6, 1));
     EXPECT_TRUE(n.row.has_value()) << n.refusal.toStdString();
     ExamTemplate t = *n.row;
     t.name = name;
@@ -42,7 +44,8 @@ TEST(AppraisalTemplates, NewTemplateTakesTheActiveGradeTotalAndNeedsOne) {
     TestDatabase t;
     auto& db = t.db();
     const TemplateFixture f(db);
-    const NewTemplateResult none = NewTemplate(db, f.group, t.adminId(), QStringLiteral("管理员"), QDate(2024, 6, 1));
+    const NewTemplateResult none =
+        NewTemplate(db, f.group, t.adminId(), QStringLiteral("管理员"), QDate(2024, 6, 1));
     EXPECT_FALSE(none.row.has_value());
     EXPECT_TRUE(none.refusalIsError);
     EXPECT_EQ(none.refusal, QStringLiteral("当前没有可用的分档模板，请检查！"));
@@ -53,7 +56,8 @@ TEST(AppraisalTemplates, NewTemplateTakesTheActiveGradeTotalAndNeedsOne) {
     EXPECT_EQ(NewTemplate(db, f.root, t.adminId(), QStringLiteral("管理员"), QDate()).refusal,
               QStringLiteral("新增失败,无法确定模板分组!"));
 
-    const ExamTemplate made = newSavedTemplate(db, f.group, t.adminId(), QStringLiteral("销售岗模板"));
+    const ExamTemplate made =
+        newSavedTemplate(db, f.group, t.adminId(), QStringLiteral("销售岗模板"));
     const auto back = readTemplate(db, made.id);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->total, 120);
@@ -89,15 +93,18 @@ TEST(AppraisalTemplates, TheWeightSumDecidesWhetherATemplateIsUsable) {
         const ExamTemplate tpl = newSavedTemplate(db, f.group, t.adminId(), QStringLiteral("模板"));
         TemplateItemList items;
         items.load(db, tpl.id);
-        const std::vector<Kpi> chosen(f.kpis.begin(), f.kpis.begin() + static_cast<long>(c.weights.size()));
+        const std::vector<Kpi> chosen(f.kpis.begin(),
+                                      f.kpis.begin() + static_cast<long>(c.weights.size()));
         EXPECT_TRUE(items.addKPIs(chosen).isEmpty());
-        for (size_t i = 0; i < c.weights.size(); ++i) items.setPoint(static_cast<int>(i), c.weights[i]);
+        for (size_t i = 0; i < c.weights.size(); ++i)
+            items.setPoint(static_cast<int>(i), c.weights[i]);
         const ItemsSaveResult r = items.save(db);
         ASSERT_TRUE(r.ok) << c.sum;
         EXPECT_EQ(r.sum, c.sum);
         EXPECT_EQ(r.usable, c.usable);
         QStringList expected;
-        if (!c.usable) expected << QStringLiteral("×注意：当前模板权重和不等于100，该表不能用于考核！");
+        if (!c.usable)
+            expected << QStringLiteral("×注意：当前模板权重和不等于100，该表不能用于考核！");
         expected << QStringLiteral("保存成功！");
         EXPECT_EQ(r.messages, expected);
         EXPECT_FALSE(items.hasPendingChanges());
@@ -105,13 +112,16 @@ TEST(AppraisalTemplates, TheWeightSumDecidesWhetherATemplateIsUsable) {
         const auto back = readTemplate(db, tpl.id);
         EXPECT_EQ(back->nowTotal, c.sum);
         EXPECT_EQ(back->usable, c.usable);
-        EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamModel where EM_ID=? and EM_Flag=?"),
-                              {tpl.id, c.usable ? -1 : 0}),
-                  1);
+        EXPECT_EQ(
+            test::count(
+                db, QStringLiteral("select count(*) from ExamModel where EM_ID=? and EM_Flag=?"),
+                {tpl.id, c.usable ? -1 : 0}),
+            1);
         TemplateItemList again;
         again.load(db, tpl.id);
         ASSERT_EQ(again.size(), static_cast<int>(c.weights.size()));
-        for (size_t i = 0; i < c.weights.size(); ++i) EXPECT_EQ(again.items()[i].point, c.weights[i]);
+        for (size_t i = 0; i < c.weights.size(); ++i)
+            EXPECT_EQ(again.items()[i].point, c.weights[i]);
     }
 }
 
@@ -185,8 +195,13 @@ TEST(AppraisalTemplates, AFailedSaveDropsTheLocalChangesAndKeepsTheStoredOnes) {
     EXPECT_FALSE(items.hasPendingChanges());
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.items()[0].point, 100);
-    EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamModelData where EM_ID=?"), {tpl.id}), 1);
-    EXPECT_EQ(test::count(db, QStringLiteral("select sum(EMD_Point) from ExamModelData where EM_ID=?"), {tpl.id}), 100);
+    EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamModelData where EM_ID=?"),
+                          {tpl.id}),
+              1);
+    EXPECT_EQ(
+        test::count(db, QStringLiteral("select sum(EMD_Point) from ExamModelData where EM_ID=?"),
+                    {tpl.id}),
+        100);
 }
 
 TEST(AppraisalTemplates, SaveAsCopiesTheLinesAndTheFlags) {
@@ -206,12 +221,13 @@ TEST(AppraisalTemplates, SaveAsCopiesTheLinesAndTheFlags) {
         items.setPoint(1, usable ? 30 : 20);
         items.save(db);
 
-        EXPECT_EQ(SaveTemplateAs(db, src.id, f.group2.id, QStringLiteral("  "), t.adminId(), QStringLiteral("张三"),
-                                 QDate(2024, 7, 1))
+        EXPECT_EQ(SaveTemplateAs(db, src.id, f.group2.id, QStringLiteral("  "), t.adminId(),
+                                 QStringLiteral("张三"), QDate(2024, 7, 1))
                       .message,
                   QStringLiteral("新名称不能为空!"));
-        const SaveAsResult r = SaveTemplateAs(db, src.id, f.group2.id, QStringLiteral(" 副本 "), t.adminId(),
-                                              QStringLiteral("张三"), QDate(2024, 7, 1));
+        const SaveAsResult r =
+            SaveTemplateAs(db, src.id, f.group2.id, QStringLiteral(" 副本 "), t.adminId(),
+                           QStringLiteral("张三"), QDate(2024, 7, 1));
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.message, QStringLiteral("保存成功!"));
         const auto copy = readTemplate(db, r.newId);
@@ -235,9 +251,14 @@ TEST(AppraisalTemplates, SaveAsCopiesTheLinesAndTheFlags) {
         EXPECT_EQ(copied.items()[0].point, 70);
         EXPECT_EQ(copied.items()[1].point, usable ? 30 : 20);
         // The source keeps its own lines.
-        EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamModelData where EM_ID=?"), {src.id}), 2);
+        EXPECT_EQ(
+            test::count(db, QStringLiteral("select count(*) from ExamModelData where EM_ID=?"),
+                        {src.id}),
+            2);
     }
-    EXPECT_FALSE(SaveTemplateAs(db, 99999, f.group2.id, QStringLiteral("x"), 1, QStringLiteral("x"), QDate()).ok);
+    EXPECT_FALSE(
+        SaveTemplateAs(db, 99999, f.group2.id, QStringLiteral("x"), 1, QStringLiteral("x"), QDate())
+            .ok);
 }
 
 TEST(AppraisalTemplates, DeleteTakesTheLinesAndFiltersKeepUsableOrUnusable) {
@@ -272,7 +293,8 @@ TEST(AppraisalTemplates, DeleteTakesTheLinesAndFiltersKeepUsableOrUnusable) {
         {true, true, "销售", false, "EM_Name like '%销售%' and EM_Flag=0", {}},
     };
     for (const auto& c : cases) {
-        const TemplateFilterResult r = BuildTemplateFilter(c.on, c.byName, QString::fromUtf8(c.name), c.usableOnly);
+        const TemplateFilterResult r =
+            BuildTemplateFilter(c.on, c.byName, QString::fromUtf8(c.name), c.usableOnly);
         ASSERT_TRUE(r.filter);
         EXPECT_EQ(r.filter->expression(), QString::fromUtf8(c.expression));
         std::vector<QString> kept;
@@ -280,10 +302,15 @@ TEST(AppraisalTemplates, DeleteTakesTheLinesAndFiltersKeepUsableOrUnusable) {
             if (r.filter->matches(tpl)) kept.push_back(tpl.name);
         EXPECT_EQ(kept, c.kept) << c.expression;
     }
-    EXPECT_EQ(BuildTemplateFilter(true, true, QString(), true).refusal, QStringLiteral("模板名称不能空！"));
+    EXPECT_EQ(BuildTemplateFilter(true, true, QString(), true).refusal,
+              QStringLiteral("模板名称不能空！"));
 
     ASSERT_TRUE(DeleteTemplate(db, a.id).ok);
     EXPECT_FALSE(readTemplate(db, a.id));
-    EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamModelData where EM_ID=?"), {a.id}), 0);
-    EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamModelData where EM_ID=?"), {b.id}), 1);
+    EXPECT_EQ(
+        test::count(db, QStringLiteral("select count(*) from ExamModelData where EM_ID=?"), {a.id}),
+        0);
+    EXPECT_EQ(
+        test::count(db, QStringLiteral("select count(*) from ExamModelData where EM_ID=?"), {b.id}),
+        1);
 }

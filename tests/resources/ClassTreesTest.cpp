@@ -39,21 +39,24 @@ TEST(ClassTrees, ANodeHoldingRowsOrChildrenIsNotDeleted) {
 
         // Deleting one of two children keeps the parent's flag; the last one clears it.
         ASSERT_TRUE(org::DeleteTreeNode(db, k.kind, child1).changed);
-        EXPECT_EQ(org::DeleteTreeNode(db, k.kind, parent).message, QStringLiteral("删除失败！当前分类下存在子分类。"));
+        EXPECT_EQ(org::DeleteTreeNode(db, k.kind, parent).message,
+                  QStringLiteral("删除失败！当前分类下存在子分类。"));
         o = org::DeleteTreeNode(db, k.kind, child2);
         EXPECT_TRUE(o.changed);
         EXPECT_EQ(o.message, QStringLiteral("删除成功！"));
         EXPECT_TRUE(org::DeleteTreeNode(db, k.kind, parent).changed);
 
-        EXPECT_EQ(org::DeleteTreeNode(db, k.kind, root).message, QStringLiteral("该节点不能删除！"));
+        EXPECT_EQ(org::DeleteTreeNode(db, k.kind, root).message,
+                  QStringLiteral("该节点不能删除！"));
     }
 }
 
 TEST(ClassTrees, AKpiFiledOnlyInTreeBDoesNotHoldATreeAClass) {
     TestDatabase t;
     auto& db = t.db();
-    const org::TreeNode a = test::addClass(db, org::TreeKind::KpiClassA, test::classRoot(db, org::TreeKind::KpiClassA),
-                                           QStringLiteral("A"));
+    const org::TreeNode a =
+        test::addClass(db, org::TreeKind::KpiClassA, test::classRoot(db, org::TreeKind::KpiClassA),
+                       QStringLiteral("A"));
     // Same id, other tree: a KPI with Con_ST_ID equal to a's id.
     test::addKpi(db, QStringLiteral("只在B"), 0, a.id, true, 0);
     EXPECT_TRUE(org::DeleteTreeNode(db, org::TreeKind::KpiClassA, a).changed);
@@ -62,13 +65,18 @@ TEST(ClassTrees, AKpiFiledOnlyInTreeBDoesNotHoldATreeAClass) {
 TEST(ClassTrees, TenLevelsOfClassesAndNoMore) {
     TestDatabase t;
     auto& db = t.db();
-    for (org::TreeKind kind : {org::TreeKind::KpiClassA, org::TreeKind::KpiClassB, org::TreeKind::TemplateGroup}) {
+    for (org::TreeKind kind :
+         {org::TreeKind::KpiClassA, org::TreeKind::KpiClassB, org::TreeKind::TemplateGroup}) {
         org::TreeNode node = test::classRoot(db, kind);
-        for (int level = 1; level <= 10; ++level) node = test::addClass(db, kind, node, QStringLiteral("层%1").arg(level));
-        const org::TreeOutcome child = org::AddTreeNode(db, kind, node, org::Placing::Child, QStringLiteral("第11层"));
+        for (int level = 1; level <= 10; ++level)
+            node = test::addClass(db, kind, node, QStringLiteral("层%1").arg(level));
+        const org::TreeOutcome child =
+            org::AddTreeNode(db, kind, node, org::Placing::Child, QStringLiteral("第11层"));
         EXPECT_FALSE(child.changed);
-        EXPECT_EQ(child.message, QStringLiteral("该版本最多可以处理10层分类，扩展请与开发商联系！"));
-        const org::TreeOutcome sibling = org::AddTreeNode(db, kind, node, org::Placing::Sibling, QStringLiteral("同级"));
+        EXPECT_EQ(child.message,
+                  QStringLiteral("该版本最多可以处理10层分类，扩展请与开发商联系！"));
+        const org::TreeOutcome sibling =
+            org::AddTreeNode(db, kind, node, org::Placing::Sibling, QStringLiteral("同级"));
         EXPECT_TRUE(sibling.changed);
         // The whole chain loads back, ten levels deep.
         const org::LoadedTree tree = org::LoadTree(db, kind);

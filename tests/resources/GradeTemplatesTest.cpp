@@ -13,7 +13,8 @@ using zelta::test::TestDatabase;
 namespace {
 
 int payRows(db::Database& db, const QString& table, qint64 cmdId) {
-    return test::count(db, QStringLiteral("select count(*) from %1 where CMD_ID=?").arg(table), {cmdId});
+    return test::count(db, QStringLiteral("select count(*) from %1 where CMD_ID=?").arg(table),
+                       {cmdId});
 }
 
 }  // namespace
@@ -31,10 +32,13 @@ TEST(GradeTemplates, BoundsChainFromTheTotalAndThenFromTheNewestMinimum) {
     } steps[] = {{"90", 100}, {" 80 ", 90}, {"80", 80}, {"60", 80}, {"0", 60}, {"0", 0}};
     for (const auto& s : steps) {
         EXPECT_EQ(NextGradeMax(db, cm), s.max) << s.min;
-        const GradeOutcome o = AddGrade(db, cm, QStringLiteral("档"), QString::fromLatin1(s.min), QStringLiteral("说明"));
+        const GradeOutcome o = AddGrade(db, cm, QStringLiteral("档"), QString::fromLatin1(s.min),
+                                        QStringLiteral("说明"));
         ASSERT_TRUE(o.ok) << o.message.toStdString();
         // A grade of another template in between must not disturb the chain.
-        ASSERT_TRUE(AddGrade(db, other, QStringLiteral("别档"), QStringLiteral("0"), QStringLiteral("x")).ok);
+        ASSERT_TRUE(
+            AddGrade(db, other, QStringLiteral("别档"), QStringLiteral("0"), QStringLiteral("x"))
+                .ok);
     }
     const auto grades = ListGrades(db, cm);
     ASSERT_EQ(grades.size(), std::size(steps));
@@ -43,8 +47,9 @@ TEST(GradeTemplates, BoundsChainFromTheTotalAndThenFromTheNewestMinimum) {
         EXPECT_EQ(grades[i].min, QString::fromLatin1(steps[i].min).trimmed().toInt()) << i;
     }
     // Once a band reaches 0 the only band left is 0 to 0.
-    EXPECT_EQ(AddGrade(db, cm, QStringLiteral("档"), QStringLiteral("1"), QStringLiteral("说明")).message,
-              QStringLiteral("最低分数不能高于最高分数！"));
+    EXPECT_EQ(
+        AddGrade(db, cm, QStringLiteral("档"), QStringLiteral("1"), QStringLiteral("说明")).message,
+        QStringLiteral("最低分数不能高于最高分数！"));
 
     // After deleting the newest two the next grade chains from the one now newest (60).
     ASSERT_TRUE(DeleteNewestGrade(db, cm).ok);
@@ -63,7 +68,8 @@ TEST(GradeTemplates, AddGradeRefusesInOrderAndWritesNothing) {
     TestDatabase t;
     auto& db = t.db();
     const qint64 cm = test::addGradeTemplate(db, QStringLiteral("百分制"), 100, true);
-    ASSERT_TRUE(AddGrade(db, cm, QStringLiteral("优秀"), QStringLiteral("90"), QStringLiteral("说明")).ok);
+    ASSERT_TRUE(
+        AddGrade(db, cm, QStringLiteral("优秀"), QStringLiteral("90"), QStringLiteral("说明")).ok);
 
     const struct {
         const char* name;
@@ -83,7 +89,8 @@ TEST(GradeTemplates, AddGradeRefusesInOrderAndWritesNothing) {
         {"良", "abc", "x", "“abc”不是有效的整数！", GradeField::Min},
     };
     for (const auto& c : cases) {
-        const GradeOutcome o = AddGrade(db, cm, QString::fromUtf8(c.name), QString::fromUtf8(c.min), QString::fromUtf8(c.say));
+        const GradeOutcome o = AddGrade(db, cm, QString::fromUtf8(c.name), QString::fromUtf8(c.min),
+                                        QString::fromUtf8(c.say));
         EXPECT_FALSE(o.ok) << c.message;
         EXPECT_EQ(o.message, QString::fromUtf8(c.message));
         EXPECT_EQ(o.field, c.field) << c.message;
@@ -91,7 +98,8 @@ TEST(GradeTemplates, AddGradeRefusesInOrderAndWritesNothing) {
     EXPECT_EQ(ListGrades(db, cm).size(), 1u);
 
     // The band of one value (min equal to max) is accepted; names and descriptions are trimmed.
-    const GradeOutcome one = AddGrade(db, cm, QStringLiteral(" 满分 "), QStringLiteral("90"), QStringLiteral(" 全对 "));
+    const GradeOutcome one =
+        AddGrade(db, cm, QStringLiteral(" 满分 "), QStringLiteral("90"), QStringLiteral(" 全对 "));
     ASSERT_TRUE(one.ok);
     EXPECT_EQ(ListGrades(db, cm).back().name, QStringLiteral("满分"));
     EXPECT_EQ(ListGrades(db, cm).back().say, QStringLiteral("全对"));
@@ -103,24 +111,32 @@ TEST(GradeTemplates, EveryGradeGetsOnePayRuleRowPerLevelAndTakesThemAlong) {
     const qint64 cm = test::addGradeTemplate(db, QStringLiteral("百分制"), 100, true);
 
     // No pay level yet: the grade goes in without pay rule rows.
-    const GradeOutcome first = AddGrade(db, cm, QStringLiteral("优秀"), QStringLiteral("90"), QStringLiteral("x"));
+    const GradeOutcome first =
+        AddGrade(db, cm, QStringLiteral("优秀"), QStringLiteral("90"), QStringLiteral("x"));
     ASSERT_TRUE(first.ok);
     EXPECT_EQ(payRows(db, QStringLiteral("EmpPay"), first.id), 0);
 
     const qint64 pl1 = test::addPayLevel(db, QStringLiteral("一级"));
     const qint64 pl2 = test::addPayLevel(db, QStringLiteral("二级"));
-    const GradeOutcome second = AddGrade(db, cm, QStringLiteral("良好"), QStringLiteral("80"), QStringLiteral("x"));
-    const GradeOutcome third = AddGrade(db, cm, QStringLiteral("合格"), QStringLiteral("60"), QStringLiteral("x"));
+    const GradeOutcome second =
+        AddGrade(db, cm, QStringLiteral("良好"), QStringLiteral("80"), QStringLiteral("x"));
+    const GradeOutcome third =
+        AddGrade(db, cm, QStringLiteral("合格"), QStringLiteral("60"), QStringLiteral("x"));
     for (qint64 id : {second.id, third.id}) {
         for (const QString table : {QStringLiteral("EmpPay"), QStringLiteral("OgnPay")}) {
             EXPECT_EQ(payRows(db, table, id), 2) << table.toStdString();
-            EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from %1 where CMD_ID=? and PL_ID in (?,?)").arg(table),
+            EXPECT_EQ(test::count(db,
+                                  QStringLiteral(
+                                      "select count(*) from %1 where CMD_ID=? and PL_ID in (?,?)")
+                                      .arg(table),
                                   {id, pl1, pl2}),
                       2);
         }
     }
     // New rules start at coefficient and base 0.
-    EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from EmpPay where EP_Mod=0 and EP_Num=0")), 4);
+    EXPECT_EQ(
+        test::count(db, QStringLiteral("select count(*) from EmpPay where EP_Mod=0 and EP_Num=0")),
+        4);
 
     // "删除分档" removes the newest grade whatever row the user selected, with its rows only.
     ASSERT_TRUE(DeleteNewestGrade(db, cm).ok);
@@ -146,7 +162,8 @@ TEST(GradeTemplates, AFailedPayRuleInsertLeavesNoGradeBehind) {
     const qint64 cm = test::addGradeTemplate(db, QStringLiteral("百分制"), 100, true);
     test::addPayLevel(db, QStringLiteral("一级"));
     db.exec(QStringLiteral("drop table OgnPay"));
-    const GradeOutcome o = AddGrade(db, cm, QStringLiteral("优秀"), QStringLiteral("90"), QStringLiteral("x"));
+    const GradeOutcome o =
+        AddGrade(db, cm, QStringLiteral("优秀"), QStringLiteral("90"), QStringLiteral("x"));
     EXPECT_FALSE(o.ok);
     EXPECT_TRUE(o.message.startsWith(QStringLiteral("保存失败："))) << o.message.toStdString();
     EXPECT_GT(o.message.size(), QStringLiteral("保存失败：").size());
@@ -160,7 +177,8 @@ TEST(GradeTemplates, ExactlyOneTemplateIsActiveAndItCannotBeDeleted) {
     auto& db = t.db();
     const qint64 a = test::addGradeTemplate(db, QStringLiteral("甲"), 100, true);
     const qint64 b = test::addGradeTemplate(db, QStringLiteral("乙"), 100, false);
-    const qint64 c = test::addGradeTemplate(db, QStringLiteral("丙"), 100, true);  // a stray second flag
+    const qint64 c =
+        test::addGradeTemplate(db, QStringLiteral("丙"), 100, true);  // a stray second flag
     const auto activeIds = [&] {
         std::vector<qint64> ids;
         for (const GradeTemplate& g : ListGradeTemplates(db))
@@ -183,7 +201,8 @@ TEST(GradeTemplates, ExactlyOneTemplateIsActiveAndItCannotBeDeleted) {
     EXPECT_EQ(ListGradeTemplates(db).size(), 3u);
 
     // Any other template goes, its grades stay where they are.
-    ASSERT_TRUE(AddGrade(db, a, QStringLiteral("优"), QStringLiteral("90"), QStringLiteral("x")).ok);
+    ASSERT_TRUE(
+        AddGrade(db, a, QStringLiteral("优"), QStringLiteral("90"), QStringLiteral("x")).ok);
     ASSERT_TRUE(DeleteGradeTemplate(db, a).ok);
     EXPECT_EQ(ListGradeTemplates(db).size(), 2u);
     EXPECT_EQ(ListGrades(db, a).size(), 1u);

@@ -28,7 +28,8 @@ QList<QStringList> goldenRows(const QString& name) {
     QFile f(fixture(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
     QList<QStringList> rows;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         rows << withoutTrailingBlanks(line.split(QLatin1Char('\t')));
     return rows;
 }
@@ -49,14 +50,18 @@ QList<QStringList> kpiRows(db::Database& db, org::TreeKind tree, qint64 classId)
 TEST(KpiExchange, ExportWritesTheGoldenSheetCellByCell) {
     TestDatabase t;
     auto& db = t.db();
-    const org::TreeNode cls = test::addClass(db, org::TreeKind::KpiClassA, test::classRoot(db, org::TreeKind::KpiClassA),
-                                             QStringLiteral("通用指标"));
-    const qint64 a = test::addKpi(db, QStringLiteral("工作质量"), cls.id, 0, true, t.adminId(),
-                                  {QStringLiteral("A：无差错"), QStringLiteral("B：一次差错"), QStringLiteral("C：两次差错"),
-                                   QStringLiteral("D：三次差错"), QStringLiteral("E：三次以上")});
-    db.exec(QStringLiteral("update ExamContent set EC_Memo=? where EC_ID=?"), {QStringLiteral("差错率与返工次数"), a});
+    const org::TreeNode cls =
+        test::addClass(db, org::TreeKind::KpiClassA, test::classRoot(db, org::TreeKind::KpiClassA),
+                       QStringLiteral("通用指标"));
+    const qint64 a = test::addKpi(
+        db, QStringLiteral("工作质量"), cls.id, 0, true, t.adminId(),
+        {QStringLiteral("A：无差错"), QStringLiteral("B：一次差错"), QStringLiteral("C：两次差错"),
+         QStringLiteral("D：三次差错"), QStringLiteral("E：三次以上")});
+    db.exec(QStringLiteral("update ExamContent set EC_Memo=? where EC_ID=?"),
+            {QStringLiteral("差错率与返工次数"), a});
     const qint64 b = test::addKpi(db, QStringLiteral("0012"), cls.id, 0, true, 0);
-    db.exec(QStringLiteral("update ExamContent set EC_Memo=? where EC_ID=?"), {QStringLiteral("数字样的名称"), b});
+    db.exec(QStringLiteral("update ExamContent set EC_Memo=? where EC_ID=?"),
+            {QStringLiteral("数字样的名称"), b});
     const qint64 c = test::addKpi(db, QStringLiteral("它's"), cls.id, 0, true, 0);
     db.exec(QStringLiteral("update ExamContent set EC_Memo=? where EC_ID=?"), {QString(), c});
 
@@ -82,27 +87,35 @@ TEST(KpiExchange, ImportFilesTheSheetsKpisPrivateAndWithoutCreator) {
     TestDatabase t;
     auto& db = t.db();
     const org::TreeNode rootB = test::classRoot(db, org::TreeKind::KpiClassB);
-    const org::TreeNode cls = test::addClass(db, org::TreeKind::KpiClassB, rootB, QStringLiteral("导入的"));
+    const org::TreeNode cls =
+        test::addClass(db, org::TreeKind::KpiClassB, rootB, QStringLiteral("导入的"));
 
-    const auto refused = exchange::ImportKPIs(db, fixture(QStringLiteral("kpi_import.csv")), org::TreeKind::KpiClassB, rootB);
+    const auto refused = exchange::ImportKPIs(db, fixture(QStringLiteral("kpi_import.csv")),
+                                              org::TreeKind::KpiClassB, rootB);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, QStringLiteral("导入失败,无法确定指标分类B!"));
-    const auto missing = exchange::ImportKPIs(db, fixture(QStringLiteral("no_such_file.xlsx")), org::TreeKind::KpiClassB, cls);
+    const auto missing = exchange::ImportKPIs(db, fixture(QStringLiteral("no_such_file.xlsx")),
+                                              org::TreeKind::KpiClassB, cls);
     EXPECT_EQ(missing.message, QStringLiteral("打开失败！"));
     EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamContent")), 0);
 
     int calls = 0;
-    const auto done = exchange::ImportKPIs(db, fixture(QStringLiteral("kpi_import.csv")), org::TreeKind::KpiClassB, cls,
-                                           [&](int, int) { return ++calls > 0; });
+    const auto done =
+        exchange::ImportKPIs(db, fixture(QStringLiteral("kpi_import.csv")),
+                             org::TreeKind::KpiClassB, cls, [&](int, int) { return ++calls > 0; });
     ASSERT_TRUE(done.ok) << done.message.toStdString();
     EXPECT_EQ(done.imported, 5);
     EXPECT_GT(calls, 0);
-    EXPECT_EQ(kpiRows(db, org::TreeKind::KpiClassB, cls.id), goldenRows(QStringLiteral("kpi_import_expected.tsv")));
+    EXPECT_EQ(kpiRows(db, org::TreeKind::KpiClassB, cls.id),
+              goldenRows(QStringLiteral("kpi_import_expected.tsv")));
     // Filed in tree B only, private, no creator: listed for scope 3 alone.
-    EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamContent where Con_ST_ID=? and ST_ID is null "
-                                             "and E_ID is null and EC_IfPub=0"),
-                          {cls.id}),
-              5);
+    EXPECT_EQ(
+        test::count(
+            db,
+            QStringLiteral("select count(*) from ExamContent where Con_ST_ID=? and ST_ID is null "
+                           "and E_ID is null and EC_IfPub=0"),
+            {cls.id}),
+        5);
     EXPECT_TRUE(LoadKPIList(db, org::TreeKind::KpiClassB, cls.id, t.adminId(), 1).empty());
 }
 
@@ -110,8 +123,10 @@ TEST(KpiExchange, ExportThenImportGivesTheSameKpisBack) {
     TestDatabase t;
     auto& db = t.db();
     const org::TreeNode rootA = test::classRoot(db, org::TreeKind::KpiClassA);
-    const org::TreeNode from = test::addClass(db, org::TreeKind::KpiClassA, rootA, QStringLiteral("源/分类:1"));
-    const org::TreeNode to = test::addClass(db, org::TreeKind::KpiClassA, rootA, QStringLiteral("目标"));
+    const org::TreeNode from =
+        test::addClass(db, org::TreeKind::KpiClassA, rootA, QStringLiteral("源/分类:1"));
+    const org::TreeNode to =
+        test::addClass(db, org::TreeKind::KpiClassA, rootA, QStringLiteral("目标"));
     const struct {
         const char* name;
         const char* memo;
@@ -119,13 +134,17 @@ TEST(KpiExchange, ExportThenImportGivesTheSameKpisBack) {
     } kpis[] = {
         {"销售额", "多行\n描述", {QStringLiteral("优：≥120%"), QStringLiteral("良：100%")}},
         {"  前后空格  ", " 描述 ", {}},
-        {"3.50", "=SUM(A1)", {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                              QStringLiteral("5"), QStringLiteral("6")}},
+        {"3.50",
+         "=SUM(A1)",
+         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+          QStringLiteral("5"), QStringLiteral("6")}},
         {"O'Brien \"引号\"", "", {QStringLiteral("'单引号'")}},
     };
     for (const auto& k : kpis) {
-        const qint64 id = test::addKpi(db, QString::fromUtf8(k.name), from.id, 0, true, t.adminId(), k.scales);
-        db.exec(QStringLiteral("update ExamContent set EC_Memo=? where EC_ID=?"), {QString::fromUtf8(k.memo), id});
+        const qint64 id =
+            test::addKpi(db, QString::fromUtf8(k.name), from.id, 0, true, t.adminId(), k.scales);
+        db.exec(QStringLiteral("update ExamContent set EC_Memo=? where EC_ID=?"),
+                {QString::fromUtf8(k.memo), id});
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("round.xlsx"));
@@ -136,7 +155,8 @@ TEST(KpiExchange, ExportThenImportGivesTheSameKpisBack) {
     const auto done = exchange::ImportKPIs(db, path, org::TreeKind::KpiClassA, to);
     ASSERT_TRUE(done.ok) << done.message.toStdString();
     EXPECT_EQ(done.imported, 4);
-    EXPECT_EQ(kpiRows(db, org::TreeKind::KpiClassA, to.id), kpiRows(db, org::TreeKind::KpiClassA, from.id));
+    EXPECT_EQ(kpiRows(db, org::TreeKind::KpiClassA, to.id),
+              kpiRows(db, org::TreeKind::KpiClassA, from.id));
     for (const Kpi& k : LoadKPIList(db, org::TreeKind::KpiClassA, to.id, 0, 3)) {
         EXPECT_FALSE(k.isPublic);
         EXPECT_FALSE(k.creator.has_value());
@@ -147,8 +167,9 @@ TEST(KpiExchange, ExportThenImportGivesTheSameKpisBack) {
 TEST(KpiExchange, AStoppedOrFailedImportLeavesNoKpi) {
     TestDatabase t;
     auto& db = t.db();
-    const org::TreeNode cls = test::addClass(db, org::TreeKind::KpiClassA, test::classRoot(db, org::TreeKind::KpiClassA),
-                                             QStringLiteral("A"));
+    const org::TreeNode cls =
+        test::addClass(db, org::TreeKind::KpiClassA, test::classRoot(db, org::TreeKind::KpiClassA),
+                       QStringLiteral("A"));
     exchange::SheetGrid grid;
     for (int r = 2; r <= 6; ++r) {
         grid.setCell(r, 1, QStringLiteral("指标%1").arg(r));
@@ -162,6 +183,7 @@ TEST(KpiExchange, AStoppedOrFailedImportLeavesNoKpi) {
     db.exec(QStringLiteral("drop table ContentConsult"));
     const auto failed = exchange::importKpiGrid(db, grid, org::TreeKind::KpiClassA, cls);
     EXPECT_FALSE(failed.ok);
-    EXPECT_TRUE(failed.message.startsWith(QStringLiteral("导入失败："))) << failed.message.toStdString();
+    EXPECT_TRUE(failed.message.startsWith(QStringLiteral("导入失败：")))
+        << failed.message.toStdString();
     EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamContent")), 0);
 }

@@ -12,11 +12,15 @@ TEST(KpiLibrary, NewKpisAreFiledUnderTheLoadedClassOfTheirTree) {
     auto& db = t.db();
     const org::TreeNode rootA = test::classRoot(db, org::TreeKind::KpiClassA);
     const org::TreeNode rootB = test::classRoot(db, org::TreeKind::KpiClassB);
-    const org::TreeNode a = test::addClass(db, org::TreeKind::KpiClassA, rootA, QStringLiteral("A"));
-    const org::TreeNode b = test::addClass(db, org::TreeKind::KpiClassB, rootB, QStringLiteral("B"));
+    const org::TreeNode a =
+        test::addClass(db, org::TreeKind::KpiClassA, rootA, QStringLiteral("A"));
+    const org::TreeNode b =
+        test::addClass(db, org::TreeKind::KpiClassB, rootB, QStringLiteral("B"));
 
-    EXPECT_EQ(NewKPI(org::TreeKind::KpiClassA, rootA, t.adminId()).refusal, QStringLiteral("新增失败,无法确定指标分类A!"));
-    EXPECT_EQ(NewKPI(org::TreeKind::KpiClassB, rootB, t.adminId()).refusal, QStringLiteral("新增失败,无法确定指标分类B!"));
+    EXPECT_EQ(NewKPI(org::TreeKind::KpiClassA, rootA, t.adminId()).refusal,
+              QStringLiteral("新增失败,无法确定指标分类A!"));
+    EXPECT_EQ(NewKPI(org::TreeKind::KpiClassB, rootB, t.adminId()).refusal,
+              QStringLiteral("新增失败,无法确定指标分类B!"));
 
     Kpi k = *NewKPI(org::TreeKind::KpiClassB, b, t.adminId()).kpi;
     k.name = QStringLiteral("  ");
@@ -43,7 +47,8 @@ TEST(KpiLibrary, NewKpisAreFiledUnderTheLoadedClassOfTheirTree) {
     EXPECT_EQ(listed[0].classA, a.id);
 
     // Moving it to another class of tree B drops it from the one loaded.
-    const org::TreeNode b2 = test::addClass(db, org::TreeKind::KpiClassB, rootB, QStringLiteral("B2"));
+    const org::TreeNode b2 =
+        test::addClass(db, org::TreeKind::KpiClassB, rootB, QStringLiteral("B2"));
     ASSERT_TRUE(AssignKPIClass(db, k.id, org::TreeKind::KpiClassB, b2).ok);
     EXPECT_TRUE(LoadKPIList(db, org::TreeKind::KpiClassB, b.id, t.adminId(), 1).empty());
 
@@ -62,7 +67,8 @@ TEST(KpiLibrary, ScalesAreKeptPerKpiAndOutliveTheirKpi) {
     TestDatabase t;
     auto& db = t.db();
     const qint64 ec = test::addKpi(db, QStringLiteral("出勤"), 0, 0, true, 0);
-    const qint64 other = test::addKpi(db, QStringLiteral("其他"), 0, 0, true, 0, {QStringLiteral("别的")});
+    const qint64 other =
+        test::addKpi(db, QStringLiteral("其他"), 0, 0, true, 0, {QStringLiteral("别的")});
     Scale s1{0, ec, QStringLiteral("全勤：满分"), 0};
     Scale s2{0, ec, QStringLiteral("缺勤一天扣5分"), 0};
     SaveScale(db, s1);
@@ -78,7 +84,8 @@ TEST(KpiLibrary, ScalesAreKeptPerKpiAndOutliveTheirKpi) {
     EXPECT_EQ(LoadScales(db, other).size(), 1u);
 
     DeleteKPI(db, ec);
-    EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamContent where EC_ID=?"), {ec}), 0);
+    EXPECT_EQ(
+        test::count(db, QStringLiteral("select count(*) from ExamContent where EC_ID=?"), {ec}), 0);
     EXPECT_EQ(LoadScales(db, ec).size(), 1u);
 }
 
@@ -100,7 +107,8 @@ TEST(KpiLibrary, FilterExpressionsAndTheRowsTheyKeep) {
         {true, false, "", false, " EC_IfPub=0", {2, 3}},
     };
     for (const auto& c : cases) {
-        const KpiFilterResult r = BuildKPIFilter(c.on, c.byName, QString::fromUtf8(c.name), c.publicOnly);
+        const KpiFilterResult r =
+            BuildKPIFilter(c.on, c.byName, QString::fromUtf8(c.name), c.publicOnly);
         ASSERT_TRUE(r.filter.has_value()) << c.expression;
         EXPECT_EQ(r.filter->expression(), QString::fromUtf8(c.expression));
         std::vector<qint64> kept;
@@ -108,7 +116,8 @@ TEST(KpiLibrary, FilterExpressionsAndTheRowsTheyKeep) {
             if (r.filter->matches(*k)) kept.push_back(k->id);
         EXPECT_EQ(kept, c.kept) << c.expression;
     }
-    EXPECT_EQ(BuildKPIFilter(true, true, QStringLiteral("  "), true).refusal, QStringLiteral("指标不能空！"));
+    EXPECT_EQ(BuildKPIFilter(true, true, QStringLiteral("  "), true).refusal,
+              QStringLiteral("指标不能空！"));
 }
 
 TEST(KpiLibrary, KeywordSearchIgnoresScopeAndTakesWildcardsLiterally) {
@@ -120,7 +129,8 @@ TEST(KpiLibrary, KeywordSearchIgnoresScopeAndTakesWildcardsLiterally) {
     const struct {
         const char* keyword;
         size_t hits;
-    } cases[] = {{"SALES", 2}, {" sales ", 2}, {"100%", 1}, {"%", 1}, {"_", 0}, {"成本", 1}, {"", 3}};
+    } cases[] = {{"SALES", 2}, {" sales ", 2}, {"100%", 1}, {"%", 1},
+                 {"_", 0},     {"成本", 1},    {"", 3}};
     for (const auto& c : cases)
         EXPECT_EQ(SearchKPIs(db, QString::fromUtf8(c.keyword)).size(), c.hits) << c.keyword;
 }

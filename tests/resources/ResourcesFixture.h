@@ -24,12 +24,14 @@ qint64 addEmployee(db::Database& db, const QString& name, const OrgNode& post);
 
 // The root of a classification tree and a class added under a node of it.
 org::TreeNode classRoot(db::Database& db, org::TreeKind kind);
-org::TreeNode addClass(db::Database& db, org::TreeKind kind, const org::TreeNode& parent, const QString& name);
+org::TreeNode addClass(db::Database& db, org::TreeKind kind, const org::TreeNode& parent,
+                       const QString& name);
 
 // A KPI filed in tree A (classB 0: none) with an optional creator (0: none).
 qint64 addKpi(db::Database& db, const QString& name, qint64 classA, qint64 classB, bool isPublic,
               qint64 creator, const QStringList& scales = {});
-qint64 addTemplate(db::Database& db, const QString& name, qint64 group, bool isPublic, qint64 creator);
+qint64 addTemplate(db::Database& db, const QString& name, qint64 group, bool isPublic,
+                   qint64 creator);
 
 // Grade templates and pay levels.
 qint64 addGradeTemplate(db::Database& db, const QString& name, int total, bool active);

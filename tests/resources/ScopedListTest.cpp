@@ -23,22 +23,37 @@ struct ScopeFixture {
 
     explicit ScopeFixture(db::Database& db) {
         const test::OrgNode root = test::orgRoot(db);
-        const test::OrgNode dept1 = test::addOrgNode(db, root, QStringLiteral("一部"), org::UnitNode);
-        const test::OrgNode post1 = test::addOrgNode(db, dept1, QStringLiteral("一部岗"), org::PostNode);
-        const test::OrgNode sect = test::addOrgNode(db, dept1, QStringLiteral("一部一科"), org::UnitNode);
-        const test::OrgNode sectPost = test::addOrgNode(db, sect, QStringLiteral("一科岗"), org::PostNode);
-        const test::OrgNode dept2 = test::addOrgNode(db, root, QStringLiteral("二部"), org::UnitNode);
-        const test::OrgNode post2 = test::addOrgNode(db, dept2, QStringLiteral("二部岗"), org::PostNode);
+        const test::OrgNode dept1 =
+            test::addOrgNode(db, root, QStringLiteral("一部"), org::UnitNode);
+        const test::OrgNode post1 =
+            test::addOrgNode(db, dept1, QStringLiteral("一部岗"), org::PostNode);
+        const test::OrgNode sect =
+            test::addOrgNode(db, dept1, QStringLiteral("一部一科"), org::UnitNode);
+        const test::OrgNode sectPost =
+            test::addOrgNode(db, sect, QStringLiteral("一科岗"), org::PostNode);
+        const test::OrgNode dept2 =
+            test::addOrgNode(db, root, QStringLiteral("二部"), org::UnitNode);
+        const test::OrgNode post2 =
+            test::addOrgNode(db, dept2, QStringLiteral("二部岗"), org::PostNode);
         me = test::addEmployee(db, QStringLiteral("me"), post1);
         colleague = test::addEmployee(db, QStringLiteral("colleague"), sectPost);
         stranger = test::addEmployee(db, QStringLiteral("stranger"), post2);
-        nobody = db.insertReturning(QStringLiteral("insert into Employee(E_Num,E_Name) values ('N0','nobody')"), {},
-                                    QStringLiteral("E_ID"));
+        nobody = db.insertReturning(
+            QStringLiteral("insert into Employee(E_Num,E_Name) values ('N0','nobody')"), {},
+            QStringLiteral("E_ID"));
 
-        classA = test::addClass(db, org::TreeKind::KpiClassA, test::classRoot(db, org::TreeKind::KpiClassA), QStringLiteral("A类"));
-        otherClassA = test::addClass(db, org::TreeKind::KpiClassA, test::classRoot(db, org::TreeKind::KpiClassA), QStringLiteral("A类二"));
-        classB = test::addClass(db, org::TreeKind::KpiClassB, test::classRoot(db, org::TreeKind::KpiClassB), QStringLiteral("B类"));
-        group = test::addClass(db, org::TreeKind::TemplateGroup, test::classRoot(db, org::TreeKind::TemplateGroup), QStringLiteral("分组"));
+        classA =
+            test::addClass(db, org::TreeKind::KpiClassA,
+                           test::classRoot(db, org::TreeKind::KpiClassA), QStringLiteral("A类"));
+        otherClassA =
+            test::addClass(db, org::TreeKind::KpiClassA,
+                           test::classRoot(db, org::TreeKind::KpiClassA), QStringLiteral("A类二"));
+        classB =
+            test::addClass(db, org::TreeKind::KpiClassB,
+                           test::classRoot(db, org::TreeKind::KpiClassB), QStringLiteral("B类"));
+        group = test::addClass(db, org::TreeKind::TemplateGroup,
+                               test::classRoot(db, org::TreeKind::TemplateGroup),
+                               QStringLiteral("分组"));
 
         // The same five kinds of row in each list: public (by a stranger), own, a colleague's,
         // a stranger's private one, one without creator; plus a row of another node.
@@ -46,8 +61,9 @@ struct ScopeFixture {
             const char* name;
             bool pub;
             qint64 creator;
-        } rows[] = {{"public", true, stranger}, {"mine", false, me},        {"colleague", false, colleague},
-                    {"stranger", false, stranger}, {"imported", false, 0}, {"nobody", false, nobody}};
+        } rows[] = {{"public", true, stranger},      {"mine", false, me},
+                    {"colleague", false, colleague}, {"stranger", false, stranger},
+                    {"imported", false, 0},          {"nobody", false, nobody}};
         for (const auto& r : rows) {
             const QString n = QString::fromLatin1(r.name);
             test::addKpi(db, n, classA.id, 0, r.pub, r.creator);
@@ -95,11 +111,17 @@ TEST(ScopedList, EachScopeSeesWhatItsRuleAllows) {
         {"me/0", f.me, 0, setOf({"public", "mine"})},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(namesOf(ListScoped(db, ScopedInstance::KpiClassA, f.classA.id, c.eId, c.scope), "EC_Name"), c.expected)
+        EXPECT_EQ(namesOf(ListScoped(db, ScopedInstance::KpiClassA, f.classA.id, c.eId, c.scope),
+                          "EC_Name"),
+                  c.expected)
             << "KPIs A " << c.who;
-        EXPECT_EQ(namesOf(ListScoped(db, ScopedInstance::KpiClassB, f.classB.id, c.eId, c.scope), "EC_Name"), c.expected)
+        EXPECT_EQ(namesOf(ListScoped(db, ScopedInstance::KpiClassB, f.classB.id, c.eId, c.scope),
+                          "EC_Name"),
+                  c.expected)
             << "KPIs B " << c.who;
-        EXPECT_EQ(namesOf(ListScoped(db, ScopedInstance::TemplateGroup, f.group.id, c.eId, c.scope), "EM_Name"), c.expected)
+        EXPECT_EQ(namesOf(ListScoped(db, ScopedInstance::TemplateGroup, f.group.id, c.eId, c.scope),
+                          "EM_Name"),
+                  c.expected)
             << "templates " << c.who;
     }
     // The typed lists go through the same rule and keep id order.

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -12,8 +14,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -69,7 +69,8 @@ QTreeWidgetItem* itemNamed(QTreeWidget* tree, const QString& text) {
 }
 
 // A class added through the tree's own pop-up entry, as the user names it in the input box.
-QTreeWidgetItem* addClassThroughMenu(ClassTreeView* tree, app::ScriptedPrompter& prompter, const QString& name) {
+QTreeWidgetItem* addClassThroughMenu(ClassTreeView* tree, app::ScriptedPrompter& prompter,
+                                     const QString& name) {
     tree->setCurrentItem(tree->topLevelItem(0));
     prompter.answerText(name);
     tree->entry(ClassTreeView::AddChild)->trigger();
@@ -77,7 +78,7 @@ QTreeWidgetItem* addClassThroughMenu(ClassTreeView* tree, app::ScriptedPrompter&
 }
 
 class ResourcesWindows : public test::UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         app::Session::setCurrentUser(fixture().adminId(), QStringLiteral("管理员"), 3);
@@ -90,7 +91,8 @@ protected:
     }
     qint64 addActiveGradeTemplate(int total) {
         return db().insertReturning(
-            QStringLiteral("insert into CompanyModel(CM_Name,CM_Total,CM_CreateMan,CM_Flag) values ('百分制',?,'管理员',1)"),
+            QStringLiteral("insert into CompanyModel(CM_Name,CM_Total,CM_CreateMan,CM_Flag) values "
+                           "('百分制',?,'管理员',1)"),
             {total}, QStringLiteral("CM_ID"));
     }
 };
@@ -220,7 +222,8 @@ TEST_F(ResourcesWindows, KpiLibraryLoadsAddsFiltersAndReclassifies) {
 
     // Filed in tree B as well through the class selection.
     const org::TreeNode rootB = *org::LoadTree(db(), org::TreeKind::KpiClassB).root;
-    const auto added = org::AddTreeNode(db(), org::TreeKind::KpiClassB, rootB, org::Placing::Child, QStringLiteral("B类"));
+    const auto added = org::AddTreeNode(db(), org::TreeKind::KpiClassB, rootB, org::Placing::Child,
+                                        QStringLiteral("B类"));
     w.grid()->selectRow(0);
     const qint64 first = w.model()->rowAt(0)->id;
     test::onModal<TfrmKPIClassSel>([&](TfrmKPIClassSel* d) {
@@ -231,8 +234,10 @@ TEST_F(ResourcesWindows, KpiLibraryLoadsAddsFiltersAndReclassifies) {
         d->chooseButton()->click();
     });
     w.entry(TfrmKPI::ChooseClass)->trigger();
-    EXPECT_EQ(db().scalar(QStringLiteral("select Con_ST_ID from ExamContent where EC_ID=?"), {first}).toLongLong(),
-              added.node->id);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select Con_ST_ID from ExamContent where EC_ID=?"), {first})
+            .toLongLong(),
+        added.node->id);
 
     // Deleting asks first; No keeps the KPI.
     prompter.answerNo();
@@ -268,7 +273,8 @@ TEST_F(ResourcesWindows, ScaleDescriptionsAreAddedAndSavedForTheCurrentKpi) {
         EXPECT_EQ(d->kpiName()->text(), QStringLiteral("一次合格率"));
         EXPECT_FALSE(d->saveButton()->isEnabled());
         d->addButton()->click();
-        d->model()->setData(d->model()->index(0, ScaleModel::ColName), QStringLiteral("≥98%：满分"), Qt::EditRole);
+        d->model()->setData(d->model()->index(0, ScaleModel::ColName), QStringLiteral("≥98%：满分"),
+                            Qt::EditRole);
         EXPECT_TRUE(d->saveButton()->isEnabled());
         d->saveButton()->click();
         EXPECT_FALSE(d->saveButton()->isEnabled());
@@ -384,9 +390,11 @@ TEST_F(ResourcesWindows, TemplatesAreCreatedDesignedToOneHundredAndPicked) {
     });
     w.designButton()->click();
     const QStringList shown = messages(prompter);
-    const QStringList expected = {QStringLiteral("有重复指标一条：销售额"), QStringLiteral("本模板改动的数据未保存，请保存或取消后再退出！"),
-                                  QStringLiteral("×注意：当前模板权重和不等于100，该表不能用于考核！"), QStringLiteral("保存成功！"),
-                                  QStringLiteral("保存成功！")};
+    const QStringList expected = {
+        QStringLiteral("有重复指标一条：销售额"),
+        QStringLiteral("本模板改动的数据未保存，请保存或取消后再退出！"),
+        QStringLiteral("×注意：当前模板权重和不等于100，该表不能用于考核！"),
+        QStringLiteral("保存成功！"), QStringLiteral("保存成功！")};
     EXPECT_EQ(shown.mid(shown.size() - expected.size()), expected);
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_TRUE(w.model()->rowAt(0)->usable);

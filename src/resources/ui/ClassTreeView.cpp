@@ -34,8 +34,10 @@ ClassTreeView::ClassTreeView(db::Database& db, org::TreeKind kind, bool editable
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item) prepareMenu(nodeOf(item).idClass);
     });
-    connect(entries_[AddSibling], &QAction::triggered, this, [this] { AddClassNode(org::Placing::Sibling); });
-    connect(entries_[AddChild], &QAction::triggered, this, [this] { AddClassNode(org::Placing::Child); });
+    connect(entries_[AddSibling], &QAction::triggered, this,
+            [this] { AddClassNode(org::Placing::Sibling); });
+    connect(entries_[AddChild], &QAction::triggered, this,
+            [this] { AddClassNode(org::Placing::Child); });
     connect(entries_[DeleteClass], &QAction::triggered, this, &ClassTreeView::DeleteClassNode);
     connect(entries_[RenameClass], &QAction::triggered, this, &ClassTreeView::RenameClassNode);
     connect(entries_[Refresh], &QAction::triggered, this, &ClassTreeView::loadTree);
@@ -54,9 +56,12 @@ std::optional<org::TreeNode> ClassTreeView::currentClass() const {
 
 QString ClassTreeView::addCaption() const {
     switch (kind()) {
-        case org::TreeKind::KpiClassA: return tr("添加分类A");
-        case org::TreeKind::KpiClassB: return tr("添加分类B");
-        default: return tr("添加分类");
+        case org::TreeKind::KpiClassA:
+            return tr("添加分类A");
+        case org::TreeKind::KpiClassB:
+            return tr("添加分类B");
+        default:
+            return tr("添加分类");
     }
 }
 

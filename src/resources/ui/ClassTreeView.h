@@ -16,7 +16,7 @@ namespace zelta::resources {
 class ClassTreeView : public org::PathTreeView {
     Q_OBJECT
 
-public:
+  public:
     enum MenuEntry { AddSibling, AddChild, DeleteClass, RenameClass, Refresh, EntryCount };
 
     ClassTreeView(db::Database& db, org::TreeKind kind, bool editable, QWidget* parent = nullptr);
@@ -37,7 +37,7 @@ public:
     void RenameClassNode();
     void DeleteClassNode();
 
-private:
+  private:
     void TreeContextMenu(const QPoint& pos);
 
     db::Database& db_;

@@ -10,12 +10,12 @@ namespace zelta::resources {
 class DoubleClickFilter : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static void install(QObject* watched, std::function<void()> onDoubleClick) {
         watched->installEventFilter(new DoubleClickFilter(watched, std::move(onDoubleClick)));
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonDblClick) {
             fn_();
@@ -24,8 +24,9 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
-    DoubleClickFilter(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+  private:
+    DoubleClickFilter(QObject* parent, std::function<void()> fn)
+        : QObject(parent), fn_(std::move(fn)) {}
     std::function<void()> fn_;
 };
 

@@ -11,7 +11,7 @@ namespace zelta::resources {
 class GradeModel : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     enum Column { ColName, ColMin, ColMax, ColSay, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -24,7 +24,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     std::vector<Grade> rows_;
 };
 

@@ -11,7 +11,7 @@ namespace zelta::resources {
 class GradeTemplateModel : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     enum Column { ColName, ColTotal, ColCreateMan, ColCreateTime, ColDescribe, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -25,7 +25,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     std::vector<GradeTemplate> rows_;
 };
 

@@ -52,14 +52,18 @@ int KpiListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
-int KpiListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int KpiListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant KpiListModel::data(const QModelIndex& index, int role) const {
     const Kpi* k = rowAt(index.row());
     if (!k) return {};
     if (role == Qt::DisplayRole && index.column() == ColName) return k->name;
-    if (role == Qt::DisplayRole && index.column() == ColPublic) return k->isPublic ? tr("公开") : tr("不公开");
-    if (role == Qt::CheckStateRole && index.column() == ColPublic) return k->isPublic ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::DisplayRole && index.column() == ColPublic)
+        return k->isPublic ? tr("公开") : tr("不公开");
+    if (role == Qt::CheckStateRole && index.column() == ColPublic)
+        return k->isPublic ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::ToolTipRole && index.column() == ColName) return k->memo;
     if (role == Qt::BackgroundRole && index.row() % 2 == 1) return QColor(238, 250, 255);
     return {};

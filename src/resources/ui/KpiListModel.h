@@ -11,7 +11,7 @@ namespace zelta::resources {
 class KpiListModel : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     enum Column { ColName, ColPublic, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -30,7 +30,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     void refilter();
 
     std::vector<Kpi> rows_;

@@ -14,10 +14,12 @@ void registerResourceWindows() {
     TfrmMain::registerAction(app::action::CompanyModel, WindowKind::Modal, [](QWidget* parent) {
         return new TfrmCompanyModel(TfrmMain::instance()->database(), parent);
     });
-    TfrmMain::registerAction(app::action::KPIMag, WindowKind::Child,
-                             [](QWidget*) { return new TfrmKPI(TfrmMain::instance()->database()); });
-    TfrmMain::registerAction(app::action::ExamModel, WindowKind::Child,
-                             [](QWidget*) { return new TfrmExamModel(TfrmMain::instance()->database()); });
+    TfrmMain::registerAction(app::action::KPIMag, WindowKind::Child, [](QWidget*) {
+        return new TfrmKPI(TfrmMain::instance()->database());
+    });
+    TfrmMain::registerAction(app::action::ExamModel, WindowKind::Child, [](QWidget*) {
+        return new TfrmExamModel(TfrmMain::instance()->database());
+    });
 }
 
 }  // namespace zelta::resources

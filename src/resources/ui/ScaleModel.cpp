@@ -50,7 +50,9 @@ int ScaleModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int ScaleModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int ScaleModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant ScaleModel::data(const QModelIndex& index, int role) const {
     if (index.row() < 0 || index.row() >= rowCount()) return {};
@@ -61,7 +63,8 @@ QVariant ScaleModel::data(const QModelIndex& index, int role) const {
 }
 
 bool ScaleModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || index.column() != ColName || index.row() >= rowCount()) return false;
+    if (role != Qt::EditRole || index.column() != ColName || index.row() >= rowCount())
+        return false;
     Scale& s = rows_[static_cast<size_t>(index.row())];
     if (s.name == value.toString()) return true;
     s.name = value.toString();

@@ -12,7 +12,7 @@ namespace zelta::resources {
 class ScaleModel : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     enum Column { ColName, ColExp, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -36,10 +36,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-signals:
+  signals:
     void dirtyChanged(bool dirty);
 
-private:
+  private:
     void markDirty(size_t row);
 
     std::vector<Scale> rows_;

@@ -10,18 +10,25 @@ void TemplateItemModel::reset() {
     emit changed();
 }
 
-int TemplateItemModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : items_->size(); }
+int TemplateItemModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : items_->size();
+}
 
-int TemplateItemModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TemplateItemModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant TemplateItemModel::data(const QModelIndex& index, int role) const {
     if (index.row() < 0 || index.row() >= rowCount()) return {};
     const TemplateItem& it = items_->items()[static_cast<size_t>(index.row())];
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         switch (index.column()) {
-            case ColName: return it.name;
-            case ColPoint: return it.point;
-            case ColScales: return role == Qt::DisplayRole ? tr("查看…") : QVariant();
+            case ColName:
+                return it.name;
+            case ColPoint:
+                return it.point;
+            case ColScales:
+                return role == Qt::DisplayRole ? tr("查看…") : QVariant();
         }
     }
     if (role == Qt::BackgroundRole && index.column() == ColPoint) return QColor(238, 250, 255);
@@ -51,9 +58,12 @@ Qt::ItemFlags TemplateItemModel::flags(const QModelIndex& index) const {
 QVariant TemplateItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
-        case ColName: return tr("指标名称");
-        case ColPoint: return tr("指标权重");
-        case ColScales: return tr("标度查看");
+        case ColName:
+            return tr("指标名称");
+        case ColPoint:
+            return tr("指标权重");
+        case ColScales:
+            return tr("标度查看");
     }
     return {};
 }

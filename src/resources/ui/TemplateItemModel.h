@@ -11,7 +11,7 @@ namespace zelta::resources {
 class TemplateItemModel : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     enum Column { ColName, ColPoint, ColScales, ColumnCount };
 
     explicit TemplateItemModel(TemplateItemList* items, QObject* parent = nullptr)
@@ -27,10 +27,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-signals:
+  signals:
     void changed();  // a weight was edited or the list reset
 
-private:
+  private:
     TemplateItemList* items_;
 };
 

@@ -12,7 +12,7 @@ namespace zelta::resources {
 class TemplateListModel : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     enum Column { ColName, ColTotal, ColNowTotal, ColUsable, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -29,7 +29,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     void refilter();
 
     std::vector<ExamTemplate> rows_;

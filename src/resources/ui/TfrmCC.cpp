@@ -80,12 +80,16 @@ TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
     connect(exit_, &QPushButton::clicked, this, &TfrmCC::reject);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const QModelIndex at = model_->index(index.row(), ScaleModel::ColName);
-        app::ShowMemoField(at.data().toString(), false, tr("描述内容"), [this, at](const QString& text) {
-            model_->setData(at, text, Qt::EditRole);
-            return true;
-        }, this);
+        app::ShowMemoField(
+            at.data().toString(), false, tr("描述内容"),
+            [this, at](const QString& text) {
+                model_->setData(at, text, Qt::EditRole);
+                return true;
+            },
+            this);
     });
-    DoubleClickFilter::install(kpiName_, [this] { app::ShowMemoField(kpiName_->text(), true, tr("指标名称"), {}, this); });
+    DoubleClickFilter::install(
+        kpiName_, [this] { app::ShowMemoField(kpiName_->text(), true, tr("指标名称"), {}, this); });
     app::ImeSwitcher::stamp(this);
     save_->setEnabled(false);
     cancel_->setEnabled(false);
@@ -147,7 +151,9 @@ void TfrmCC::SaveCmdClick() {
     }
 }
 
-void TfrmCC::CancelCmdClick() { LoadScales(); }
+void TfrmCC::CancelCmdClick() {
+    LoadScales();
+}
 
 void TfrmCC::reject() {
     if (!leaveEdits()) return;

@@ -18,7 +18,7 @@ class ScaleModel;
 class TfrmCC : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent = nullptr);
 
     QLineEdit* kpiName() const { return kpiName_; }
@@ -37,7 +37,7 @@ public:
 
     void reject() override;
 
-private:
+  private:
     void moveTo(int row);
     void LoadScales();
     void AddClick();

@@ -8,7 +8,7 @@ namespace zelta::resources {
 class TfrmCCTree : public ClassTreeView {
     Q_OBJECT
 
-public:
+  public:
     TfrmCCTree(db::Database& db, bool editable, QWidget* parent = nullptr)
         : ClassTreeView(db, org::TreeKind::KpiClassA, editable, parent) {}
 };

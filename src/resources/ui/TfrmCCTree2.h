@@ -8,7 +8,7 @@ namespace zelta::resources {
 class TfrmCCTree2 : public ClassTreeView {
     Q_OBJECT
 
-public:
+  public:
     TfrmCCTree2(db::Database& db, bool editable, QWidget* parent = nullptr)
         : ClassTreeView(db, org::TreeKind::KpiClassB, editable, parent) {}
 };

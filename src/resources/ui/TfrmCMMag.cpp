@@ -76,12 +76,13 @@ TfrmCMMag::TfrmCMMag(db::Database& db, qint64 cmId, QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, &TfrmCMMag::CancelCmdClick);
     connect(exit_, &QPushButton::clicked, this, &TfrmCMMag::reject);
     DoubleClickFilter::install(describe_->viewport(), [this] {
-        app::ShowMemoField(describe_->toPlainText(), false, tr("模板描述"),
-                           [this](const QString& text) {
-                               describe_->setPlainText(text);
-                               return true;
-                           },
-                           this);
+        app::ShowMemoField(
+            describe_->toPlainText(), false, tr("模板描述"),
+            [this](const QString& text) {
+                describe_->setPlainText(text);
+                return true;
+            },
+            this);
     });
     app::ImeSwitcher::stamp(this);
     name_->setFocus();

@@ -16,7 +16,7 @@ namespace zelta::resources {
 class TfrmCMMag : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     TfrmCMMag(db::Database& db, qint64 cmId, QWidget* parent = nullptr);
 
     QLineEdit* nameEdit() const { return name_; }
@@ -30,7 +30,7 @@ public:
 
     void reject() override;  // "退 出", the close box and Esc
 
-private:
+  private:
     void showRow();
     void setEditing(bool editing);
     void SaveCmdClick();

@@ -95,10 +95,12 @@ TfrmCompanyModel::TfrmCompanyModel(db::Database& db, QWidget* parent)
     layout->addLayout(buttons);
 
     connect(exit_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(templates_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { templateMenu_->popup(templates_->viewport()->mapToGlobal(pos)); });
-    connect(grades_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { gradeMenu_->popup(grades_->viewport()->mapToGlobal(pos)); });
+    connect(templates_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        templateMenu_->popup(templates_->viewport()->mapToGlobal(pos));
+    });
+    connect(grades_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        gradeMenu_->popup(grades_->viewport()->mapToGlobal(pos));
+    });
     connect(templates_, &QTableView::doubleClicked, this, &TfrmCompanyModel::EditTemplateClick);
     connect(templates_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmCompanyModel::ModelListChange);
@@ -210,7 +212,8 @@ void TfrmCompanyModel::DeleteGradeClick() {
     if (!id || gradeModel_->rows().empty()) return;
     if (!app::AskConfirm(tr("确实要删除分档属性吗？"))) return;
     GradeOutcome out;
-    if (org::guarded([&] { out = DeleteNewestGrade(db_, id); }) && !out) app::ShowError(out.message);
+    if (org::guarded([&] { out = DeleteNewestGrade(db_, id); }) && !out)
+        app::ShowError(out.message);
     ModelListChange();
 }
 

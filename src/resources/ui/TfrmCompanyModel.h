@@ -18,7 +18,7 @@ class GradeTemplateModel;
 class TfrmCompanyModel : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmCompanyModel(db::Database& db, QWidget* parent = nullptr);
 
     QTableView* templateGrid() const { return templates_; }
@@ -36,7 +36,7 @@ public:
     void selectTemplate(int row);
     qint64 selectedTemplateId() const;
 
-private:
+  private:
     void FormCreate();
     void ModelListChange();
     void AddTemplateClick();

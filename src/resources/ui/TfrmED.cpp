@@ -32,9 +32,12 @@ TfrmED::ExportHandler& exportHandler() {
 
 }  // namespace
 
-void TfrmED::setExportHandler(ExportHandler handler) { exportHandler() = std::move(handler); }
+void TfrmED::setExportHandler(ExportHandler handler) {
+    exportHandler() = std::move(handler);
+}
 
-TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function<void()> requery, QWidget* parent)
+TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function<void()> requery,
+               QWidget* parent)
     : QDialog(parent), db_(db), list_(list), requery_(std::move(requery)) {
     setWindowTitle(tr("考核表模板设计"));
     model_ = new TemplateItemModel(&items_, this);
@@ -61,7 +64,8 @@ TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function
     grid_->setWordWrap(true);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grid_->horizontalHeader()->setSectionResizeMode(TemplateItemModel::ColName, QHeaderView::Stretch);
+    grid_->horizontalHeader()->setSectionResizeMode(TemplateItemModel::ColName,
+                                                    QHeaderView::Stretch);
     grid_->setColumnWidth(TemplateItemModel::ColPoint, 90);
     grid_->setColumnWidth(TemplateItemModel::ColScales, 90);
     sum_ = new QLabel(this);
@@ -127,7 +131,8 @@ TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function
     });
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() != TemplateItemModel::ColName) return;
-        app::ShowMemoField(items_.items()[static_cast<size_t>(index.row())].name, true, tr("指标名称"), {}, this);
+        app::ShowMemoField(items_.items()[static_cast<size_t>(index.row())].name, true,
+                           tr("指标名称"), {}, this);
     });
     app::ImeSwitcher::stamp(this);
     moveTo(row);
@@ -168,7 +173,8 @@ void TfrmED::addKPIs(const std::vector<Kpi>& kpis) {
     const QStringList duplicates = items_.addKPIs(kpis);
     model_->reset();
     for (const QString& d : duplicates) app::ShowInfo(d);
-    if (items_.size() > 0) grid_->setCurrentIndex(model_->index(items_.size() - 1, TemplateItemModel::ColPoint));
+    if (items_.size() > 0)
+        grid_->setCurrentIndex(model_->index(items_.size() - 1, TemplateItemModel::ColPoint));
 }
 
 void TfrmED::AddClick() {
@@ -181,7 +187,8 @@ void TfrmED::DeleteClick() {
     if (!at.isValid() || items_.size() == 0) return;
     items_.remove(at.row());
     model_->reset();
-    if (items_.size() > 0) grid_->setCurrentIndex(model_->index(std::min(at.row(), items_.size() - 1), 0));
+    if (items_.size() > 0)
+        grid_->setCurrentIndex(model_->index(std::min(at.row(), items_.size() - 1), 0));
 }
 
 void TfrmED::SaveCmdClick() {

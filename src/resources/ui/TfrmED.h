@@ -24,7 +24,7 @@ class TemplateListModel;
 class TfrmED : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // `requery` reloads the template list (its totals change with each save).
     TfrmED(db::Database& db, TemplateListModel* list, int row, std::function<void()> requery,
            QWidget* parent = nullptr);
@@ -56,7 +56,7 @@ public:
 
     void reject() override;
 
-private:
+  private:
     void moveTo(int row);
     void showTemplate();
     void updateState();

@@ -21,7 +21,8 @@
 namespace zelta::resources {
 
 TfrmEMDetail::TfrmEMDetail(db::Database& db, TemplateListModel* list, int row, bool addMode,
-                           const org::TreeNode& group, std::function<void()> requery, QWidget* parent)
+                           const org::TreeNode& group, std::function<void()> requery,
+                           QWidget* parent)
     : QDialog(parent), db_(db), list_(list), group_(group), requery_(std::move(requery)) {
     setWindowTitle(tr("考核表模板管理"));
     name_ = new QLineEdit(this);
@@ -90,10 +91,13 @@ TfrmEMDetail::TfrmEMDetail(db::Database& db, TemplateListModel* list, int row, b
     connect(cancel_, &QPushButton::clicked, this, &TfrmEMDetail::CancelCmdClick);
     connect(exit_, &QPushButton::clicked, this, &TfrmEMDetail::reject);
     DoubleClickFilter::install(describe_->viewport(), [this] {
-        app::ShowMemoField(describe_->toPlainText(), false, tr("模板描述"), [this](const QString& text) {
-            describe_->setPlainText(text);
-            return true;
-        }, this);
+        app::ShowMemoField(
+            describe_->toPlainText(), false, tr("模板描述"),
+            [this](const QString& text) {
+                describe_->setPlainText(text);
+                return true;
+            },
+            this);
     });
     app::ImeSwitcher::stamp(this);
 
@@ -140,8 +144,8 @@ bool TfrmEMDetail::NewClick() {
     }
     NewTemplateResult n;
     if (!org::guarded([&] {
-            n = NewTemplate(db_, group_, app::Session::currentUserId(), app::Session::currentUserName(),
-                            QDate::currentDate());
+            n = NewTemplate(db_, group_, app::Session::currentUserId(),
+                            app::Session::currentUserName(), QDate::currentDate());
         }))
         return false;
     if (!n.row) {

@@ -21,9 +21,10 @@ class TemplateListModel;
 class TfrmEMDetail : public QDialog {
     Q_OBJECT
 
-public:
-    TfrmEMDetail(db::Database& db, TemplateListModel* list, int row, bool addMode, const org::TreeNode& group,
-                 std::function<void()> requery, QWidget* parent = nullptr);
+  public:
+    TfrmEMDetail(db::Database& db, TemplateListModel* list, int row, bool addMode,
+                 const org::TreeNode& group, std::function<void()> requery,
+                 QWidget* parent = nullptr);
 
     QLineEdit* nameEdit() const { return name_; }
     QCheckBox* publicBox() const { return public_; }
@@ -40,7 +41,7 @@ public:
 
     void reject() override;
 
-private:
+  private:
     void moveTo(int row);
     void showCurrent();
     void setEditing(bool editing);

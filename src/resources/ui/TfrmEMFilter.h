@@ -9,7 +9,7 @@ namespace zelta::resources {
 class TfrmEMFilter : public TfrmKPIFilter {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmEMFilter(QWidget* parent = nullptr) : TfrmKPIFilter(Kind::Template, parent) {}
 
     // The filter in force, shared by the template window and the template picker.

@@ -27,7 +27,8 @@ TfrmEMSel::TfrmEMSel(db::Database& db, QWidget* parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionResizeMode(TemplateListModel::ColName, QHeaderView::Stretch);
+    grid_->horizontalHeader()->setSectionResizeMode(TemplateListModel::ColName,
+                                                    QHeaderView::Stretch);
     load_ = new QPushButton(tr("载 入"), this);
     choose_ = new QPushButton(tr("选 择"), this);
     filter_ = new QPushButton(tr("过 虑"), this);
@@ -95,7 +96,8 @@ void TfrmEMSel::FilterClick() {
     model_->setFilter({});
     TfrmEMFilter dialog(this);
     if (dialog.exec() == QDialog::Accepted) {
-        const auto r = BuildTemplateFilter(dialog.isOn(), dialog.isByName(), dialog.name(), dialog.flagOnly());
+        const auto r =
+            BuildTemplateFilter(dialog.isOn(), dialog.isByName(), dialog.name(), dialog.flagOnly());
         if (r.filter) {
             TfrmEMFilter::stored() = *r.filter;
             model_->setFilter(*r.filter);

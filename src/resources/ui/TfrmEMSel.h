@@ -19,7 +19,7 @@ class TfrmEMTree;
 class TfrmEMSel : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmEMSel(db::Database& db, QWidget* parent = nullptr);
 
     TfrmEMTree* tree() const { return tree_; }
@@ -37,7 +37,7 @@ public:
     void ChooseClick();
     void FilterClick();
 
-private:
+  private:
     void updateButtons();
 
     db::Database& db_;

@@ -8,7 +8,7 @@ namespace zelta::resources {
 class TfrmEMTree : public ClassTreeView {
     Q_OBJECT
 
-public:
+  public:
     TfrmEMTree(db::Database& db, bool editable, QWidget* parent = nullptr)
         : ClassTreeView(db, org::TreeKind::TemplateGroup, editable, parent) {}
 };

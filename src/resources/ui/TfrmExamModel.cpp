@@ -36,8 +36,10 @@ TfrmExamModel::TfrmExamModel(db::Database& db, QWidget* parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionResizeMode(TemplateListModel::ColName, QHeaderView::Stretch);
-    for (int c : {TemplateListModel::ColTotal, TemplateListModel::ColNowTotal, TemplateListModel::ColUsable})
+    grid_->horizontalHeader()->setSectionResizeMode(TemplateListModel::ColName,
+                                                    QHeaderView::Stretch);
+    for (int c : {TemplateListModel::ColTotal, TemplateListModel::ColNowTotal,
+                  TemplateListModel::ColUsable})
         grid_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     footer_ = new QLabel(this);
@@ -50,7 +52,8 @@ TfrmExamModel::TfrmExamModel(db::Database& db, QWidget* parent)
     exit_ = new QPushButton(tr("退 出"), this);
 
     menu_ = new QMenu(this);
-    const char* texts[] = {"新增模板", "编辑模板", "删除模板", "过滤模板", "设计模板", "模板另存为"};
+    const char* texts[] = {"新增模板", "编辑模板", "删除模板",
+                           "过滤模板", "设计模板", "模板另存为"};
     for (int e = 0; e < EntryCount; ++e) {
         if (e == SaveAs) menu_->addSeparator();
         entries_[e] = menu_->addAction(tr(texts[e]));
@@ -130,8 +133,9 @@ void TfrmExamModel::updateButtons() {
 }
 
 void TfrmExamModel::showCount() {
-    footer_->setText(isListOpen() ? tr("“%1”下共 %2 个模板").arg(listGroup_->text).arg(model_->rowCount())
-                                  : tr("请选择模板分组后按“载 入”"));
+    footer_->setText(isListOpen()
+                         ? tr("“%1”下共 %2 个模板").arg(listGroup_->text).arg(model_->rowCount())
+                         : tr("请选择模板分组后按“载 入”"));
 }
 
 void TfrmExamModel::selectRow(int row) {
@@ -178,7 +182,8 @@ void TfrmExamModel::AddClick() {
         app::ShowWarning(tr("新增失败,无法确定模板分组!"));
         return;
     }
-    TfrmEMDetail dialog(db_, model_, currentRow(), true, *listGroup_, [this] { requery(0); }, this);
+    TfrmEMDetail dialog(
+        db_, model_, currentRow(), true, *listGroup_, [this] { requery(0); }, this);
     if (!dialog.isReady()) return;
     dialog.exec();
     org::guarded([&] { requery(dialog.currentTemplateId()); });
@@ -190,7 +195,8 @@ void TfrmExamModel::EditClick() {
         app::ShowWarning(tr("无可编辑信息!"));
         return;
     }
-    TfrmEMDetail dialog(db_, model_, std::max(0, currentRow()), false, *listGroup_, [this] { requery(0); }, this);
+    TfrmEMDetail dialog(
+        db_, model_, std::max(0, currentRow()), false, *listGroup_, [this] { requery(0); }, this);
     dialog.exec();
     org::guarded([&] { requery(dialog.currentTemplateId()); });
 }
@@ -215,7 +221,8 @@ void TfrmExamModel::FilterClick() {
     model_->setFilter({});
     TfrmEMFilter dialog(this);
     if (dialog.exec() == QDialog::Accepted) {
-        const auto r = BuildTemplateFilter(dialog.isOn(), dialog.isByName(), dialog.name(), dialog.flagOnly());
+        const auto r =
+            BuildTemplateFilter(dialog.isOn(), dialog.isByName(), dialog.name(), dialog.flagOnly());
         if (r.filter) {
             TfrmEMFilter::stored() = *r.filter;
             model_->setFilter(*r.filter);
@@ -227,8 +234,8 @@ void TfrmExamModel::FilterClick() {
 
 void TfrmExamModel::DesignClick() {
     if (!isListOpen() || model_->rowCount() == 0) return;
-    TfrmED designer(db_, model_, std::max(0, currentRow()),
-                    [this] { requery(0); }, this);
+    TfrmED designer(
+        db_, model_, std::max(0, currentRow()), [this] { requery(0); }, this);
     designer.exec();
     selectRow(designer.currentRow());
 }

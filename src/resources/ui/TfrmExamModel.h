@@ -23,8 +23,16 @@ class TfrmEMTree;
 class TfrmExamModel : public QWidget {
     Q_OBJECT
 
-public:
-    enum MenuEntry { AddTemplate, EditTemplate, DeleteTemplate, FilterTemplate, DesignTemplate, SaveAs, EntryCount };
+  public:
+    enum MenuEntry {
+        AddTemplate,
+        EditTemplate,
+        DeleteTemplate,
+        FilterTemplate,
+        DesignTemplate,
+        SaveAs,
+        EntryCount
+    };
 
     explicit TfrmExamModel(db::Database& db, QWidget* parent = nullptr);
 
@@ -52,7 +60,7 @@ public:
     void DesignClick();
     void SaveAsClick();
 
-private:
+  private:
     void closeList();
     void requery(qint64 keepId);
     void updateButtons();

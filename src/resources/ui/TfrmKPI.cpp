@@ -35,7 +35,8 @@
 
 namespace zelta::resources {
 
-TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent) : QWidget(parent), db_(db), model_(new KpiListModel(this)) {
+TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent)
+    : QWidget(parent), db_(db), model_(new KpiListModel(this)) {
     setWindowTitle(tr("考核指标库管理"));
     setAttribute(Qt::WA_DeleteOnClose);
     tabs_ = new QTabWidget(this);
@@ -51,7 +52,8 @@ TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent) : QWidget(parent), db_(db), 
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setSectionResizeMode(KpiListModel::ColName, QHeaderView::Stretch);
-    grid_->horizontalHeader()->setSectionResizeMode(KpiListModel::ColPublic, QHeaderView::ResizeToContents);
+    grid_->horizontalHeader()->setSectionResizeMode(KpiListModel::ColPublic,
+                                                    QHeaderView::ResizeToContents);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     footer_ = new QLabel(this);
 
@@ -64,7 +66,8 @@ TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent) : QWidget(parent), db_(db), 
     exit_ = new QPushButton(tr("退 出"), this);
 
     menu_ = new QMenu(this);
-    const char* texts[] = {"新增指标", "编辑指标", "删除指标", "过滤指标", "设置标度", "分类选择", "导入指标", "导出指标"};
+    const char* texts[] = {"新增指标", "编辑指标", "删除指标", "过滤指标",
+                           "设置标度", "分类选择", "导入指标", "导出指标"};
     for (int e = 0; e < EntryCount; ++e) {
         if (e == ChooseClass) menu_->addSeparator();
         entries_[e] = menu_->addAction(tr(texts[e]));
@@ -89,7 +92,8 @@ TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent) : QWidget(parent), db_(db), 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split);
 
-    for (ClassTreeView* tree : {static_cast<ClassTreeView*>(treeA_), static_cast<ClassTreeView*>(treeB_)}) {
+    for (ClassTreeView* tree :
+         {static_cast<ClassTreeView*>(treeA_), static_cast<ClassTreeView*>(treeB_)}) {
         connect(tree, &QTreeWidget::currentItemChanged, this, [this] {
             closeList();
             updateButtons();
@@ -137,7 +141,8 @@ TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent) : QWidget(parent), db_(db), 
 }
 
 ClassTreeView* TfrmKPI::activeTree() const {
-    return tabs_->currentIndex() == 1 ? static_cast<ClassTreeView*>(treeB_) : static_cast<ClassTreeView*>(treeA_);
+    return tabs_->currentIndex() == 1 ? static_cast<ClassTreeView*>(treeB_)
+                                      : static_cast<ClassTreeView*>(treeA_);
 }
 
 int TfrmKPI::currentRow() const {
@@ -157,8 +162,9 @@ void TfrmKPI::updateButtons() {
 }
 
 void TfrmKPI::showCount() {
-    footer_->setText(isListOpen() ? tr("“%1”下共 %2 条指标").arg(listNode_->text).arg(model_->rowCount())
-                                  : tr("请选择分类后按“载 入”"));
+    footer_->setText(isListOpen()
+                         ? tr("“%1”下共 %2 条指标").arg(listNode_->text).arg(model_->rowCount())
+                         : tr("请选择分类后按“载 入”"));
 }
 
 void TfrmKPI::selectRow(int row) {
@@ -191,8 +197,9 @@ void TfrmKPI::LoadClick() {
 
 void TfrmKPI::requery(qint64 keepId) {
     if (!listNode_) return;
-    std::vector<Kpi> rows = LoadKPIList(db_, listTree_, listNode_->id, app::Session::currentUserId(),
-                                        app::Session::currentDataScope());
+    std::vector<Kpi> rows =
+        LoadKPIList(db_, listTree_, listNode_->id, app::Session::currentUserId(),
+                    app::Session::currentDataScope());
     model_->setRows(std::move(rows));
     const int row = model_->rowOf(keepId);
     selectRow(row >= 0 ? row : 0);
@@ -205,11 +212,11 @@ void TfrmKPI::AddClick() {
     if (!node) return;
     if (node->isRoot()) {
         app::ShowWarning(listTree_ == org::TreeKind::KpiClassB ? tr("新增失败,无法确定指标分类B!")
-                                                              : tr("新增失败,无法确定指标分类A!"));
+                                                               : tr("新增失败,无法确定指标分类A!"));
         return;
     }
-    TfrmKPIs dialog(db_, model_, currentRow(), true, listTree_, *listNode_,
-                    [this] { requery(0); }, this);
+    TfrmKPIs dialog(
+        db_, model_, currentRow(), true, listTree_, *listNode_, [this] { requery(0); }, this);
     dialog.exec();
     requery(dialog.currentKpiId());
 }
@@ -220,8 +227,9 @@ void TfrmKPI::EditClick() {
         app::ShowWarning(tr("无可编辑信息!"));
         return;
     }
-    TfrmKPIs dialog(db_, model_, std::max(0, currentRow()), false, listTree_, *listNode_,
-                    [this] { requery(0); }, this);
+    TfrmKPIs dialog(
+        db_, model_, std::max(0, currentRow()), false, listTree_, *listNode_,
+        [this] { requery(0); }, this);
     dialog.exec();
     org::guarded([&] { requery(dialog.currentKpiId()); });
 }
@@ -246,7 +254,8 @@ void TfrmKPI::FilterClick() {
     showCount();
     TfrmKPIFilter dialog(TfrmKPIFilter::Kind::Kpi, this);
     if (dialog.exec() == QDialog::Accepted) {
-        const KpiFilterResult r = BuildKPIFilter(dialog.isOn(), dialog.isByName(), dialog.name(), dialog.flagOnly());
+        const KpiFilterResult r =
+            BuildKPIFilter(dialog.isOn(), dialog.isByName(), dialog.name(), dialog.flagOnly());
         if (r.filter) model_->setFilter(*r.filter);
     }
     selectRow(0);
@@ -274,12 +283,13 @@ void TfrmKPI::ImportClick() {
     const auto node = tree->currentNode();
     if (!node) return;
     if (node->isRoot()) {
-        app::ShowWarning(tree->kind() == org::TreeKind::KpiClassB ? tr("导入失败,无法确定指标分类B!")
-                                                                  : tr("导入失败,无法确定指标分类A!"));
+        app::ShowWarning(tree->kind() == org::TreeKind::KpiClassB
+                             ? tr("导入失败,无法确定指标分类B!")
+                             : tr("导入失败,无法确定指标分类A!"));
         return;
     }
-    const QString path = app::Prompter::current().openFileName(tr("导入指标"), QDir::homePath(),
-                                                               exchange::SheetReader::fileDialogFilter());
+    const QString path = app::Prompter::current().openFileName(
+        tr("导入指标"), QDir::homePath(), exchange::SheetReader::fileDialogFilter());
     if (path.isEmpty()) return;
     QProgressDialog progress(tr("正在导入指标…"), tr("取 消"), 0, 100, this);
     progress.setWindowModality(Qt::WindowModal);
@@ -306,15 +316,17 @@ void TfrmKPI::ImportClick() {
 void TfrmKPI::ExportClick() {
     if (!isListOpen() || model_->rowCount() == 0) return;
     const QString className = listNode_->text;
-    const QString defaultPath =
-        QDir::home().filePath(exchange::SheetBuilder::fitSheetName(className) + QStringLiteral(".xlsx"));
-    const QString path =
-        app::Prompter::current().saveFileName(tr("导出指标"), defaultPath, tr("Excel 工作簿 (*.xlsx)"));
+    const QString defaultPath = QDir::home().filePath(
+        exchange::SheetBuilder::fitSheetName(className) + QStringLiteral(".xlsx"));
+    const QString path = app::Prompter::current().saveFileName(tr("导出指标"), defaultPath,
+                                                               tr("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty()) return;
     exchange::SaveOutcome out;
     {
         org::WaitCursor wait;
-        if (!org::guarded([&] { out = exchange::ExportKPIs(db_, model_->shownRows(), className, path); })) return;
+        if (!org::guarded(
+                [&] { out = exchange::ExportKPIs(db_, model_->shownRows(), className, path); }))
+            return;
     }
     if (!out.ok()) {
         app::ShowError(out.message());

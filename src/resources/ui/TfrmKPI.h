@@ -25,8 +25,18 @@ class TfrmCCTree2;
 class TfrmKPI : public QWidget {
     Q_OBJECT
 
-public:
-    enum MenuEntry { AddKpi, EditKpi, DeleteKpi, FilterKpi, ScalesKpi, ChooseClass, ImportKpi, ExportKpi, EntryCount };
+  public:
+    enum MenuEntry {
+        AddKpi,
+        EditKpi,
+        DeleteKpi,
+        FilterKpi,
+        ScalesKpi,
+        ChooseClass,
+        ImportKpi,
+        ExportKpi,
+        EntryCount
+    };
 
     explicit TfrmKPI(db::Database& db, QWidget* parent = nullptr);
 
@@ -59,7 +69,7 @@ public:
     void ImportClick();  // N22Click
     void ExportClick();  // N24Click
 
-private:
+  private:
     void closeList();
     void requery(qint64 keepId);
     void updateButtons();

@@ -46,7 +46,8 @@ TfrmKPIClassSel::TfrmKPIClassSel(db::Database& db, qint64 ecId, QWidget* parent)
 }
 
 void TfrmKPIClassSel::updateChoose() {
-    const ClassTreeView* tree = tabs_->currentIndex() == 0 ? static_cast<ClassTreeView*>(treeA_) : treeB_;
+    const ClassTreeView* tree =
+        tabs_->currentIndex() == 0 ? static_cast<ClassTreeView*>(treeA_) : treeB_;
     choose_->setEnabled(tree->currentClass().has_value());
 }
 

@@ -16,7 +16,7 @@ class TfrmCCTree2;
 class TfrmKPIClassSel : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     TfrmKPIClassSel(db::Database& db, qint64 ecId, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
@@ -25,7 +25,7 @@ public:
     QPushButton* chooseButton() const { return choose_; }
     QPushButton* cancelButton() const { return cancel_; }
 
-private:
+  private:
     void updateChoose();
     void ChooseClick();
 

@@ -53,14 +53,23 @@ TfrmKPIFilter::TfrmKPIFilter(Kind kind, QWidget* parent) : QDialog(parent), kind
     app::ImeSwitcher::stamp(this);
 }
 
-bool TfrmKPIFilter::isOn() const { return on_->isChecked(); }
-bool TfrmKPIFilter::isByName() const { return byName_->isChecked(); }
-QString TfrmKPIFilter::name() const { return name_->text(); }
-bool TfrmKPIFilter::flagOnly() const { return flag_->isChecked(); }
+bool TfrmKPIFilter::isOn() const {
+    return on_->isChecked();
+}
+bool TfrmKPIFilter::isByName() const {
+    return byName_->isChecked();
+}
+QString TfrmKPIFilter::name() const {
+    return name_->text();
+}
+bool TfrmKPIFilter::flagOnly() const {
+    return flag_->isChecked();
+}
 
 void TfrmKPIFilter::OKCmdClick() {
-    const QString refusal = kind_ == Kind::Kpi ? BuildKPIFilter(isOn(), isByName(), name(), flagOnly()).refusal
-                                               : BuildTemplateFilter(isOn(), isByName(), name(), flagOnly()).refusal;
+    const QString refusal =
+        kind_ == Kind::Kpi ? BuildKPIFilter(isOn(), isByName(), name(), flagOnly()).refusal
+                           : BuildTemplateFilter(isOn(), isByName(), name(), flagOnly()).refusal;
     if (!refusal.isEmpty()) {
         app::ShowWarning(refusal);
         name_->setFocus();

@@ -14,7 +14,7 @@ namespace zelta::resources {
 class TfrmKPIFilter : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     enum class Kind { Kpi, Template };
 
     explicit TfrmKPIFilter(Kind kind, QWidget* parent = nullptr);
@@ -32,7 +32,7 @@ public:
     QString name() const;
     bool flagOnly() const;
 
-private:
+  private:
     void OKCmdClick();
 
     Kind kind_;

@@ -120,13 +120,15 @@ void TfrmKPISel::FindClick() {
 }
 
 void TfrmKPISel::setChecked(int row, bool checked) {
-    if (QStandardItem* item = model_->item(row)) item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    if (QStandardItem* item = model_->item(row))
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 std::vector<Kpi> TfrmKPISel::checkedKpis() const {
     std::vector<Kpi> out;
     for (int r = 0; r < model_->rowCount(); ++r)
-        if (model_->item(r)->checkState() == Qt::Checked) out.push_back(kpis_[static_cast<size_t>(r)]);
+        if (model_->item(r)->checkState() == Qt::Checked)
+            out.push_back(kpis_[static_cast<size_t>(r)]);
     return out;
 }
 

@@ -23,7 +23,7 @@ class TfrmCCTree2;
 class TfrmKPISel : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmKPISel(db::Database& db, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
@@ -39,7 +39,7 @@ public:
     // The ticked KPIs, in list order.
     std::vector<Kpi> checkedKpis() const;
 
-private:
+  private:
     void fill(const std::vector<Kpi>& kpis);
     void TreeChange(ClassTreeView* tree);
     void FindClick();

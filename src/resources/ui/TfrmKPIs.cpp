@@ -21,7 +21,12 @@ namespace zelta::resources {
 
 TfrmKPIs::TfrmKPIs(db::Database& db, KpiListModel* list, int row, bool addMode, org::TreeKind tree,
                    const org::TreeNode& node, std::function<void()> requery, QWidget* parent)
-    : QDialog(parent), db_(db), list_(list), tree_(tree), node_(node), requery_(std::move(requery)) {
+    : QDialog(parent),
+      db_(db),
+      list_(list),
+      tree_(tree),
+      node_(node),
+      requery_(std::move(requery)) {
     setWindowTitle(tr("指标管理"));
     name_ = new QLineEdit(this);
     name_->setToolTip(tr("双击可在大窗口中编辑"));
@@ -72,17 +77,23 @@ TfrmKPIs::TfrmKPIs(db::Database& db, KpiListModel* list, int row, bool addMode, 
     connect(cancel_, &QPushButton::clicked, this, &TfrmKPIs::CancelCmdClick);
     connect(exit_, &QPushButton::clicked, this, &TfrmKPIs::reject);
     DoubleClickFilter::install(name_, [this] {
-        app::ShowMemoField(name_->text(), false, tr("指标名称"), [this](const QString& text) {
-            name_->setText(text);
-            setEditing(true);
-            return true;
-        }, this);
+        app::ShowMemoField(
+            name_->text(), false, tr("指标名称"),
+            [this](const QString& text) {
+                name_->setText(text);
+                setEditing(true);
+                return true;
+            },
+            this);
     });
     DoubleClickFilter::install(memo_->viewport(), [this] {
-        app::ShowMemoField(memo_->toPlainText(), false, tr("指标描述"), [this](const QString& text) {
-            memo_->setPlainText(text);
-            return true;
-        }, this);
+        app::ShowMemoField(
+            memo_->toPlainText(), false, tr("指标描述"),
+            [this](const QString& text) {
+                memo_->setPlainText(text);
+                return true;
+            },
+            this);
     });
     app::ImeSwitcher::stamp(this);
 
@@ -122,7 +133,7 @@ bool TfrmKPIs::NewClick() {
     const NewKpiResult n = NewKPI(tree_, node_, app::Session::currentUserId());
     if (!n.kpi) {
         app::ShowWarning(tree_ == org::TreeKind::KpiClassB ? tr("新增失败,不能确定指标分类B!")
-                                                          : tr("新增失败,不能确定指标分类A!"));
+                                                           : tr("新增失败,不能确定指标分类A!"));
         return false;
     }
     row_ = -1;

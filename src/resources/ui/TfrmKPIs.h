@@ -21,7 +21,7 @@ class KpiListModel;
 class TfrmKPIs : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // `requery` reloads the list from the database (the filter stays).
     TfrmKPIs(db::Database& db, KpiListModel* list, int row, bool addMode, org::TreeKind tree,
              const org::TreeNode& node, std::function<void()> requery, QWidget* parent = nullptr);
@@ -44,7 +44,7 @@ public:
 
     void reject() override;
 
-private:
+  private:
     void moveTo(int row);
     void showCurrent();
     void setEditing(bool editing);

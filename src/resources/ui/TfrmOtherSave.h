@@ -15,7 +15,7 @@ class TfrmEMTree;
 class TfrmOtherSave : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     TfrmOtherSave(db::Database& db, qint64 emId, const QString& name, QWidget* parent = nullptr);
 
     TfrmEMTree* tree() const { return tree_; }
@@ -24,7 +24,7 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     qint64 copyId() const { return copyId_; }
 
-private:
+  private:
     void SaveCmdClick();
 
     db::Database& db_;

@@ -48,7 +48,9 @@ TfrmsLevel::TfrmsLevel(db::Database& db, qint64 cmId, const QString& templateNam
 
 void TfrmsLevel::SaveCmdClick() {
     GradeOutcome out;
-    if (!org::guarded([&] { out = AddGrade(db_, cmId_, name_->text(), min_->text(), say_->text()); })) return;
+    if (!org::guarded(
+            [&] { out = AddGrade(db_, cmId_, name_->text(), min_->text(), say_->text()); }))
+        return;
     if (out) {
         accept();
         return;
@@ -60,9 +62,15 @@ void TfrmsLevel::SaveCmdClick() {
     }
     app::ShowInfo(out.message);
     switch (out.field) {
-        case GradeField::Name: name_->setFocus(); break;
-        case GradeField::Say: say_->setFocus(); break;
-        default: min_->setFocus(); break;
+        case GradeField::Name:
+            name_->setFocus();
+            break;
+        case GradeField::Say:
+            say_->setFocus();
+            break;
+        default:
+            min_->setFocus();
+            break;
     }
 }
 

@@ -13,8 +13,9 @@ namespace zelta::resources {
 class TfrmsLevel : public QDialog {
     Q_OBJECT
 
-public:
-    TfrmsLevel(db::Database& db, qint64 cmId, const QString& templateName, QWidget* parent = nullptr);
+  public:
+    TfrmsLevel(db::Database& db, qint64 cmId, const QString& templateName,
+               QWidget* parent = nullptr);
 
     QLineEdit* nameEdit() const { return name_; }
     QLineEdit* minEdit() const { return min_; }
@@ -23,7 +24,7 @@ public:
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
 
-private:
+  private:
     void SaveCmdClick();
 
     db::Database& db_;
