@@ -28,8 +28,9 @@ void NullableDateEdit::setNullableDate(const QDate& d) {
 }
 
 void NullableDateEdit::keyPressEvent(QKeyEvent* event) {
-    const bool clearKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
-    if (clearKey && (lineEdit()->selectedText() == lineEdit()->text() || isEmpty())) {
+    // Delete empties the box; Backspace does when the whole date is selected.
+    const bool wholeSelected = lineEdit()->selectedText() == lineEdit()->text();
+    if (event->key() == Qt::Key_Delete || (event->key() == Qt::Key_Backspace && (wholeSelected || isEmpty()))) {
         setDate(kEmpty);
         return;
     }

@@ -6,7 +6,7 @@
 namespace zelta::org {
 
 // A date editor that can also be empty, as a date column can be null: the lowest date
-// stands for "no date" and shows blank; Delete or Backspace on the whole text empties it.
+// stands for "no date" and shows blank; Delete (or Backspace on the whole text) empties it.
 // Dates show as yyyy-MM-dd with a calendar to pick from.
 class NullableDateEdit : public QDateEdit {
     Q_OBJECT
