@@ -85,6 +85,24 @@ QString checkEmployee(db::Database& db, const EmployeeRecord& record) {
     return {};
 }
 
+qint64 insertEmployeeIn(db::Database& db, const EmployeeRecord& record, const std::optional<PostInfo>& post) {
+    const QStringList& editable = EmployeeRecord::editableColumns();
+    QStringList columns = editable;
+    columns << QStringLiteral("E_State") << QStringLiteral("E_Dpt") << QStringLiteral("E_Post");
+    db::Params params;
+    for (const QString& c : editable) params << bindableColumn(record, c);
+    params << (post ? 0 : 1) << (post ? post->unitName : kBlank) << (post ? post->name : kBlank);
+    const QString marks = QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(',');
+    const qint64 eId = db.insertReturning(
+        QStringLiteral("insert into Employee(%1) values (%2)").arg(columns.join(','), marks), params,
+        QStringLiteral("E_ID"));
+    if (post) {
+        writePlacement(db, eId, placementForPost(post->id, post->path, post->level));
+        createLogin(db, eId);
+    }
+    return eId;
+}
+
 StaffOutcome CreateEmployee(db::Database& db, const EmployeeRecord& input,
                             std::optional<qint64> postId) {
     EmployeeRecord record = input;
@@ -97,25 +115,9 @@ StaffOutcome CreateEmployee(db::Database& db, const EmployeeRecord& input,
         post = readPost(db, *postId);
         if (!post) return StaffOutcome::warning(QStringLiteral("新增失败,无法确定岗位信息!"));
     }
-
-    const QStringList& editable = EmployeeRecord::editableColumns();
-    QStringList columns = editable;
-    columns << QStringLiteral("E_State") << QStringLiteral("E_Dpt") << QStringLiteral("E_Post");
-    db::Params params;
-    for (const QString& c : editable) params << bindableColumn(record, c);
-    params << (post ? 0 : 1) << (post ? post->unitName : kBlank) << (post ? post->name : kBlank);
-    const QString marks = QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(',');
-    const QString insert =
-        QStringLiteral("insert into Employee(%1) values (%2)").arg(columns.join(','), marks);
-
     qint64 eId = 0;
-    const db::Outcome o = db::tryInTransaction(db, withEngineText(saveFailed()), [&] {
-        eId = db.insertReturning(insert, params, QStringLiteral("E_ID"));
-        if (post) {
-            writePlacement(db, eId, placementForPost(post->id, post->path, post->level));
-            createLogin(db, eId);
-        }
-    });
+    const db::Outcome o = db::tryInTransaction(db, withEngineText(saveFailed()),
+                                               [&] { eId = insertEmployeeIn(db, record, post); });
     if (!o) return {o, false, 0};
     return {o, false, eId};
 }

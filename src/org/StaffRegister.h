@@ -51,6 +51,12 @@ struct StaffOutcome {
 StaffOutcome CreateEmployee(db::Database& db, const EmployeeRecord& record,
                             std::optional<qint64> postId);
 
+// The writes of CreateEmployee without its checks and without a transaction of its own, for
+// work that runs many employees in one transaction (the staff import): the Employee row
+// (name and number trimmed; without a post suspended, with a blank unit and post) and, on a
+// post, his placement, login and rights. Throws db::DbError; the caller rolls back.
+qint64 insertEmployeeIn(db::Database& db, const EmployeeRecord& record, const std::optional<PostInfo>& post);
+
 // Saves the editable columns of record.id; the login name follows the staff number. One
 // transaction: "保存失败!".
 StaffOutcome UpdateEmployee(db::Database& db, const EmployeeRecord& record);
