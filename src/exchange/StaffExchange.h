@@ -79,7 +79,7 @@ struct StaffImportResult {
 };
 
 // Rows per transaction of the import.
-inline constexpr int kStaffImportChunk = 500;
+inline constexpr int kStaffImportChunk = 1000;
 
 // Adds the employees of a read sheet. Row 1 holds headings. A row is skipped when its staff
 // number or name (trimmed) is empty, or when the number is already used, letter case and
