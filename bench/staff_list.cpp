@@ -42,9 +42,11 @@ struct Organization {
 Organization& organization() {
     static std::unique_ptr<Organization> o = [] {
         auto f = std::make_unique<Organization>();
-        f->db = db::Database::createSqlite(f->dir.filePath(QStringLiteral("staff.db")), QStringLiteral("bench"));
+        f->db = db::Database::createSqlite(f->dir.filePath(QStringLiteral("staff.db")),
+                                           QStringLiteral("bench"));
         db::schema::create(*f->db);
-        db::inTransaction(*f->db, [&] { db::shipped::fillInitialRows(*f->db, QStringLiteral("基准公司")); });
+        db::inTransaction(
+            *f->db, [&] { db::shipped::fillInitialRows(*f->db, QStringLiteral("基准公司")); });
         f->org = db::generateOrganization(*f->db, db::OrgGeneratorParams{});
         return f;
     }();
@@ -109,9 +111,10 @@ void BM_StaffListFloor(benchmark::State& state) {
     Organization& o = organization();
     QSqlQuery q(o.db->qt());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("select E_ID,E_State,E_Name,E_Num,E_Admin,E_Dpt,E_Post,E_Sex,E_WorkPhone,E_Email "
-                                  "from Employee where E_State=0 and E_ID in (select E_ID from EmpSys where ES_0=?) "
-                                  "order by E_ID"))) {
+    if (!q.prepare(QStringLiteral(
+            "select E_ID,E_State,E_Name,E_Num,E_Admin,E_Dpt,E_Post,E_Sex,E_WorkPhone,E_Email "
+            "from Employee where E_State=0 and E_ID in (select E_ID from EmpSys where ES_0=?) "
+            "order by E_ID"))) {
         state.SkipWithError(q.lastError().text().toStdString().c_str());
         return;
     }
@@ -144,8 +147,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_floorMs > 0 && g_openMs > 0)
-        std::printf("open %.1f ms / floor %.1f ms = %.2f; open under a second: %s\n", g_openMs, g_floorMs,
-                    g_openMs / g_floorMs, g_openMs < 1000 ? "yes" : "NO");
+        std::printf("open %.1f ms / floor %.1f ms = %.2f; open under a second: %s\n", g_openMs,
+                    g_floorMs, g_openMs / g_floorMs, g_openMs < 1000 ? "yes" : "NO");
     if (g_floorMs > 0 && g_scrollMs > 0)
         std::printf("scrolled to the end %.1f ms / floor %.1f ms = %.2f\n", g_scrollMs, g_floorMs,
                     g_scrollMs / g_floorMs);

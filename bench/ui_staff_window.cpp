@@ -32,7 +32,8 @@ int g_rows = 0, g_rootRows = 0;
 
 void BM_StaffWindowLoad(benchmark::State& state) {
     QTemporaryDir dir;
-    auto db = db::Database::createSqlite(dir.filePath(QStringLiteral("staff.db")), QStringLiteral("bench"));
+    auto db = db::Database::createSqlite(dir.filePath(QStringLiteral("staff.db")),
+                                         QStringLiteral("bench"));
     db::schema::create(*db);
     db::inTransaction(*db, [&] { db::shipped::fillInitialRows(*db, QStringLiteral("基准公司")); });
     const db::GeneratedOrg org = db::generateOrganization(*db, db::OrgGeneratorParams{});
@@ -41,7 +42,8 @@ void BM_StaffWindowLoad(benchmark::State& state) {
     int most = -1;
     for (const auto& u : org.units) {
         if (u.level != 1) continue;
-        const int n = db->scalar(QStringLiteral("select count(*) from EmpSys where ES_1=?"), {u.id}).toInt();
+        const int n =
+            db->scalar(QStringLiteral("select count(*) from EmpSys where ES_1=?"), {u.id}).toInt();
         if (n > most) {
             most = n;
             biggest = u.id;
@@ -98,8 +100,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_loadMs > 0)
-        std::printf("staff window: %d rows of a unit in %.1f ms, %d rows under the root in %.1f ms; under a "
-                    "second: %s\n",
-                    g_rows, g_loadMs, g_rootRows, g_rootMs, g_loadMs < 1000 && g_rootMs < 1000 ? "yes" : "NO");
+        std::printf(
+            "staff window: %d rows of a unit in %.1f ms, %d rows under the root in %.1f ms; under "
+            "a "
+            "second: %s\n",
+            g_rows, g_loadMs, g_rootRows, g_rootMs,
+            g_loadMs < 1000 && g_rootMs < 1000 ? "yes" : "NO");
     return 0;
 }

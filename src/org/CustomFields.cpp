@@ -39,7 +39,8 @@ db::Outcome saveCustomCaptions(db::Database& db, const CustomCaptions& captions)
     }
     return db::tryInTransaction(db, QStringLiteral("保存失败!\n"), [&] {
         if (db.exec(QStringLiteral("update SelfInfo set %1").arg(sets.join(',')), params) == 0)
-            db.exec(QStringLiteral("insert into SelfInfo(%1) values (%2)").arg(cols.join(','), marks.join(',')),
+            db.exec(QStringLiteral("insert into SelfInfo(%1) values (%2)")
+                        .arg(cols.join(','), marks.join(',')),
                     params);
     });
 }

@@ -26,8 +26,8 @@ db::Outcome failed(const QString& fixed, const db::DbError& e) {
 
 std::vector<DictionaryInfo> listDictionaries(db::Database& db) {
     std::vector<DictionaryInfo> out;
-    for (const db::Row& r :
-         db.select(QStringLiteral("select DDM_ID,TableName,TableCode from DDMagTable order by DDM_ID"))) {
+    for (const db::Row& r : db.select(
+             QStringLiteral("select DDM_ID,TableName,TableCode from DDMagTable order by DDM_ID"))) {
         DictionaryInfo d;
         d.id = r.id(QStringLiteral("DDM_ID"));
         d.tableName = r.text(QStringLiteral("TableName"));
@@ -46,7 +46,8 @@ QStringList DictionaryValues(db::Database& db, const QString& table) {
     QStringList values;
     const auto quoted = dictionaryTable(db, table);
     if (!quoted) return values;
-    for (const db::Row& r : db.select(QStringLiteral("select Text from %1 order by DD_ID").arg(*quoted)))
+    for (const db::Row& r :
+         db.select(QStringLiteral("select Text from %1 order by DD_ID").arg(*quoted)))
         values << r.text(QStringLiteral("Text"));
     return values;
 }
@@ -74,8 +75,9 @@ db::Outcome addDictionaryEntry(db::Database& db, const QString& table, const QSt
     const auto quoted = dictionaryTable(db, table);
     if (!quoted) return db::Outcome::failure(notADictionaryMessage(table));
     try {
-        const qint64 id = db.insertReturning(QStringLiteral("insert into %1(Text) values (?)").arg(*quoted),
-                                             {text}, QStringLiteral("DD_ID"));
+        const qint64 id =
+            db.insertReturning(QStringLiteral("insert into %1(Text) values (?)").arg(*quoted),
+                               {text}, QStringLiteral("DD_ID"));
         if (newId) *newId = id;
         return db::Outcome::success();
     } catch (const db::DbError& e) {

@@ -16,10 +16,10 @@ namespace zelta::org {
 // dictionary tables before anything is read from or written to it, and quoted.
 
 struct DictionaryInfo {
-    qint64 id = 0;       // DDM_ID
-    QString tableName;   // caption shown in the dictionary window
-    QString tableCode;   // the dictionary table
-    bool usable = false; // tableCode names a known dictionary table
+    qint64 id = 0;        // DDM_ID
+    QString tableName;    // caption shown in the dictionary window
+    QString tableCode;    // the dictionary table
+    bool usable = false;  // tableCode names a known dictionary table
 };
 
 // The rows of DDMagTable in their order; rows naming a table outside the dictionaries are

@@ -21,7 +21,9 @@ struct Field {
 Field text(const char* column, QString EmployeeRecord::*m) {
     return {QString::fromLatin1(column), Kind::Text,
             [m](const EmployeeRecord& r) { return QVariant(r.*m); },
-            [m](EmployeeRecord& r, const QVariant& v) { r.*m = v.isNull() ? QString() : v.toString(); }};
+            [m](EmployeeRecord& r, const QVariant& v) {
+                r.*m = v.isNull() ? QString() : v.toString();
+            }};
 }
 
 Field date(const char* column, QDate EmployeeRecord::*m) {
@@ -38,9 +40,11 @@ const std::vector<Field>& fields() {
                      [](R&, const QVariant&) {}});
         v.push_back(text("E_Num", &R::num));
         v.push_back(text("E_Name", &R::name));
-        v.push_back({QStringLiteral("E_State"), Kind::Int, [](const R& r) { return QVariant(r.state); },
+        v.push_back({QStringLiteral("E_State"), Kind::Int,
+                     [](const R& r) { return QVariant(r.state); },
                      [](R& r, const QVariant& x) { r.state = x.toInt(); }});
-        v.push_back({QStringLiteral("E_Admin"), Kind::Bool, [](const R& r) { return QVariant(r.admin); },
+        v.push_back({QStringLiteral("E_Admin"), Kind::Bool,
+                     [](const R& r) { return QVariant(r.admin); },
                      [](R& r, const QVariant& x) {
                          // A check box gives bool; the database gives -1/0.
                          r.admin = x.typeId() == QMetaType::Bool ? x.toBool() : db::isYes(x);
@@ -69,8 +73,11 @@ const std::vector<Field>& fields() {
         v.push_back(text("E_Like", &R::like));
         v.push_back(text("E_BeGoodAt", &R::beGoodAt));
         v.push_back(text("E_Memo", &R::memo));
-        v.push_back({QStringLiteral("E_Photo"), Kind::Bytes, [](const R& r) { return QVariant(r.photo); },
-                     [](R& r, const QVariant& x) { r.photo = x.isNull() ? QByteArray() : x.toByteArray(); }});
+        v.push_back({QStringLiteral("E_Photo"), Kind::Bytes,
+                     [](const R& r) { return QVariant(r.photo); },
+                     [](R& r, const QVariant& x) {
+                         r.photo = x.isNull() ? QByteArray() : x.toByteArray();
+                     }});
         v.push_back(text("EP_Num", &R::contractNum));
         v.push_back(text("EP_Sort", &R::contractSort));
         v.push_back(text("EP_EngageType", &R::engageType));
@@ -82,7 +89,9 @@ const std::vector<Field>& fields() {
         for (int i = 0; i < 10; ++i)
             v.push_back({QStringLiteral("E_Self%1").arg(i + 1), Kind::Text,
                          [i](const R& r) { return QVariant(r.selfText[i]); },
-                         [i](R& r, const QVariant& x) { r.selfText[i] = x.isNull() ? QString() : x.toString(); }});
+                         [i](R& r, const QVariant& x) {
+                             r.selfText[i] = x.isNull() ? QString() : x.toString();
+                         }});
         for (int i = 0; i < 4; ++i)
             v.push_back({QStringLiteral("E_Self%1").arg(i + 11), Kind::Date,
                          [i](const R& r) { return QVariant(r.selfDate[i]); },
@@ -90,7 +99,9 @@ const std::vector<Field>& fields() {
         for (int i = 0; i < 2; ++i)
             v.push_back({QStringLiteral("E_Self%1").arg(i + 15), Kind::Text,
                          [i](const R& r) { return QVariant(r.selfMemo[i]); },
-                         [i](R& r, const QVariant& x) { r.selfMemo[i] = x.isNull() ? QString() : x.toString(); }});
+                         [i](R& r, const QVariant& x) {
+                             r.selfMemo[i] = x.isNull() ? QString() : x.toString();
+                         }});
         return v;
     }();
     return f;

@@ -15,26 +15,26 @@ namespace zelta::org {
 // fields by column name (value/setValue) so that a widget can be bound to its column; code
 // that builds a record by hand (the import) sets the members directly.
 struct EmployeeRecord {
-    qint64 id = 0;  // E_ID; 0 for an employee not yet saved
-    QString num;    // E_Num
-    QString name;   // E_Name
-    int state = 0;  // E_State: 0 active, 1 suspended (待岗); kept by the operations
+    qint64 id = 0;       // E_ID; 0 for an employee not yet saved
+    QString num;         // E_Num
+    QString name;        // E_Name
+    int state = 0;       // E_State: 0 active, 1 suspended (待岗); kept by the operations
     bool admin = false;  // E_Admin
-    QString dpt;    // E_Dpt, kept by the operations (the unit holding his post)
-    QString post;   // E_Post, kept by the operations
+    QString dpt;         // E_Dpt, kept by the operations (the unit holding his post)
+    QString post;        // E_Post, kept by the operations
     QString sex;
     QDate birthday, comeTime;
-    QString political, nation, eduLevel, nativePlace, hkszd, paperType, marriageState,
-        healthState, bloodType;
+    QString political, nation, eduLevel, nativePlace, hkszd, paperType, marriageState, healthState,
+        bloodType;
     QString paperNumber, workPhone, handSet, email, stature, computerAbility, languageAbility;
     QString like, beGoodAt, memo;
     QByteArray photo;
-    QString contractNum, contractSort, engageType;  // EP_Num, EP_Sort, EP_EngageType
-    QDate contractBegin, contractEnd;               // EP_BeginTime, EP_EndTime
+    QString contractNum, contractSort, engageType;      // EP_Num, EP_Sort, EP_EngageType
+    QDate contractBegin, contractEnd;                   // EP_BeginTime, EP_EndTime
     QString contractState, contractText, contractMemo;  // EP_State, EP_text, EP_Memo
-    std::array<QString, 10> selfText;  // E_Self1..E_Self10
-    std::array<QDate, 4> selfDate;     // E_Self11..E_Self14
-    std::array<QString, 2> selfMemo;   // E_Self15, E_Self16
+    std::array<QString, 10> selfText;                   // E_Self1..E_Self10
+    std::array<QDate, 4> selfDate;                      // E_Self11..E_Self14
+    std::array<QString, 2> selfMemo;                    // E_Self15, E_Self16
 
     // The column's value: text as QString, dates as QDate (invalid when empty), E_Admin as
     // bool, E_State as int, E_Photo as QByteArray. Invalid QVariant for an unknown column.

@@ -20,7 +20,8 @@ QString StaffFilterText(const StaffFilter& f) {
         text = text.isEmpty() ? cond : text + QStringLiteral(" and ") + cond;
     }
     if (f.headsOnly)
-        text = text.isEmpty() ? QStringLiteral(" E_Admin=-1") : text + QStringLiteral(" and E_Admin=-1");
+        text = text.isEmpty() ? QStringLiteral(" E_Admin=-1")
+                              : text + QStringLiteral(" and E_Admin=-1");
     return text;
 }
 

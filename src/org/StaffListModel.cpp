@@ -31,8 +31,9 @@ db::Outcome StaffListModel::open(const StaffListSource& source, const StaffFilte
     db::Outcome result = db::Outcome::success();
     try {
         const SqlCondition c = staffListCondition(source, filter);
-        QSqlQuery q = db_.run(
-            QStringLiteral("select E_ID from Employee where %1 order by E_ID").arg(c.sql), c.params);
+        QSqlQuery q =
+            db_.run(QStringLiteral("select E_ID from Employee where %1 order by E_ID").arg(c.sql),
+                    c.params);
         while (q.next()) ids_.push_back(q.value(0).toLongLong());
         open_ = true;
     } catch (const db::DbError& e) {
@@ -43,9 +44,13 @@ db::Outcome StaffListModel::open(const StaffListSource& source, const StaffFilte
     return result;
 }
 
-db::Outcome StaffListModel::reopen() { return open(source_, filter_); }
+db::Outcome StaffListModel::reopen() {
+    return open(source_, filter_);
+}
 
-db::Outcome StaffListModel::setFilter(const StaffFilter& filter) { return open(source_, filter); }
+db::Outcome StaffListModel::setFilter(const StaffFilter& filter) {
+    return open(source_, filter);
+}
 
 void StaffListModel::close() {
     beginResetModel();
@@ -98,10 +103,11 @@ const std::vector<StaffListModel::Line>& StaffListModel::page(int pageNo) const 
         QStringList cols;
         for (const char* c : kColumns) cols << QString::fromLatin1(c);
         try {
-            QSqlQuery q = db_.run(QStringLiteral("select E_ID,E_State,%1 from Employee where E_ID in (%2) "
-                                                 "order by E_ID")
-                                      .arg(cols.join(','), marks.join(',')),
-                                  params);
+            QSqlQuery q =
+                db_.run(QStringLiteral("select E_ID,E_State,%1 from Employee where E_ID in (%2) "
+                                       "order by E_ID")
+                            .arg(cols.join(','), marks.join(',')),
+                        params);
             while (q.next()) {
                 const auto hit = at.constFind(q.value(0).toLongLong());
                 if (hit == at.constEnd()) continue;
@@ -132,7 +138,8 @@ QVariant StaffListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant StaffListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     return QString::fromUtf8(kHeaders[section]);
 }

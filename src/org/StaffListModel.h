@@ -19,7 +19,7 @@ namespace zelta::org {
 // are read a page at a time when the view first asks for a row of that page.
 class StaffListModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum Column { Name, Num, Admin, Dpt, Post, Sex, WorkPhone, Email, ColumnCount };
     static constexpr int kPageSize = 100;
     // The raw value of a cell (E_Admin as bool) and the row's employee id and state.
@@ -39,18 +39,19 @@ public:
     const StaffFilter& filter() const { return filter_; }
 
     qint64 employeeIdAt(int row) const;
-    int stateAt(int row) const;  // E_State of the row, -1 when out of range
+    int stateAt(int row) const;   // E_State of the row, -1 when out of range
     int rowOf(qint64 eId) const;  // -1 when not listed
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
 
     // Pages read so far (for tests and the benchmark).
     int pagesLoaded() const { return pages_.size(); }
 
-private:
+  private:
     struct Line {
         int state = -1;
         std::array<QVariant, ColumnCount> cells;

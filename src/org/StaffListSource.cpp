@@ -41,13 +41,15 @@ SqlCondition staffListCondition(const StaffListSource& s, const StaffFilter& fil
             break;
         case StaffListSource::Node:
             if (s.nodeClass == PostNode) {
-                c.sql = QStringLiteral("E_State=0 and E_ID in (select E_ID from EmpSys where ES_Post=?)");
+                c.sql = QStringLiteral(
+                    "E_State=0 and E_ID in (select E_ID from EmpSys where ES_Post=?)");
                 c.params << s.nodeId;
             } else if (s.nodeLevel >= 0 && s.nodeLevel <= kMaxUnitLevel &&
                        (s.nodeClass == UnitNode || (s.nodeClass == RootNode && s.nodeLevel == 0))) {
                 // The level picks the column; it is a number of ours, checked above.
-                c.sql = QStringLiteral("E_State=0 and E_ID in (select E_ID from EmpSys where ES_%1=?)")
-                            .arg(s.nodeLevel);
+                c.sql =
+                    QStringLiteral("E_State=0 and E_ID in (select E_ID from EmpSys where ES_%1=?)")
+                        .arg(s.nodeLevel);
                 c.params << s.nodeId;
             } else {
                 c.sql = QStringLiteral("1=0");

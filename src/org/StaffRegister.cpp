@@ -14,8 +14,12 @@ namespace zelta::org {
 namespace {
 
 // Fixed texts of the staff form; the engine's own text follows on a new line.
-QString saveFailed() { return QStringLiteral("保存失败!"); }
-QString withEngineText(const QString& fixed) { return fixed + QLatin1Char('\n'); }
+QString saveFailed() {
+    return QStringLiteral("保存失败!");
+}
+QString withEngineText(const QString& fixed) {
+    return fixed + QLatin1Char('\n');
+}
 
 // Both the blank of a suspended employee's unit and post.
 const QString kBlank = QStringLiteral(" ");
@@ -29,7 +33,8 @@ QVariant bindableColumn(const EmployeeRecord& r, const QString& column) {
 }
 
 std::optional<int> stateOf(db::Database& db, qint64 eId) {
-    const QVariant v = db.scalar(QStringLiteral("select E_State from Employee where E_ID=?"), {eId});
+    const QVariant v =
+        db.scalar(QStringLiteral("select E_State from Employee where E_ID=?"), {eId});
     if (!v.isValid() || v.isNull()) {
         // A row with a null state still exists; tell it from a missing row.
         if (!db.scalar(QStringLiteral("select E_ID from Employee where E_ID=?"), {eId}).isValid())
@@ -73,7 +78,8 @@ std::optional<PostInfo> readPost(db::Database& db, qint64 postId) {
 bool IsStaffNumberFree(db::Database& db, const QString& number, qint64 eId) {
     const QString n = number.trimmed();
     const auto hit = db.selectOne(
-        QStringLiteral("select E_ID from Employee where lower(E_Num)=lower(?) and E_ID<>? order by E_ID"),
+        QStringLiteral(
+            "select E_ID from Employee where lower(E_Num)=lower(?) and E_ID<>? order by E_ID"),
         {n, eId});
     return !hit.has_value();
 }
@@ -85,17 +91,19 @@ QString checkEmployee(db::Database& db, const EmployeeRecord& record) {
     return {};
 }
 
-qint64 insertEmployeeIn(db::Database& db, const EmployeeRecord& record, const std::optional<PostInfo>& post) {
+qint64 insertEmployeeIn(db::Database& db, const EmployeeRecord& record,
+                        const std::optional<PostInfo>& post) {
     const QStringList& editable = EmployeeRecord::editableColumns();
     QStringList columns = editable;
     columns << QStringLiteral("E_State") << QStringLiteral("E_Dpt") << QStringLiteral("E_Post");
     db::Params params;
     for (const QString& c : editable) params << bindableColumn(record, c);
     params << (post ? 0 : 1) << (post ? post->unitName : kBlank) << (post ? post->name : kBlank);
-    const QString marks = QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(',');
+    const QString marks =
+        QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(',');
     const qint64 eId = db.insertReturning(
-        QStringLiteral("insert into Employee(%1) values (%2)").arg(columns.join(','), marks), params,
-        QStringLiteral("E_ID"));
+        QStringLiteral("insert into Employee(%1) values (%2)").arg(columns.join(','), marks),
+        params, QStringLiteral("E_ID"));
     if (post) {
         writePlacement(db, eId, placementForPost(post->id, post->path, post->level));
         createLogin(db, eId);
@@ -143,9 +151,10 @@ StaffOutcome UpdateEmployee(db::Database& db, const EmployeeRecord& record) {
         db.exec(QStringLiteral("update UserTable set U_Name=? where E_ID=?"),
                 {record.num.trimmed(), record.id});
     });
-    if (o && missing) return {db::Outcome::failure(withEngineText(saveFailed()) +
-                                                   QStringLiteral("该员工已不存在。")),
-                               false, 0};
+    if (o && missing)
+        return {
+            db::Outcome::failure(withEngineText(saveFailed()) + QStringLiteral("该员工已不存在。")),
+            false, 0};
     return {o, false, record.id};
 }
 
@@ -192,7 +201,8 @@ db::Outcome ReinstateEmployee(db::Database& db, qint64 eId, qint64 postId) {
         if (!post) return db::Outcome::failure(failed + QStringLiteral("所选节点不是岗位。"));
         const auto state = stateOf(db, eId);
         if (!state) return db::Outcome::failure(failed + QStringLiteral("该员工已不存在。"));
-        if (*state != 1) return db::Outcome::failure(failed + QStringLiteral("该员工不在待岗状态。"));
+        if (*state != 1)
+            return db::Outcome::failure(failed + QStringLiteral("该员工不在待岗状态。"));
         return db::tryInTransaction(db, failed, [&] {
             // Whatever an older version may have left behind goes first, so he ends with
             // exactly one placement, one login and one set of rights.
@@ -226,7 +236,8 @@ db::Outcome readPhotoFile(const QString& path, QByteArray* bytes) {
                        data.startsWith("\xff\xd8\xff") || data.startsWith("GIF87a") ||
                        data.startsWith("GIF89a");
     if (!known)
-        return db::Outcome::failure(QStringLiteral("不支持的图片格式,请选择BMP、PNG、JPG或GIF文件!"));
+        return db::Outcome::failure(
+            QStringLiteral("不支持的图片格式,请选择BMP、PNG、JPG或GIF文件!"));
     *bytes = data;
     return db::Outcome::success();
 }

@@ -41,7 +41,9 @@ struct StaffOutcome {
 
     explicit operator bool() const { return outcome.ok; }
     const QString& message() const { return outcome.message; }
-    static StaffOutcome warning(const QString& text) { return {db::Outcome::failure(text), true, 0}; }
+    static StaffOutcome warning(const QString& text) {
+        return {db::Outcome::failure(text), true, 0};
+    }
 };
 
 // Creates an employee. On a post: active, with E_Dpt/E_Post of the post, his placement, his
@@ -55,7 +57,8 @@ StaffOutcome CreateEmployee(db::Database& db, const EmployeeRecord& record,
 // work that runs many employees in one transaction (the staff import): the Employee row
 // (name and number trimmed; without a post suspended, with a blank unit and post) and, on a
 // post, his placement, login and rights. Throws db::DbError; the caller rolls back.
-qint64 insertEmployeeIn(db::Database& db, const EmployeeRecord& record, const std::optional<PostInfo>& post);
+qint64 insertEmployeeIn(db::Database& db, const EmployeeRecord& record,
+                        const std::optional<PostInfo>& post);
 
 // Saves the editable columns of record.id; the login name follows the staff number. One
 // transaction: "保存失败!".

@@ -22,16 +22,22 @@ TEST(DataDictionary, EveryShippedDictionaryIsListedAndReadInOrder) {
     QStringList blood = org::DictionaryValues(db, QStringLiteral("E_BloodType"));
     EXPECT_EQ(blood.first(), QStringLiteral("A型"));
     qint64 id = 0;
-    ASSERT_TRUE(org::addDictionaryEntry(db, QStringLiteral("E_BloodType"), QStringLiteral("Rh阴性"), &id));
+    ASSERT_TRUE(
+        org::addDictionaryEntry(db, QStringLiteral("E_BloodType"), QStringLiteral("Rh阴性"), &id));
     blood << QStringLiteral("Rh阴性");
     EXPECT_EQ(org::DictionaryValues(db, QStringLiteral("e_bloodtype")), blood);
-    ASSERT_TRUE(org::updateDictionaryEntry(db, QStringLiteral("E_BloodType"), id, QStringLiteral("RH阴性")));
-    EXPECT_EQ(org::DictionaryValues(db, QStringLiteral("E_BloodType")).last(), QStringLiteral("RH阴性"));
+    ASSERT_TRUE(org::updateDictionaryEntry(db, QStringLiteral("E_BloodType"), id,
+                                           QStringLiteral("RH阴性")));
+    EXPECT_EQ(org::DictionaryValues(db, QStringLiteral("E_BloodType")).last(),
+              QStringLiteral("RH阴性"));
     db.exec(QStringLiteral("update Employee set E_BloodType='RH阴性'"));
     ASSERT_TRUE(org::deleteDictionaryEntry(db, QStringLiteral("E_BloodType"), id));
-    EXPECT_FALSE(org::DictionaryValues(db, QStringLiteral("E_BloodType")).contains(QStringLiteral("RH阴性")));
-    EXPECT_EQ(db.scalar(QStringLiteral("select E_BloodType from Employee where E_ID=?"), {t.adminId()}).toString(),
-              QStringLiteral("RH阴性"));
+    EXPECT_FALSE(org::DictionaryValues(db, QStringLiteral("E_BloodType"))
+                     .contains(QStringLiteral("RH阴性")));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select E_BloodType from Employee where E_ID=?"), {t.adminId()})
+            .toString(),
+        QStringLiteral("RH阴性"));
 
     // An emptied dictionary gives an empty list.
     for (const auto& e : org::readDictionary(db, QStringLiteral("E_HealthState")).entries)
@@ -49,10 +55,12 @@ TEST(DataDictionary, ARowNamingATableOutsideTheDictionariesIsRefused) {
         QStringLiteral("E_Nation\" ; delete from UserTable; --"),
         QStringLiteral(""),
     };
-    db::Statement add = db.prepare(QStringLiteral("insert into DDMagTable(TableName,TableCode) values (?,?)"));
+    db::Statement add =
+        db.prepare(QStringLiteral("insert into DDMagTable(TableName,TableCode) values (?,?)"));
     for (const QString& code : hostile) add.execute({QStringLiteral("坏字典"), code});
 
-    const auto usersBefore = db.select(QStringLiteral("select E_ID,U_Name,U_Pwd from UserTable order by E_ID"));
+    const auto usersBefore =
+        db.select(QStringLiteral("select E_ID,U_Name,U_Pwd from UserTable order by E_ID"));
     int refused = 0;
     for (const auto& d : org::listDictionaries(db)) {
         if (d.tableName != QStringLiteral("坏字典")) continue;
@@ -69,10 +77,12 @@ TEST(DataDictionary, ARowNamingATableOutsideTheDictionariesIsRefused) {
         EXPECT_FALSE(org::deleteDictionaryEntry(db, d.tableCode, t.adminId()));
     }
     EXPECT_EQ(refused, hostile.size());
-    const auto usersAfter = db.select(QStringLiteral("select E_ID,U_Name,U_Pwd from UserTable order by E_ID"));
+    const auto usersAfter =
+        db.select(QStringLiteral("select E_ID,U_Name,U_Pwd from UserTable order by E_ID"));
     ASSERT_EQ(usersAfter.size(), usersBefore.size());
     for (size_t i = 0; i < usersAfter.size(); ++i)
-        EXPECT_EQ(usersAfter[i].text(QStringLiteral("U_Name")), usersBefore[i].text(QStringLiteral("U_Name")));
+        EXPECT_EQ(usersAfter[i].text(QStringLiteral("U_Name")),
+                  usersBefore[i].text(QStringLiteral("U_Name")));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Employee")).toInt(), 1);
 }
 

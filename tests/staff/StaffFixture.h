@@ -33,7 +33,8 @@ inline org::EmployeeRecord person(const QString& num, const QString& name) {
 
 inline int countOf(db::Database& db, const QString& table, qint64 eId) {
     // table is one of the test's own literals
-    return db.scalar(QStringLiteral("select count(*) from %1 where E_ID=?").arg(table), {eId}).toInt();
+    return db.scalar(QStringLiteral("select count(*) from %1 where E_ID=?").arg(table), {eId})
+        .toInt();
 }
 
 // The rules the staff operations keep: the invariants checker finds nothing.

@@ -3,12 +3,12 @@
 #include <set>
 
 #include "StaffFixture.h"
+#include "db/Transaction.h"
+#include "org/StaffAccounts.h"
 #include "org/StaffFilter.h"
 #include "org/StaffListModel.h"
 #include "org/StaffListSource.h"
-#include "org/StaffAccounts.h"
 #include "org/StaffRegister.h"
-#include "db/Transaction.h"
 
 using namespace zelta;
 using org::StaffFilter;
@@ -23,11 +23,13 @@ namespace {
 
 std::set<QString> numbersIn(const StaffListModel& m) {
     std::set<QString> s;
-    for (int r = 0; r < m.rowCount(); ++r) s.insert(m.index(r, StaffListModel::Num).data().toString());
+    for (int r = 0; r < m.rowCount(); ++r)
+        s.insert(m.index(r, StaffListModel::Num).data().toString());
     return s;
 }
 
-StaffFilter filter(bool byName, const QString& name, bool byNumber, const QString& number, bool heads) {
+StaffFilter filter(bool byName, const QString& name, bool byNumber, const QString& number,
+                   bool heads) {
     StaffFilter f;
     f.enabled = true;
     f.byName = byName;
@@ -42,7 +44,8 @@ StaffFilter filter(bool byName, const QString& name, bool byNumber, const QStrin
 // end on 1, 2, 3 and 4 June 2024.
 struct Listed {
     explicit Listed(db::Database& db) : f(db), o(f) {
-        auto add = [&](const char* num, const char* name, qint64 post, int endDay, bool head = false) {
+        auto add = [&](const char* num, const char* name, qint64 post, int endDay,
+                       bool head = false) {
             auto r = person(QString::fromLatin1(num), QString::fromUtf8(name));
             r.admin = head;
             r.contractEnd = QDate(2024, 6, endDay);
@@ -66,7 +69,8 @@ TEST(StaffFilter, TextReadsAsTheFilterWindowBuildsIt) {
         const char* text;
     } cases[] = {
         {filter(false, {}, false, {}, true), " E_Admin=-1"},
-        {filter(true, QStringLiteral("张"), true, QStringLiteral(" A01 "), false), "E_Name like '%张%' and E_Num='A01'"},
+        {filter(true, QStringLiteral("张"), true, QStringLiteral(" A01 "), false),
+         "E_Name like '%张%' and E_Num='A01'"},
         {filter(false, {}, true, QStringLiteral("A01"), true), "E_Num='A01' and E_Admin=-1"},
         {filter(true, QStringLiteral("张"), false, {}, true), "E_Name like '%张%' and E_Admin=-1"},
         {filter(false, {}, false, {}, false), ""},
@@ -76,8 +80,10 @@ TEST(StaffFilter, TextReadsAsTheFilterWindowBuildsIt) {
     off.enabled = false;
     EXPECT_EQ(org::StaffFilterText(off), QString());
 
-    EXPECT_EQ(org::checkStaffFilter(filter(true, QStringLiteral("  "), false, {}, false)), QStringLiteral("姓名不能空！"));
-    EXPECT_EQ(org::checkStaffFilter(filter(true, QStringLiteral("张"), false, {}, false)), QString());
+    EXPECT_EQ(org::checkStaffFilter(filter(true, QStringLiteral("  "), false, {}, false)),
+              QStringLiteral("姓名不能空！"));
+    EXPECT_EQ(org::checkStaffFilter(filter(true, QStringLiteral("张"), false, {}, false)),
+              QString());
 }
 
 TEST(StaffList, NodeListsFollowThePlacementAndTheFilterNarrowsThem) {
@@ -93,21 +99,37 @@ TEST(StaffList, NodeListsFollowThePlacementAndTheFilterNarrowsThem) {
         StaffFilter filter;
         std::set<QString> expect;
     } cases[] = {
-        {"the level-1 unit holds everyone below it", StaffListSource::ofNode(l.o.hq.id, org::UnitNode, 1), {},
+        {"the level-1 unit holds everyone below it",
+         StaffListSource::ofNode(l.o.hq.id, org::UnitNode, 1),
+         {},
          {"A01", "A02", "B01", "C01"}},
         {"a deeper unit", StaffListSource::ofNode(l.o.l2.id, org::UnitNode, 2), {}, {"C01"}},
-        {"a post", StaffListSource::ofNode(l.o.hqPost.id, org::PostNode, 2), {}, {"A01", "A02", "B01"}},
-        {"the root: everyone placed", StaffListSource::ofNode(l.f.root().id, org::RootNode, 0), {},
+        {"a post",
+         StaffListSource::ofNode(l.o.hqPost.id, org::PostNode, 2),
+         {},
+         {"A01", "A02", "B01"}},
+        {"the root: everyone placed",
+         StaffListSource::ofNode(l.f.root().id, org::RootNode, 0),
+         {},
          {"admin", "A01", "A02", "B01", "C01"}},
-        {"name contains", StaffListSource::ofNode(l.o.hq.id, org::UnitNode, 1),
-         filter(true, QStringLiteral("三"), false, {}, false), {"A01", "A02"}},
-        {"number in other letter case", StaffListSource::ofNode(l.o.hq.id, org::UnitNode, 1),
-         filter(false, {}, true, QStringLiteral("b01"), false), {"B01"}},
-        {"heads only", StaffListSource::ofNode(l.o.hq.id, org::UnitNode, 1), filter(false, {}, false, {}, true),
+        {"name contains",
+         StaffListSource::ofNode(l.o.hq.id, org::UnitNode, 1),
+         filter(true, QStringLiteral("三"), false, {}, false),
+         {"A01", "A02"}},
+        {"number in other letter case",
+         StaffListSource::ofNode(l.o.hq.id, org::UnitNode, 1),
+         filter(false, {}, true, QStringLiteral("b01"), false),
+         {"B01"}},
+        {"heads only",
+         StaffListSource::ofNode(l.o.hq.id, org::UnitNode, 1),
+         filter(false, {}, false, {}, true),
          {"A01"}},
-        {"a % in the name is literal", StaffListSource::ofNode(l.o.hq.id, org::UnitNode, 1),
-         filter(true, QStringLiteral("%"), false, {}, false), {}},
-        {"filter switched off", StaffListSource::ofNode(l.o.hq.id, org::UnitNode, 1),
+        {"a % in the name is literal",
+         StaffListSource::ofNode(l.o.hq.id, org::UnitNode, 1),
+         filter(true, QStringLiteral("%"), false, {}, false),
+         {}},
+        {"filter switched off",
+         StaffListSource::ofNode(l.o.hq.id, org::UnitNode, 1),
          [] {
              auto f = filter(true, QStringLiteral("李"), false, {}, false);
              f.enabled = false;
@@ -165,12 +187,14 @@ TEST(StaffList, RowsAreReadAPageAtATimeAsTheyAreShown) {
     const int n = StaffListModel::kPageSize * 2 + 17;
     // Written in one go: the list only reads these rows.
     db::inTransaction(db, [&] {
-        db::Statement add = db.prepare(QStringLiteral(
-            "insert into Employee(E_Num,E_Name,E_State,E_Dpt,E_Post) values (?,?,0,?,?) returning E_ID"));
+        db::Statement add =
+            db.prepare(QStringLiteral("insert into Employee(E_Num,E_Name,E_State,E_Dpt,E_Post) "
+                                      "values (?,?,0,?,?) returning E_ID"));
         const auto placement = org::placementForPost(o.l3Post.id, o.l3Post.path, o.l3Post.level);
         for (int i = 0; i < n; ++i) {
-            const qint64 id = add.executeReturningId({QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')),
-                                                      QStringLiteral("员工%1").arg(i), o.l3.text, o.l3Post.text});
+            const qint64 id =
+                add.executeReturningId({QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')),
+                                        QStringLiteral("员工%1").arg(i), o.l3.text, o.l3Post.text});
             org::writePlacement(db, id, placement);
         }
     });
@@ -181,7 +205,8 @@ TEST(StaffList, RowsAreReadAPageAtATimeAsTheyAreShown) {
     EXPECT_EQ(m.index(0, StaffListModel::Num).data().toString(), QStringLiteral("P0000"));
     EXPECT_EQ(m.pagesLoaded(), 1);
     const int last = n - 1;
-    EXPECT_EQ(m.index(last, StaffListModel::Name).data().toString(), QStringLiteral("员工%1").arg(last));
+    EXPECT_EQ(m.index(last, StaffListModel::Name).data().toString(),
+              QStringLiteral("员工%1").arg(last));
     EXPECT_EQ(m.index(last, StaffListModel::Dpt).data().toString(), o.l3.text);
     EXPECT_EQ(m.index(last, StaffListModel::Admin).data().toString(), QStringLiteral("否"));
     EXPECT_EQ(m.pagesLoaded(), 2);  // the middle page was never asked for

@@ -32,7 +32,9 @@ std::optional<Placed> placementOf(db::Database& db, qint64 eId) {
     return p;
 }
 
-int functionCount(db::Database& db) { return db.scalar(QStringLiteral("select count(*) from Functions")).toInt(); }
+int functionCount(db::Database& db) {
+    return db.scalar(QStringLiteral("select count(*) from Functions")).toInt();
+}
 
 }  // namespace
 
@@ -73,13 +75,15 @@ TEST(StaffRegister, CreateOnPostWritesPlacementLoginAndRightsAtEveryDepth) {
         EXPECT_EQ(p->es[depth], unit.id);
 
         EXPECT_EQ(countOf(db, QStringLiteral("UserTable"), out.eId), 1);
-        EXPECT_EQ(db.scalar(QStringLiteral("select U_Name from UserTable where E_ID=?"), {out.eId}).toString(),
+        EXPECT_EQ(db.scalar(QStringLiteral("select U_Name from UserTable where E_ID=?"), {out.eId})
+                      .toString(),
                   QStringLiteral("E100"));
         EXPECT_EQ(countOf(db, QStringLiteral("UserRight"), out.eId), functionCount(db));
         QList<int> granted;
-        for (const db::Row& row : db.select(QStringLiteral("select F_Actions from UserRight where E_ID=? and "
-                                                           "UR_IsRight<>0 order by F_Actions"),
-                                            {out.eId}))
+        for (const db::Row& row :
+             db.select(QStringLiteral("select F_Actions from UserRight where E_ID=? and "
+                                      "UR_IsRight<>0 order by F_Actions"),
+                       {out.eId}))
             granted << row.integer(QStringLiteral("F_Actions"));
         EXPECT_EQ(granted, (QList<int>{11, 12, 13}));
         expectSound(db);
@@ -91,18 +95,17 @@ TEST(StaffRegister, SaveChecksRefuseInOrderAndWriteNothing) {
     auto& db = t.db();
     OrgFixture f(db);
     StaffOrg o(f);
-    ASSERT_TRUE(org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.hqPost.id));
+    ASSERT_TRUE(
+        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.hqPost.id));
 
     struct Case {
         const char* num;
         const char* name;
         const char* message;
     } cases[] = {
-        {"", "", "姓名不能为空!"},
-        {"B01", "   ", "姓名不能为空!"},
-        {"  ", "乙", "员工编号不能为空!"},
-        {"A01", "乙", "员工编号有重复!"},
-        {"a01", "乙", "员工编号有重复!"},   // letter case does not make another number
+        {"", "", "姓名不能为空!"},          {"B01", "   ", "姓名不能为空!"},
+        {"  ", "乙", "员工编号不能为空!"},  {"A01", "乙", "员工编号有重复!"},
+        {"a01", "乙", "员工编号有重复!"},    // letter case does not make another number
         {" A01 ", "乙", "员工编号有重复!"},  // nor do blanks around it
     };
     const int before = db.scalar(QStringLiteral("select count(*) from Employee")).toInt();
@@ -118,7 +121,8 @@ TEST(StaffRegister, SaveChecksRefuseInOrderAndWriteNothing) {
 
     // A post is needed: a unit or a missing node is refused.
     for (qint64 node : {o.hq.id, qint64(987654)}) {
-        const auto out = org::CreateEmployee(db, person(QStringLiteral("C01"), QStringLiteral("丙")), node);
+        const auto out =
+            org::CreateEmployee(db, person(QStringLiteral("C01"), QStringLiteral("丙")), node);
         EXPECT_TRUE(out.refused);
         EXPECT_EQ(out.message(), QStringLiteral("新增失败,无法确定岗位信息!"));
     }
@@ -134,14 +138,21 @@ TEST(StaffRegister, CreateStandsOrFallsAsAWhole) {
     // A stray login of that name (left by an older program) makes the login insert fail:
     // nothing of the employee may stay behind.
     db.exec(QStringLiteral("insert into UserTable(E_ID,U_Name,UR_DBRight) values (99999,'x77',1)"));
-    const auto out = org::CreateEmployee(db, person(QStringLiteral("X77"), QStringLiteral("丁")), o.l3Post.id);
+    const auto out =
+        org::CreateEmployee(db, person(QStringLiteral("X77"), QStringLiteral("丁")), o.l3Post.id);
     EXPECT_FALSE(out);
     EXPECT_FALSE(out.refused);
-    EXPECT_TRUE(out.message().startsWith(QStringLiteral("保存失败!"))) << out.message().toStdString();
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Employee where E_Num='X77'")).toInt(), 0);
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from EmpSys where ES_Post=?"), {o.l3Post.id}).toInt(), 0);
+    EXPECT_TRUE(out.message().startsWith(QStringLiteral("保存失败!")))
+        << out.message().toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Employee where E_Num='X77'")).toInt(),
+              0);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select count(*) from EmpSys where ES_Post=?"), {o.l3Post.id})
+            .toInt(),
+        0);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from UserRight where E_ID not in "
-                                       "(select E_ID from Employee)")).toInt(),
+                                       "(select E_ID from Employee)"))
+                  .toInt(),
               0);
     EXPECT_FALSE(db.inTransaction());
 }
@@ -151,7 +162,8 @@ TEST(StaffRegister, CreateWithoutPostMakesASuspendedEmployee) {
     auto& db = t.db();
     OrgFixture f(db);
     StaffOrg o(f);
-    const auto out = org::CreateEmployee(db, person(QStringLiteral("I01"), QStringLiteral("导入")), std::nullopt);
+    const auto out = org::CreateEmployee(db, person(QStringLiteral("I01"), QStringLiteral("导入")),
+                                         std::nullopt);
     ASSERT_TRUE(out) << out.message().toStdString();
     const auto e = org::readEmployee(db, out.eId);
     EXPECT_EQ(e->state, 1);
@@ -171,7 +183,9 @@ TEST(StaffRegister, EditSavesFieldsAndTheLoginNameFollowsTheStaffNumber) {
     auto& db = t.db();
     OrgFixture f(db);
     StaffOrg o(f);
-    const qint64 a = org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.hqPost.id).eId;
+    const qint64 a =
+        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.hqPost.id)
+            .eId;
     org::CreateEmployee(db, person(QStringLiteral("B01"), QStringLiteral("乙")), o.hqPost.id);
 
     auto e = *org::readEmployee(db, a);
@@ -202,8 +216,9 @@ TEST(StaffRegister, EditSavesFieldsAndTheLoginNameFollowsTheStaffNumber) {
     EXPECT_EQ(saved.selfText[9], QStringLiteral("十"));
     EXPECT_EQ(saved.photo, e.photo);
     EXPECT_EQ(saved.dpt, o.hq.text);
-    EXPECT_EQ(db.scalar(QStringLiteral("select U_Name from UserTable where E_ID=?"), {a}).toString(),
-              QStringLiteral("A02"));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select U_Name from UserTable where E_ID=?"), {a}).toString(),
+        QStringLiteral("A02"));
     expectSound(db);
 }
 
@@ -212,8 +227,12 @@ TEST(StaffRegister, SuspendRemovesPlacementLoginRightsAndAccountSets) {
     auto& db = t.db();
     OrgFixture f(db);
     StaffOrg o(f);
-    const qint64 a = org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id).eId;
-    const qint64 b = org::CreateEmployee(db, person(QStringLiteral("B01"), QStringLiteral("乙")), o.l3Post.id).eId;
+    const qint64 a =
+        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id)
+            .eId;
+    const qint64 b =
+        org::CreateEmployee(db, person(QStringLiteral("B01"), QStringLiteral("乙")), o.l3Post.id)
+            .eId;
     db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,1,1)"), {a});
     db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,1,1)"), {b});
 
@@ -236,7 +255,9 @@ TEST(StaffRegister, ReinstatePutsASuspendedEmployeeBackOnAnotherPost) {
     auto& db = t.db();
     OrgFixture f(db);
     StaffOrg o(f);
-    const qint64 a = org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id).eId;
+    const qint64 a =
+        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id)
+            .eId;
     ASSERT_TRUE(org::SuspendEmployee(db, a));
 
     ASSERT_TRUE(org::ReinstateEmployee(db, a, o.hqPost.id));
@@ -271,7 +292,9 @@ TEST(StaffRegister, FailedReinstatementLeavesHimSuspended) {
     auto& db = t.db();
     OrgFixture f(db);
     StaffOrg o(f);
-    const qint64 a = org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id).eId;
+    const qint64 a =
+        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id)
+            .eId;
     ASSERT_TRUE(org::SuspendEmployee(db, a));
     // Someone else's stray login blocks the login name: the placement written before it
     // must go too.
@@ -291,10 +314,13 @@ TEST(StaffRegister, MoveRewritesPlacementAndNamesButKeepsTheLogin) {
     auto& db = t.db();
     OrgFixture f(db);
     StaffOrg o(f);
-    const qint64 a = org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id).eId;
+    const qint64 a =
+        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id)
+            .eId;
     org::setPassword(db, a, QStringLiteral("secret"));
     org::setDataScope(db, a, 2);
-    const QString hash = db.scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {a}).toString();
+    const QString hash =
+        db.scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {a}).toString();
 
     ASSERT_TRUE(org::MoveEmployeeToPost(db, a, o.hqPost.id));
     const auto p = placementOf(db, a);
@@ -302,13 +328,17 @@ TEST(StaffRegister, MoveRewritesPlacementAndNamesButKeepsTheLogin) {
     EXPECT_EQ(p->post, o.hqPost.id);
     EXPECT_EQ(p->es[0], f.root().id);
     EXPECT_EQ(p->es[1], o.hq.id);
-    for (int k = 2; k <= 10; ++k) EXPECT_EQ(p->es[k], 0) << "ES_" << k;  // the old deeper levels are cleared
+    for (int k = 2; k <= 10; ++k)
+        EXPECT_EQ(p->es[k], 0) << "ES_" << k;  // the old deeper levels are cleared
     const auto e = *org::readEmployee(db, a);
     EXPECT_EQ(e.dpt, o.hq.text);
     EXPECT_EQ(e.post, o.hqPost.text);
-    EXPECT_EQ(db.scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {a}).toString(), hash);
-    EXPECT_EQ(db.scalar(QStringLiteral("select UR_DBRight from UserTable where E_ID=?"), {a}).toInt(), 2);
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from EmpSys where E_ID=?"), {a}).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {a}).toString(),
+              hash);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select UR_DBRight from UserTable where E_ID=?"), {a}).toInt(), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from EmpSys where E_ID=?"), {a}).toInt(),
+              1);
     expectSound(db);
 
     // Back down to the level-4 post: the deeper columns are written again.
@@ -329,19 +359,29 @@ TEST(StaffRegister, DeleteRemovesEveryDependentRowAndKeepsHistory) {
     auto& db = t.db();
     OrgFixture f(db);
     StaffOrg o(f);
-    const qint64 a = org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id).eId;
-    const qint64 b = org::CreateEmployee(db, person(QStringLiteral("B01"), QStringLiteral("乙")), o.l3Post.id).eId;
+    const qint64 a =
+        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id)
+            .eId;
+    const qint64 b =
+        org::CreateEmployee(db, person(QStringLiteral("B01"), QStringLiteral("乙")), o.l3Post.id)
+            .eId;
     for (qint64 id : {a, b})
-        db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,1,1)"), {id});
-    db.exec(QStringLiteral("insert into ExamObject(EIF_ID,EO_Class,EO_Accept) values (1,1,?)"), {a});
-    db.exec(QStringLiteral("insert into ExamEmpPayData(EPN_ID,EAT_ID,E_ID,EAI_ID) values (1,1,?,1)"), {a});
+        db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,1,1)"),
+                {id});
+    db.exec(QStringLiteral("insert into ExamObject(EIF_ID,EO_Class,EO_Accept) values (1,1,?)"),
+            {a});
+    db.exec(
+        QStringLiteral("insert into ExamEmpPayData(EPN_ID,EAT_ID,E_ID,EAI_ID) values (1,1,?,1)"),
+        {a});
 
     ASSERT_TRUE(org::DeleteEmployee(db, a));
     for (const char* table : {"Employee", "EmpSys", "ExamEmpAccTem", "UserTable", "UserRight"}) {
         EXPECT_EQ(countOf(db, QString::fromLatin1(table), a), 0) << table;
         EXPECT_GT(countOf(db, QString::fromLatin1(table), b), 0) << table;
     }
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from ExamObject where EO_Accept=?"), {a}).toInt(), 1);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select count(*) from ExamObject where EO_Accept=?"), {a}).toInt(),
+        1);
     EXPECT_EQ(countOf(db, QStringLiteral("ExamEmpPayData"), a), 1);
     expectSound(db);
 
@@ -358,9 +398,12 @@ TEST(StaffRegister, DeleteRunsInTheRegisterOrder) {
     auto& db = t.db();
     OrgFixture f(db);
     StaffOrg o(f);
-    const qint64 a = org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id).eId;
+    const qint64 a =
+        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id)
+            .eId;
     db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,1,1)"), {a});
-    db.exec(QStringLiteral("create table DeleteLog (n integer primary key autoincrement, t varchar(32))"));
+    db.exec(QStringLiteral(
+        "create table DeleteLog (n integer primary key autoincrement, t varchar(32))"));
     for (const char* table : {"EmpSys", "ExamEmpAccTem", "UserTable", "UserRight", "Employee"})
         db.exec(QStringLiteral("create trigger log_%1 after delete on %1 begin "
                                "insert into DeleteLog(t) select '%1' where not exists "

@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -37,8 +37,8 @@ using namespace zelta;
 using org::TfrmEmpDetail;
 using org::TfrmEmpInfo;
 using org::TreeNode;
-using test::OrgFixture;
 using test::onModal;
+using test::OrgFixture;
 
 namespace {
 
@@ -61,7 +61,8 @@ void retype(QWidget* w, const QString& text) {
 
 QStringList numbersIn(const org::StaffListModel& m) {
     QStringList out;
-    for (int r = 0; r < m.rowCount(); ++r) out << m.index(r, org::StaffListModel::Num).data().toString();
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << m.index(r, org::StaffListModel::Num).data().toString();
     return out;
 }
 
@@ -71,7 +72,7 @@ void expectSound(db::Database& db) {
 }
 
 class StaffWindows : public test::UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         OrgFixture f(db());
@@ -85,7 +86,9 @@ protected:
     }
 
     QString numOf(qint64 eId) {
-        return db().scalar(QStringLiteral("select E_Num from Employee where E_ID=?"), {eId}).toString();
+        return db()
+            .scalar(QStringLiteral("select E_Num from Employee where E_ID=?"), {eId})
+            .toString();
     }
 
     TreeNode sales, clerk, north, northPost;
@@ -108,7 +111,8 @@ TEST_F(StaffWindows, CreateEditAndSuspendThroughTheWindows) {
     // then the employee is saved with his placement, login and rights.
     onModal<TfrmEmpDetail>([&](TfrmEmpDetail* d) {
         EXPECT_EQ(d->state(), TfrmEmpDetail::State::Insert);
-        EXPECT_EQ(qobject_cast<QLineEdit*>(d->editor(QStringLiteral("E_Post")))->text(), clerk.text);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(d->editor(QStringLiteral("E_Post")))->text(),
+                  clerk.text);
         EXPECT_EQ(qobject_cast<QLineEdit*>(d->editor(QStringLiteral("E_Dpt")))->text(), sales.text);
         typeInto(d->editor(QStringLiteral("E_Name")), QStringLiteral("赵六"));
         typeInto(d->editor(QStringLiteral("E_Num")), numOf(zhang).toLower());
@@ -135,10 +139,14 @@ TEST_F(StaffWindows, CreateEditAndSuspendThroughTheWindows) {
     EXPECT_EQ(created->text(QStringLiteral("E_BloodType")), QStringLiteral("AB型"));
     EXPECT_EQ(created->text(QStringLiteral("E_Nation")), QStringLiteral("未列出的民族"));
     EXPECT_EQ(created->text(QStringLiteral("E_Post")), clerk.text);
-    EXPECT_EQ(db().scalar(QStringLiteral("select ES_Post from EmpSys where E_ID=?"), {zhao}).toLongLong(), clerk.id);
-    EXPECT_EQ(db().scalar(QStringLiteral("select U_Name from UserTable where E_ID=?"), {zhao}).toString(),
-              QStringLiteral("Z06"));
-    EXPECT_EQ(w.staffList().employeeIdAt(w.currentRow()), zhao) << "the new employee is the current row";
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select ES_Post from EmpSys where E_ID=?"), {zhao}).toLongLong(),
+        clerk.id);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select U_Name from UserTable where E_ID=?"), {zhao}).toString(),
+        QStringLiteral("Z06"));
+    EXPECT_EQ(w.staffList().employeeIdAt(w.currentRow()), zhao)
+        << "the new employee is the current row";
     expectSound(db());
 
     // 编 辑: typing starts the edit; the login name follows the staff number.
@@ -156,8 +164,9 @@ TEST_F(StaffWindows, CreateEditAndSuspendThroughTheWindows) {
     });
     w.EditCmdClick();
     EXPECT_EQ(numOf(zhao), QStringLiteral("Z07"));
-    EXPECT_EQ(db().scalar(QStringLiteral("select U_Name from UserTable where E_ID=?"), {zhao}).toString(),
-              QStringLiteral("Z07"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select U_Name from UserTable where E_ID=?"), {zhao}).toString(),
+        QStringLiteral("Z07"));
 
     // 待岗: asked first; No leaves him, Yes suspends him and he leaves the list.
     prompter.answerNo();
@@ -168,8 +177,12 @@ TEST_F(StaffWindows, CreateEditAndSuspendThroughTheWindows) {
     w.SuspendClick();
     EXPECT_EQ(w.staffList().rowCount(), 2);
     EXPECT_EQ(w.staffList().rowOf(zhao), -1);
-    EXPECT_EQ(db().scalar(QStringLiteral("select E_State from Employee where E_ID=?"), {zhao}).toInt(), 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from UserTable where E_ID=?"), {zhao}).toInt(), 0);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select E_State from Employee where E_ID=?"), {zhao}).toInt(),
+        1);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select count(*) from UserTable where E_ID=?"), {zhao}).toInt(),
+        0);
     expectSound(db());
 
     // 待岗列表 and 岗位变动: he is listed there and put back on the northern post.
@@ -185,8 +198,9 @@ TEST_F(StaffWindows, CreateEditAndSuspendThroughTheWindows) {
     });
     w.ChangePostClick();
     EXPECT_EQ(w.staffList().rowCount(), 0) << "the 待岗 list is read again";
-    EXPECT_EQ(db().scalar(QStringLiteral("select E_Post from Employee where E_ID=?"), {zhao}).toString(),
-              northPost.text);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select E_Post from Employee where E_ID=?"), {zhao}).toString(),
+        northPost.text);
     EXPECT_EQ(prompter.unanswered(), 0);
     expectSound(db());
 }
@@ -203,7 +217,8 @@ TEST_F(StaffWindows, DeleteAsksAndRemovesTheEmployee) {
     w.DelCmdClick();
     EXPECT_EQ(prompter.lastText(), QStringLiteral("确实删除当前记录吗?"));
     EXPECT_EQ(numbersIn(w.staffList()), QStringList{numOf(zhang)});
-    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from Employee where E_ID=?"), {li}).toInt(), 0);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select count(*) from Employee where E_ID=?"), {li}).toInt(), 0);
     expectSound(db());
 }
 
@@ -292,7 +307,8 @@ TEST_F(StaffWindows, ContractSearchIsOfferedToGlobalScopeOnly) {
         SCOPED_TRACE(c.scope);
         TfrmEmpInfo w(db(), c.scope, scoped);
         // Shown or not on the staff page, whichever node is selected.
-        EXPECT_EQ(w.searchButton()->isVisibleTo(w.pages()->widget(TfrmEmpInfo::StaffPage)), c.searchShown);
+        EXPECT_EQ(w.searchButton()->isVisibleTo(w.pages()->widget(TfrmEmpInfo::StaffPage)),
+                  c.searchShown);
         EXPECT_EQ(w.tree()->topLevelItemCount() > 0, c.treeShown);
         if (c.scope == 2) {
             // The root with his own unit below it, and nothing of the administrator's unit.
@@ -303,8 +319,10 @@ TEST_F(StaffWindows, ContractSearchIsOfferedToGlobalScopeOnly) {
     }
 
     // Global scope: the contracts ending in the period, suspended staff included.
-    db().exec(QStringLiteral("update Employee set EP_EndTime=? where E_ID=?"), {QDate(2025, 3, 31), li});
-    db().exec(QStringLiteral("update Employee set EP_EndTime=? where E_ID=?"), {QDate(2025, 5, 1), wang});
+    db().exec(QStringLiteral("update Employee set EP_EndTime=? where E_ID=?"),
+              {QDate(2025, 3, 31), li});
+    db().exec(QStringLiteral("update Employee set EP_EndTime=? where E_ID=?"),
+              {QDate(2025, 5, 1), wang});
     ASSERT_TRUE(org::SuspendEmployee(db(), li));
     TfrmEmpInfo w(db(), 3, fixture().adminId());
     w.selectNode(clerk.id);
@@ -323,7 +341,8 @@ TEST_F(StaffWindows, DetailWindowAsksBeforeDroppingAnEditAndWalksTheList) {
     w.selectNode(sales.id);
     w.LoadCmdClick();
     w.setCurrentRow(0);
-    TfrmEmpDetail d(db(), w.staffList(), 0, TfrmEmpDetail::EditMode, w.tree()->currentNode(), QString());
+    TfrmEmpDetail d(db(), w.staffList(), 0, TfrmEmpDetail::EditMode, w.tree()->currentNode(),
+                    QString());
     EXPECT_EQ(d.record().id, w.staffList().employeeIdAt(0));
     EXPECT_FALSE(d.firstButton()->isEnabled());
     d.lastButton()->click();
@@ -342,7 +361,8 @@ TEST_F(StaffWindows, DetailWindowAsksBeforeDroppingAnEditAndWalksTheList) {
     prompter.answerYes();
     d.exitButton()->click();
     EXPECT_FALSE(d.isVisible());
-    EXPECT_NE(db().scalar(QStringLiteral("select E_Name from Employee where E_ID=?"), {w.staffList().employeeIdAt(1)})
+    EXPECT_NE(db().scalar(QStringLiteral("select E_Name from Employee where E_ID=?"),
+                          {w.staffList().employeeIdAt(1)})
                   .toString(),
               QStringLiteral("改名"));
 }
@@ -387,16 +407,19 @@ TEST_F(StaffWindows, CaptionsAndDictionaryValuesReachTheDetailWindow) {
     TfrmEmpInfo w(db(), 3, fixture().adminId());
     w.selectNode(clerk.id);
     w.LoadCmdClick();
-    TfrmEmpDetail d(db(), w.staffList(), 0, TfrmEmpDetail::EditMode, w.tree()->currentNode(), sales.text);
+    TfrmEmpDetail d(db(), w.staffList(), 0, TfrmEmpDetail::EditMode, w.tree()->currentNode(),
+                    sales.text);
     EXPECT_EQ(d.customCaption(1)->text(), QStringLiteral("工牌号"));
     EXPECT_EQ(d.customCaption(11)->text(), QStringLiteral("转正日期"));
-    EXPECT_EQ(d.customCaption(2)->text(), QStringLiteral("自定义2")) << "the unsaved caption was dropped";
+    EXPECT_EQ(d.customCaption(2)->text(), QStringLiteral("自定义2"))
+        << "the unsaved caption was dropped";
     auto* nation = qobject_cast<QComboBox*>(d.editor(QStringLiteral("E_Nation")));
     EXPECT_GE(nation->findText(QStringLiteral("新民族")), 0);
 }
 
 TEST_F(StaffWindows, DictionaryRowNamingAnotherTableIsNeverOpened) {
-    db().exec(QStringLiteral("insert into DDMagTable(TableName,TableCode) values ('登录表','UserTable')"));
+    db().exec(QStringLiteral(
+        "insert into DDMagTable(TableName,TableCode) values ('登录表','UserTable')"));
     org::TfrmDDMag m(db());
     const int last = m.dictionaryList()->topLevelItemCount() - 1;
     ASSERT_EQ(m.dictionaryList()->topLevelItem(last)->text(0), QStringLiteral("登录表"));

@@ -20,12 +20,13 @@ FrozenTableView::FrozenTableView(int frozenColumns, QWidget* parent)
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerPixel);
 
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (column < count_) {
-            frozen_->setColumnWidth(column, size);
-            layoutFrozen();
-        }
-    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int size) {
+                if (column < count_) {
+                    frozen_->setColumnWidth(column, size);
+                    layoutFrozen();
+                }
+            });
     connect(verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int row, int, int size) { frozen_->setRowHeight(row, size); });
     connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
@@ -81,12 +82,14 @@ void FrozenTableView::updateGeometries() {
     layoutFrozen();
 }
 
-QModelIndex FrozenTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+QModelIndex FrozenTableView::moveCursor(CursorAction cursorAction,
+                                        Qt::KeyboardModifiers modifiers) {
     const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
     // Keep the cell the cursor moved to clear of the fixed columns.
     if (cursorAction == MoveLeft && current.column() >= count_ &&
         visualRect(current).topLeft().x() < frozenWidth()) {
-        const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth();
+        const int newValue =
+            horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth();
         horizontalScrollBar()->setValue(newValue);
     }
     return current;

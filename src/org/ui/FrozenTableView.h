@@ -10,19 +10,19 @@ namespace zelta::org {
 class FrozenTableView : public QTableView {
     Q_OBJECT
 
-public:
+  public:
     explicit FrozenTableView(int frozenColumns, QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
     QTableView* frozenView() const { return frozen_; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
 
-private:
+  private:
     void layoutFrozen();
     void syncColumns();
     int frozenWidth() const;

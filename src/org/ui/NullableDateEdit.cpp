@@ -21,7 +21,9 @@ NullableDateEdit::NullableDateEdit(QWidget* parent) : QDateEdit(parent) {
     connect(this, &QDateEdit::dateChanged, this, [this] { emit valueChanged(); });
 }
 
-QDate NullableDateEdit::nullableDate() const { return isEmpty() ? QDate() : date(); }
+QDate NullableDateEdit::nullableDate() const {
+    return isEmpty() ? QDate() : date();
+}
 
 void NullableDateEdit::setNullableDate(const QDate& d) {
     setDate(d.isValid() && d > kEmpty ? d : kEmpty);
@@ -30,12 +32,14 @@ void NullableDateEdit::setNullableDate(const QDate& d) {
 void NullableDateEdit::keyPressEvent(QKeyEvent* event) {
     // Delete empties the box; Backspace does when the whole date is selected.
     const bool wholeSelected = lineEdit()->selectedText() == lineEdit()->text();
-    if (event->key() == Qt::Key_Delete || (event->key() == Qt::Key_Backspace && (wholeSelected || isEmpty()))) {
+    if (event->key() == Qt::Key_Delete ||
+        (event->key() == Qt::Key_Backspace && (wholeSelected || isEmpty()))) {
         setDate(kEmpty);
         return;
     }
     // Typing into an empty box starts from today rather than from the placeholder year.
-    if (isEmpty() && !event->text().isEmpty() && event->text().at(0).isDigit()) setDate(QDate::currentDate());
+    if (isEmpty() && !event->text().isEmpty() && event->text().at(0).isDigit())
+        setDate(QDate::currentDate());
     QDateEdit::keyPressEvent(event);
 }
 

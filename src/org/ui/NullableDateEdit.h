@@ -11,7 +11,7 @@ namespace zelta::org {
 class NullableDateEdit : public QDateEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit NullableDateEdit(QWidget* parent = nullptr);
 
     // Invalid when empty.
@@ -19,11 +19,11 @@ public:
     void setNullableDate(const QDate& date);
     bool isEmpty() const { return date() == minimumDate(); }
 
-signals:
+  signals:
     // Emitted on every change made by the user or by setNullableDate.
     void valueChanged();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };

@@ -32,7 +32,8 @@ void PhotoBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void PhotoBox::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Space) {
         emit doubleClicked();
         return;
     }

@@ -9,16 +9,16 @@ namespace zelta::org {
 class PhotoBox : public QLabel {
     Q_OBJECT
 
-public:
+  public:
     explicit PhotoBox(QWidget* parent = nullptr);
 
     // Shows the picture held in `bytes`; false (and an empty frame) when they are no picture.
     bool setPhoto(const QByteArray& bytes);
 
-signals:
+  signals:
     void doubleClicked();
 
-protected:
+  protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -16,10 +16,12 @@ void registerStaffWindows() {
         return new TfrmEmpInfo(TfrmMain::instance()->database(), app::Session::currentDataScope(),
                                app::Session::currentUserId());
     });
-    TfrmMain::registerAction(app::action::SelfInfo, WindowKind::Modal,
-                             [](QWidget* parent) { return new TfrmSelfInfo(TfrmMain::instance()->database(), parent); });
-    TfrmMain::registerAction(app::action::DDMag, WindowKind::Modal,
-                             [](QWidget* parent) { return new TfrmDDMag(TfrmMain::instance()->database(), parent); });
+    TfrmMain::registerAction(app::action::SelfInfo, WindowKind::Modal, [](QWidget* parent) {
+        return new TfrmSelfInfo(TfrmMain::instance()->database(), parent);
+    });
+    TfrmMain::registerAction(app::action::DDMag, WindowKind::Modal, [](QWidget* parent) {
+        return new TfrmDDMag(TfrmMain::instance()->database(), parent);
+    });
 }
 
 }  // namespace zelta::org

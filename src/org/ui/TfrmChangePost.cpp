@@ -14,8 +14,8 @@
 
 namespace zelta::org {
 
-TfrmChangePost::TfrmChangePost(db::Database& db, Mode mode, qint64 eId, int dataScope, qint64 userId,
-                               QWidget* parent)
+TfrmChangePost::TfrmChangePost(db::Database& db, Mode mode, qint64 eId, int dataScope,
+                               qint64 userId, QWidget* parent)
     : QDialog(parent), db_(db), mode_(mode), eId_(eId) {
     setObjectName(QStringLiteral("TfrmChangePost"));
     setWindowTitle(tr("岗位变动"));
@@ -31,7 +31,8 @@ TfrmChangePost::TfrmChangePost(db::Database& db, Mode mode, qint64 eId, int data
     cancel_->setObjectName(QStringLiteral("CancelCmd"));
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(mode == Reinstate ? tr("选择上岗的岗位:") : tr("选择新的岗位:"), this));
+    buttons->addWidget(
+        new QLabel(mode == Reinstate ? tr("选择上岗的岗位:") : tr("选择新的岗位:"), this));
     buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
@@ -60,8 +61,8 @@ void TfrmChangePost::EmpTreeChange() {
 void TfrmChangePost::OKCmdClick() {
     const auto node = tree_->currentNode();
     if (!node || node->idClass != PostNode) return;
-    const db::Outcome out =
-        mode_ == Reinstate ? ReinstateEmployee(db_, eId_, node->id) : MoveEmployeeToPost(db_, eId_, node->id);
+    const db::Outcome out = mode_ == Reinstate ? ReinstateEmployee(db_, eId_, node->id)
+                                               : MoveEmployeeToPost(db_, eId_, node->id);
     if (!out) {
         app::ShowError(out.message);
         return;

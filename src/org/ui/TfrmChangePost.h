@@ -15,7 +15,7 @@ class PathTreeView;
 class TfrmChangePost : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     enum Mode { Move = 0, Reinstate = 1 };
 
     TfrmChangePost(db::Database& db, Mode mode, qint64 eId, int dataScope, qint64 userId,
@@ -28,7 +28,7 @@ public:
     // Runs the move or the reinstatement on the selected post; closes on success.
     void OKCmdClick();
 
-private:
+  private:
     void EmpTreeChange();
 
     db::Database& db_;

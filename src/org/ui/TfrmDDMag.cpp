@@ -1,7 +1,7 @@
 #include "org/ui/TfrmDDMag.h"
 
-#include <QHBoxLayout>
 #include <QAbstractItemDelegate>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSplitter>
@@ -129,7 +129,8 @@ void TfrmDDMag::fill(const std::vector<DictionaryEntry>& entries) {
     entries_ = entries;
     grid_->setRowCount(0);
     grid_->setRowCount(static_cast<int>(entries.size()));
-    for (int r = 0; r < static_cast<int>(entries.size()); ++r) grid_->setItem(r, 0, new QTableWidgetItem(entries[r].text));
+    for (int r = 0; r < static_cast<int>(entries.size()); ++r)
+        grid_->setItem(r, 0, new QTableWidgetItem(entries[r].text));
     filling_ = false;
 }
 
@@ -180,7 +181,8 @@ void TfrmDDMag::AddCmdClick() {
 
 void TfrmDDMag::DelCmdClick() {
     const int row = grid_->currentRow();
-    if (table_.isEmpty() || editRow_ >= 0 || row < 0 || row >= static_cast<int>(entries_.size())) return;
+    if (table_.isEmpty() || editRow_ >= 0 || row < 0 || row >= static_cast<int>(entries_.size()))
+        return;
     if (const db::Outcome out = deleteDictionaryEntry(db_, table_, entries_[row].id); !out) {
         app::ShowError(out.message);
         return;
@@ -213,7 +215,8 @@ void TfrmDDMag::SaveCmdClick() {
         }
         entries_.push_back({id, text});
     } else {
-        if (const db::Outcome out = updateDictionaryEntry(db_, table_, entries_[editRow_].id, text); !out) {
+        if (const db::Outcome out = updateDictionaryEntry(db_, table_, entries_[editRow_].id, text);
+            !out) {
             app::ShowError(out.message);
             return;
         }

@@ -20,7 +20,7 @@ namespace zelta::org {
 class TfrmDDMag : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmDDMag(db::Database& db, QWidget* parent = nullptr);
 
     QTreeWidget* dictionaryList() const { return list_; }
@@ -42,7 +42,7 @@ public:
     void CancelCmdClick();
     void reject() override;
 
-private:
+  private:
     void ListChange(QTreeWidgetItem* item);
     void GridItemChanged(QTableWidgetItem* item);
     void GridRowChanged(int row, int previousRow);

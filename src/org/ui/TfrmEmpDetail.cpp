@@ -79,8 +79,14 @@ QLabel* label(const QString& text, QWidget* parent) {
 }  // namespace
 
 TfrmEmpDetail::TfrmEmpDetail(db::Database& db, StaffListModel& list, int row, Mode mode,
-                             std::optional<TreeNode> selected, const QString& parentText, QWidget* parent)
-    : QDialog(parent), db_(db), list_(list), row_(row), selected_(std::move(selected)), parentText_(parentText) {
+                             std::optional<TreeNode> selected, const QString& parentText,
+                             QWidget* parent)
+    : QDialog(parent),
+      db_(db),
+      list_(list),
+      row_(row),
+      selected_(std::move(selected)),
+      parentText_(parentText) {
     setObjectName(QStringLiteral("TfrmEmpDetail"));
     setWindowTitle(tr("员工信息"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -98,8 +104,9 @@ TfrmEmpDetail::TfrmEmpDetail(db::Database& db, StaffListModel& list, int row, Mo
     buildCustomPage(custom);
 
     const QStyle* st = style();
-    const QStyle::StandardPixmap icons[4] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
-                                             QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
+    const QStyle::StandardPixmap icons[4] = {
+        QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward, QStyle::SP_MediaSeekForward,
+        QStyle::SP_MediaSkipForward};
     const QString tips[4] = {tr("第一条"), tr("上一条"), tr("下一条"), tr("最后一条")};
     const char* names[4] = {"FirstCmd", "PriorCmd", "NextCmd", "LastCmd"};
     auto* buttons = new QHBoxLayout;
@@ -167,7 +174,8 @@ QWidget* TfrmEmpDetail::addEditor(const QString& column, QWidget* editor) {
     return editor;
 }
 
-QComboBox* TfrmEmpDetail::dictionaryCombo(const QString& column, const QString& table, bool freeText) {
+QComboBox* TfrmEmpDetail::dictionaryCombo(const QString& column, const QString& table,
+                                          bool freeText) {
     auto* box = new QComboBox(this);
     box->setEditable(freeText);
     box->setInsertPolicy(QComboBox::NoInsert);
@@ -183,7 +191,9 @@ void TfrmEmpDetail::buildBasicPage(QWidget* page) {
         grid->addWidget(label(caption, page), row, col * 2);
         grid->addWidget(w, row, col * 2 + 1);
     };
-    auto line = [&](const char* column) { return addEditor(QString::fromLatin1(column), new QLineEdit(page)); };
+    auto line = [&](const char* column) {
+        return addEditor(QString::fromLatin1(column), new QLineEdit(page));
+    };
     auto date = [&](const char* column) {
         return addEditor(QString::fromLatin1(column), new NullableDateEdit(page));
     };
@@ -230,7 +240,9 @@ void TfrmEmpDetail::buildBasicPage(QWidget* page) {
     }
     put(7, 0, tr("所属部门"), addEditor(QStringLiteral("E_Dpt"), dpt));
     put(7, 1, tr("所属岗位"), addEditor(QStringLiteral("E_Post"), post));
-    grid->addWidget(addEditor(QStringLiteral("E_Admin"), new QCheckBox(tr("是否为本机构负责人"), page)), 7, 4, 1, 2);
+    grid->addWidget(
+        addEditor(QStringLiteral("E_Admin"), new QCheckBox(tr("是否为本机构负责人"), page)), 7, 4,
+        1, 2);
     for (int c : {1, 3, 5}) grid->setColumnStretch(c, 1);
 
     photo_ = new PhotoBox(page);
@@ -264,9 +276,12 @@ void TfrmEmpDetail::buildContractPage(QWidget* page) {
     grid->addWidget(label(tr("合同编号"), page), 0, 0);
     grid->addWidget(addEditor(QStringLiteral("EP_Num"), new QLineEdit(page)), 0, 1);
     grid->addWidget(label(tr("合同种类"), page), 0, 2);
-    grid->addWidget(dictionaryCombo(QStringLiteral("EP_Sort"), QStringLiteral("EP_Sort"), false), 0, 3);
+    grid->addWidget(dictionaryCombo(QStringLiteral("EP_Sort"), QStringLiteral("EP_Sort"), false), 0,
+                    3);
     grid->addWidget(label(tr("用工形式"), page), 1, 0);
-    grid->addWidget(dictionaryCombo(QStringLiteral("EP_EngageType"), QStringLiteral("EP_EngageType"), false), 1, 1);
+    grid->addWidget(
+        dictionaryCombo(QStringLiteral("EP_EngageType"), QStringLiteral("EP_EngageType"), false), 1,
+        1);
     grid->addWidget(label(tr("合同起始时间"), page), 2, 0);
     grid->addWidget(addEditor(QStringLiteral("EP_BeginTime"), new NullableDateEdit(page)), 2, 1);
     grid->addWidget(label(tr("合同终止时间"), page), 2, 2);
@@ -287,7 +302,8 @@ void TfrmEmpDetail::buildCustomPage(QWidget* page) {
     guarded([&] { captions = readCustomCaptions(db_); });
     auto* grid = new QGridLayout(page);
     for (int n = 1; n <= kCustomFieldCount; ++n) {
-        const QString caption = captions[n - 1].trimmed().isEmpty() ? defaultCustomCaption(n) : captions[n - 1];
+        const QString caption =
+            captions[n - 1].trimmed().isEmpty() ? defaultCustomCaption(n) : captions[n - 1];
         captions_[n - 1] = label(caption, page);
         captions_[n - 1]->setObjectName(QStringLiteral("SI_Self%1").arg(n));
         const QString column = QStringLiteral("E_Self%1").arg(n);
@@ -304,7 +320,8 @@ void TfrmEmpDetail::buildCustomPage(QWidget* page) {
             row = 7 + (n - 15);
             col = 0;
         }
-        const Qt::Alignment align = n > 14 ? Qt::AlignTop | Qt::AlignRight : Qt::AlignVCenter | Qt::AlignRight;
+        const Qt::Alignment align =
+            n > 14 ? Qt::AlignTop | Qt::AlignRight : Qt::AlignVCenter | Qt::AlignRight;
         grid->addWidget(captions_[n - 1], row, col * 2, align);
         if (n > 14)
             grid->addWidget(editor, row, 1, 1, 3);
@@ -322,7 +339,8 @@ QLabel* TfrmEmpDetail::customCaption(int number) const {
 
 void TfrmEmpDetail::showRecord(const EmployeeRecord& r) {
     filling_ = true;
-    for (auto it = editors_.cbegin(); it != editors_.cend(); ++it) setEditorValue(it.value(), r.value(it.key()));
+    for (auto it = editors_.cbegin(); it != editors_.cend(); ++it)
+        setEditorValue(it.value(), r.value(it.key()));
     photo_->setPhoto(r.photo);
     filling_ = false;
 }
@@ -435,7 +453,8 @@ void TfrmEmpDetail::CancelCmdClick() {
 void TfrmEmpDetail::PhotoDblClick() {
     if (row_ < 0 && state_ != State::Insert) return;
     const QString path = app::Prompter::current().openFileName(
-        tr("选择照片"), QString(), tr("图片文件 (*.bmp *.png *.jpg *.jpeg *.gif);;Bitmaps (*.bmp)"));
+        tr("选择照片"), QString(),
+        tr("图片文件 (*.bmp *.png *.jpg *.jpeg *.gif);;Bitmaps (*.bmp)"));
     if (path.isEmpty()) return;
     QByteArray bytes;
     if (const db::Outcome read = readPhotoFile(path, &bytes); !read) {

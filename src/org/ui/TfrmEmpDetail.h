@@ -26,7 +26,7 @@ class StaffListModel;
 class TfrmEmpDetail : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     enum Mode { AddMode = 0, EditMode = 1 };
     enum class State { Browse, Insert, Edit };
 
@@ -64,7 +64,7 @@ public:
     // Closing (退 出, the close box, Escape) while editing asks first.
     void reject() override;
 
-private:
+  private:
     void buildBasicPage(QWidget* page);
     void buildContractPage(QWidget* page);
     void buildCustomPage(QWidget* page);

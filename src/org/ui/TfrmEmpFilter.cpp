@@ -57,8 +57,10 @@ TfrmEmpFilter::TfrmEmpFilter(QWidget* parent) : QDialog(parent) {
     // own box, as the user obviously wants it.
     connect(enabled_, &QCheckBox::toggled, box, &QWidget::setEnabled);
     box->setEnabled(false);
-    connect(name_, &QLineEdit::textEdited, byName_, [this] { byName_->setChecked(!name_->text().isEmpty()); });
-    connect(number_, &QLineEdit::textEdited, byNumber_, [this] { byNumber_->setChecked(!number_->text().isEmpty()); });
+    connect(name_, &QLineEdit::textEdited, byName_,
+            [this] { byName_->setChecked(!name_->text().isEmpty()); });
+    connect(number_, &QLineEdit::textEdited, byNumber_,
+            [this] { byNumber_->setChecked(!number_->text().isEmpty()); });
     connect(ok_, &QPushButton::clicked, this, &TfrmEmpFilter::OKCmdClick);
     connect(cancel_, &QPushButton::clicked, this, [this] {
         filter_ = {};

@@ -14,7 +14,7 @@ namespace zelta::org {
 class TfrmEmpFilter : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmEmpFilter(QWidget* parent = nullptr);
 
     // The filter to apply afterwards (empty after 取 消).
@@ -31,7 +31,7 @@ public:
 
     void OKCmdClick();
 
-private:
+  private:
     StaffFilter filter_;
     QCheckBox* enabled_ = nullptr;
     QCheckBox* byName_ = nullptr;

@@ -53,8 +53,12 @@ QString describeFilter(const StaffFilter& f) {
 
 }  // namespace
 
-void TfrmEmpInfo::setImportCommand(StaffCommand command) { importCommand() = std::move(command); }
-void TfrmEmpInfo::setExportCommand(StaffCommand command) { exportCommand() = std::move(command); }
+void TfrmEmpInfo::setImportCommand(StaffCommand command) {
+    importCommand() = std::move(command);
+}
+void TfrmEmpInfo::setExportCommand(StaffCommand command) {
+    exportCommand() = std::move(command);
+}
 
 TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget* parent)
     : QWidget(parent), db_(db), dataScope_(dataScope), userId_(userId) {
@@ -126,7 +130,8 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
     footer->addWidget(filterText_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {load_, add_, edit_, delete_, filterCmd_, search_, exit_}) buttons->addWidget(b);
+    for (QPushButton* b : {load_, add_, edit_, delete_, filterCmd_, search_, exit_})
+        buttons->addWidget(b);
     auto* staffLayout = new QVBoxLayout(staff);
     staffLayout->addWidget(grid_, 1);
     staffLayout->addLayout(footer);
@@ -143,8 +148,9 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
     layout->addWidget(split);
 
     menu_ = new QMenu(this);
-    const QString captions[MenuCount] = {tr("新 增"), tr("删 除"), tr("编 辑"),    tr("过 虑"),    tr("岗位变动"),
-                                         tr("待岗"),  tr("待岗列表"), tr("导入员工"), tr("导出员工")};
+    const QString captions[MenuCount] = {tr("新 增"),    tr("删 除"),    tr("编 辑"),
+                                         tr("过 虑"),    tr("岗位变动"), tr("待岗"),
+                                         tr("待岗列表"), tr("导入员工"), tr("导出员工")};
     for (int e = 0; e < MenuCount; ++e) entries_[e] = menu_->addAction(captions[e]);
     // The usual keys work on the list itself.
     const auto key = [this](MenuEntry e, const QKeySequence& k) {
@@ -181,7 +187,8 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
     connect(entries_[MenuFilter], &QAction::triggered, this, &TfrmEmpInfo::FilterCmdClick);
     connect(entries_[MenuChangePost], &QAction::triggered, this, &TfrmEmpInfo::ChangePostClick);
     connect(entries_[MenuSuspend], &QAction::triggered, this, &TfrmEmpInfo::SuspendClick);
-    connect(entries_[MenuSuspendedList], &QAction::triggered, this, &TfrmEmpInfo::SuspendedListClick);
+    connect(entries_[MenuSuspendedList], &QAction::triggered, this,
+            &TfrmEmpInfo::SuspendedListClick);
     connect(entries_[MenuImport], &QAction::triggered, this, [this] {
         if (importCommand()) importCommand()(*this);
     });
@@ -203,7 +210,9 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
 
 TfrmEmpInfo::~TfrmEmpInfo() = default;
 
-std::optional<TreeNode> TfrmEmpInfo::selectedNode() const { return tree_->currentNode(); }
+std::optional<TreeNode> TfrmEmpInfo::selectedNode() const {
+    return tree_->currentNode();
+}
 
 QString TfrmEmpInfo::parentTextOfSelected() const {
     const QTreeWidgetItem* item = tree_->currentItem();
@@ -239,7 +248,8 @@ void TfrmEmpInfo::EmpTreeChange() {
     pages_->setTabVisible(UnitPage, unit);
     pages_->setTabVisible(PostPage, post);
     pages_->setTabVisible(StaffPage, unit || post);
-    if (unit || post) pages_->setCurrentIndex(staffWasShown ? StaffPage : (unit ? UnitPage : PostPage));
+    if (unit || post)
+        pages_->setCurrentIndex(staffWasShown ? StaffPage : (unit ? UnitPage : PostPage));
     pages_->setEnabled(unit || post);
     model_->close();
     listClosed();
@@ -287,7 +297,8 @@ void TfrmEmpInfo::LoadCmdClick() {
     if (!node || (node->idClass != UnitNode && node->idClass != PostNode)) return;
     filter_ = {};
     WaitCursor wait;
-    if (const db::Outcome out = model_->open(StaffListSource::ofNode(node->id, node->idClass, node->level), filter_);
+    if (const db::Outcome out =
+            model_->open(StaffListSource::ofNode(node->id, node->idClass, node->level), filter_);
         !out)
         app::ShowError(out.message);
     listOpened();
@@ -347,8 +358,8 @@ void TfrmEmpInfo::SearchCmdClick() {
     TfrmEmpSearch dialog(this);
     if (dialog.exec() != QDialog::Accepted) return;
     WaitCursor wait;
-    if (const db::Outcome out =
-            model_->open(StaffListSource::contractsEnding(dialog.fromDate(), dialog.toDate()), filter_);
+    if (const db::Outcome out = model_->open(
+            StaffListSource::contractsEnding(dialog.fromDate(), dialog.toDate()), filter_);
         !out)
         app::ShowError(out.message);
     listOpened();

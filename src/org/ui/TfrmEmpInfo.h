@@ -28,7 +28,7 @@ class UnitDetailsPanel;
 class TfrmEmpInfo : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // The pop-up menu of the staff list, in menu order.
     enum MenuEntry {
         MenuAdd,
@@ -90,7 +90,7 @@ public:
     void SuspendClick();
     void SuspendedListClick();
 
-private:
+  private:
     void EmpTreeChange();
     void listOpened();
     void listClosed();

@@ -49,8 +49,12 @@ TfrmEmpSearch::TfrmEmpSearch(QWidget* parent) : QDialog(parent) {
     app::ImeSwitcher::stamp(this);
 }
 
-QDate TfrmEmpSearch::fromDate() const { return from_->nullableDate(); }
-QDate TfrmEmpSearch::toDate() const { return to_->nullableDate(); }
+QDate TfrmEmpSearch::fromDate() const {
+    return from_->nullableDate();
+}
+QDate TfrmEmpSearch::toDate() const {
+    return to_->nullableDate();
+}
 
 void TfrmEmpSearch::OKCmdClick() {
     if (const QString warning = checkContractSearch(fromDate(), toDate()); !warning.isEmpty()) {

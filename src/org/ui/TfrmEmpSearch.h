@@ -13,7 +13,7 @@ class NullableDateEdit;
 class TfrmEmpSearch : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmEmpSearch(QWidget* parent = nullptr);
 
     QDate fromDate() const;
@@ -25,7 +25,7 @@ public:
 
     void OKCmdClick();
 
-private:
+  private:
     NullableDateEdit* from_ = nullptr;
     NullableDateEdit* to_ = nullptr;
     QPushButton* ok_ = nullptr;

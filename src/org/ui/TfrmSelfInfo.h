@@ -16,7 +16,7 @@ namespace zelta::org {
 class TfrmSelfInfo : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmSelfInfo(db::Database& db, QWidget* parent = nullptr);
 
     QLineEdit* captionEdit(int number) const { return edits_[number - 1]; }  // 1..16
@@ -30,7 +30,7 @@ public:
     // Closing with an unsaved edit asks first.
     void reject() override;
 
-private:
+  private:
     void showCaptions(const CustomCaptions& captions);
     void setEditing(bool on);
 
