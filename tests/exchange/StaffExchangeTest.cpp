@@ -9,6 +9,7 @@
 #include "db/Invariants.h"
 #include "exchange/SheetReader.h"
 #include "exchange/StaffExchange.h"
+#include "exchange/TextWidth.h"
 #include "org/OrgFixture.h"
 #include "org/StaffRegister.h"
 
@@ -157,6 +158,15 @@ TEST(StaffExport, SheetReadsBackCellForCellInTheListsOrder) {
     for (int r = 2; r <= 4; ++r)
         for (int c = 1; c <= 21; ++c)
             EXPECT_EQ(sheet->format(r, c).numberFormat, exchange::kTextNumberFormat) << r << "," << c;
+    // Columns are as wide as their longest text, so neither a heading nor an 18-digit ID number
+    // is cut off by its neighbour.
+    const Rows rows = staffOnPostRows();
+    for (int c = 1; c <= 21; ++c) {
+        int widest = 0;
+        for (const QStringList& row : rows)
+            if (c <= row.size()) widest = std::max(widest, exchange::TextWidth::of(row[c - 1]));
+        EXPECT_GE(sheet->columnWidth(c), widest) << "column " << c;
+    }
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("员工资料.xlsx"));

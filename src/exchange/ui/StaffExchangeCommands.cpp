@@ -12,6 +12,7 @@
 #include "exchange/SheetReader.h"
 #include "exchange/StaffExchange.h"
 #include "org/StaffListModel.h"
+#include "org/ui/TfrmEmpInfo.h"
 
 namespace zelta::exchange {
 
@@ -115,6 +116,15 @@ bool ImportStaffCommand(QWidget* parent, db::Database& db) {
     if (!out.error.isEmpty()) app::ShowError(out.error);
     app::ShowInfo(out.message());
     return out.imported > 0;
+}
+
+void registerStaffExchangeCommands() {
+    org::TfrmEmpInfo::setExportCommand([](org::TfrmEmpInfo& window) {
+        ExportStaffCommand(&window, window.database(), window.staffList());
+    });
+    org::TfrmEmpInfo::setImportCommand([](org::TfrmEmpInfo& window) {
+        if (ImportStaffCommand(&window, window.database())) window.reloadStaffList();
+    });
 }
 
 }  // namespace zelta::exchange

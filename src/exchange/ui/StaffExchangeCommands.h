@@ -27,4 +27,9 @@ bool ExportStaffCommand(QWidget* parent, db::Database& db, const org::StaffListM
 // wait for a post (待岗). True when anyone was added, so the caller reads its list again.
 bool ImportStaffCommand(QWidget* parent, db::Database& db);
 
+// Hands both commands to the staff window (TfrmEmpInfo), whose "导入员工" and "导出员工"
+// stay disabled until then: export writes the list as shown, import reads the list again
+// afterwards. Called once at start-up with the other window registrations.
+void registerStaffExchangeCommands();
+
 }  // namespace zelta::exchange
