@@ -47,7 +47,9 @@ constexpr int kRows = 10000;
 const QString kPassword = QStringLiteral("bench");
 const QString kPgBenchDb = QStringLiteral("zelta_bench_staff");
 
-QString pgServer() { return qEnvironmentVariable("ZELTA_BENCH_PG"); }
+QString pgServer() {
+    return qEnvironmentVariable("ZELTA_BENCH_PG");
+}
 
 QString withDbName(QString connInfo, const QString& dbname) {
     static const QRegularExpression re(QStringLiteral("dbname=\\S+"));
@@ -58,9 +60,9 @@ QString withDbName(QString connInfo, const QString& dbname) {
 struct Bench {
     QTemporaryDir dir;
     std::unique_ptr<db::Database> db;
-    std::vector<qint64> ids;     // the organization's employees, in E_ID order
-    exchange::SheetGrid sheet;   // 10,000 new employees under the headings
-    QString workbook;            // the same sheet as an .xlsx
+    std::vector<qint64> ids;    // the organization's employees, in E_ID order
+    exchange::SheetGrid sheet;  // 10,000 new employees under the headings
+    QString workbook;           // the same sheet as an .xlsx
 
     ~Bench() {
         db.reset();
@@ -89,7 +91,9 @@ exchange::SheetGrid importSheet() {
             i % 2 ? QStringLiteral("女") : QStringLiteral("男"),
             birth.toString(QStringLiteral("yyyy-MM-dd")),
             QStringLiteral("身份证"),
-            QStringLiteral("3301%1%2").arg(birth.toString(QStringLiteral("yyyyMMdd"))).arg(i % 10000, 4, 10, QLatin1Char('0')),
+            QStringLiteral("3301%1%2")
+                .arg(birth.toString(QStringLiteral("yyyyMMdd")))
+                .arg(i % 10000, 4, 10, QLatin1Char('0')),
             QStringLiteral("群众"),
             QStringLiteral("汉族"),
             edu[i % edu.size()],
@@ -115,7 +119,8 @@ Bench& bench() {
     static Bench* b = [] {
         auto* d = new Bench;
         if (pgServer().isEmpty()) {
-            d->db = db::Database::createSqlite(d->dir.filePath(QStringLiteral("staff.db")), kPassword);
+            d->db =
+                db::Database::createSqlite(d->dir.filePath(QStringLiteral("staff.db")), kPassword);
         } else {
             {
                 auto admin = db::Database::openPostgres(pgServer(), kPassword);
@@ -125,16 +130,19 @@ Bench& bench() {
             d->db = db::Database::openPostgres(withDbName(pgServer(), kPgBenchDb), kPassword);
         }
         db::schema::create(*d->db);
-        db::inTransaction(*d->db, [&] { db::shipped::fillInitialRows(*d->db, QStringLiteral("基准公司")); });
+        db::inTransaction(
+            *d->db, [&] { db::shipped::fillInitialRows(*d->db, QStringLiteral("基准公司")); });
         db::generateOrganization(*d->db);
-        for (const db::Row& r : d->db->select(QStringLiteral("select E_ID from Employee order by E_ID")))
+        for (const db::Row& r :
+             d->db->select(QStringLiteral("select E_ID from Employee order by E_ID")))
             d->ids.push_back(r.id(QStringLiteral("E_ID")));
         d->sheet = importSheet();
         exchange::SheetBuilder wb;
         for (int r = 1; r <= d->sheet.rowCount(); ++r)
             for (int c = 1; c <= d->sheet.columnCount(); ++c) wb.setText(r, c, d->sheet.cell(r, c));
         d->workbook = d->dir.filePath(QStringLiteral("import.xlsx"));
-        if (!wb.save(d->workbook).ok()) throw std::runtime_error("cannot write the import workbook");
+        if (!wb.save(d->workbook).ok())
+            throw std::runtime_error("cannot write the import workbook");
         return d;
     }();
     return *b;
@@ -153,7 +161,8 @@ QString insertSql() {
         columns << c.column;
         marks << QStringLiteral("?");
     }
-    return QStringLiteral("insert into Employee(%1,E_State,E_Admin,E_Dpt,E_Post) values (%2,1,0,?,?)")
+    return QStringLiteral(
+               "insert into Employee(%1,E_State,E_Admin,E_Dpt,E_Post) values (%2,1,0,?,?)")
         .arg(columns.join(','), marks.join(','));
 }
 
@@ -219,7 +228,8 @@ void BM_Export(benchmark::State& state) {
     const QString path = b.dir.filePath(QStringLiteral("export.xlsx"));
     for (auto _ : state) {
         const auto out = exchange::ExportStaff(*b.db, b.ids, path);
-        if (!out.ok() || out.rows != static_cast<int>(b.ids.size())) state.SkipWithError("export failed");
+        if (!out.ok() || out.rows != static_cast<int>(b.ids.size()))
+            state.SkipWithError("export failed");
     }
     state.counters["rows"] = static_cast<double>(b.ids.size());
 }
@@ -237,7 +247,8 @@ void BM_Export_ReadFloor(benchmark::State& state) {
     Bench& b = bench();
     QStringList columns;
     for (const auto& c : exchange::staffSheetColumns()) columns << c.column;
-    const QString sql = QStringLiteral("select %1 from Employee where E_ID>=? order by E_ID").arg(columns.join(','));
+    const QString sql = QStringLiteral("select %1 from Employee where E_ID>=? order by E_ID")
+                            .arg(columns.join(','));
     const int width = columns.size();
     for (auto _ : state) {
         QSqlDatabase qdb = b.db->qt();
@@ -283,14 +294,20 @@ void BM_Export_WriteFloor(benchmark::State& state) {
                 if (!cells[r][c].isEmpty())
                     worksheet_write_string(ws, row, column, cells[r][c].constData(), format);
                 else if (format)
-                    worksheet_write_blank(ws, row, column, format);  // blank text cells keep the format
+                    worksheet_write_blank(ws, row, column,
+                                          format);  // blank text cells keep the format
             }
         }
         if (workbook_close(wb) != LXW_NO_ERROR) state.SkipWithError("libxlsxwriter failed");
     }
 }
 
-BENCHMARK(BM_Import)->Arg(500)->Arg(exchange::kStaffImportChunk)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Import)
+    ->Arg(500)
+    ->Arg(exchange::kStaffImportChunk)
+    ->Arg(kRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_Import_Floor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -318,14 +335,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (chunked > 0 && floor > 0)
             std::printf("import (%d rows per transaction) / floor = %.2f (must stay under 3)\n",
                         exchange::kStaffImportChunk, chunked / floor);
-        if (single > 0 && floor > 0) std::printf("import (one transaction) / floor = %.2f\n", single / floor);
+        if (single > 0 && floor > 0)
+            std::printf("import (one transaction) / floor = %.2f\n", single / floor);
         const double exported = at("BM_Export/"), build = at("BM_ExportBuildOnly"),
                      read = at("BM_Export_ReadFloor"), write = at("BM_Export_WriteFloor");
         if (exported <= 0) return;
         if (read > 0) std::printf("export / read floor = %.2f\n", exported / read);
         if (read > 0 && write > 0)
-            std::printf("export / (read floor + bare libxlsxwriter write) = %.2f\n", exported / (read + write));
-        if (build > 0 && read > 0) std::printf("building the sheet / read floor = %.2f\n", build / read);
+            std::printf("export / (read floor + bare libxlsxwriter write) = %.2f\n",
+                        exported / (read + write));
+        if (build > 0 && read > 0)
+            std::printf("building the sheet / read floor = %.2f\n", build / read);
     }
 
   private:
@@ -344,7 +364,8 @@ int main(int argc, char** argv) {
     {
         if (g_checkedAfterImport)
             std::printf("invariants after an import: %s\n",
-                        g_faultsAfterImport.isEmpty() ? "none violated" : qPrintable(g_faultsAfterImport.join('\n')));
+                        g_faultsAfterImport.isEmpty() ? "none violated"
+                                                      : qPrintable(g_faultsAfterImport.join('\n')));
     }
     delete &bench();
     return 0;

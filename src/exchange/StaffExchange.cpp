@@ -24,11 +24,17 @@ StaffSheetColumn date(const char* heading, const char* column) {
     return {QString::fromUtf8(heading), QString::fromLatin1(column), true, false};
 }
 
-QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
-QVariant textOrNull(const QString& s) { return s.isEmpty() ? nullText() : QVariant(s); }
+QVariant nullText() {
+    return QVariant(QMetaType::fromType<QString>());
+}
+QVariant textOrNull(const QString& s) {
+    return s.isEmpty() ? nullText() : QVariant(s);
+}
 
 // Staff numbers that differ only in letter case are the same number (as for the staff form).
-QString numberKey(const QString& number) { return number.toLower(); }
+QString numberKey(const QString& number) {
+    return number.toLower();
+}
 
 // What a suspended employee has for unit and post.
 const QString kBlank = QStringLiteral(" ");
@@ -93,8 +99,13 @@ void StaffImport::importRows() {
         QSqlQuery q = m_db.run(QStringLiteral("select E_Num from Employee order by E_ID"));
         while (q.next()) m_taken.insert(numberKey(q.value(0).toString()));
     }
-    const QString marks = QStringList(QList<QString>(staffSheetColumns().size(), QStringLiteral("?")))
-                              .join(QLatin1Char(','));
+    const QString marks =
+        QStringList(QList<QString>(staffSheetColumns().size(), QStringLiteral("?")))
+            .join(QLatin1Char(','));
+    // One statement prepared once for all rows, over the sheet's columns alone: the register's
+    // own insert for a single employee prepares anew and binds every column by name for each
+    // row, which at ten thousand rows costs several times the import itself. The row it
+    // writes is the same: suspended, with a blank unit and post.
     m_insert = m_db.prepare(
         QStringLiteral("insert into Employee(%1,E_State,E_Admin,E_Dpt,E_Post) values (%2,1,0,?,?)")
             .arg(columnList(), marks));
@@ -187,9 +198,15 @@ StaffImport::Verdict StaffImport::examine(int r, const QSet<QString>& pending, d
 
 void StaffImport::count(Verdict verdict, StaffImportResult& into) {
     switch (verdict) {
-        case Verdict::Incomplete: ++into.skippedIncomplete; break;
-        case Verdict::Taken: ++into.skippedTaken; break;
-        case Verdict::Ready: ++into.imported; break;
+        case Verdict::Incomplete:
+            ++into.skippedIncomplete;
+            break;
+        case Verdict::Taken:
+            ++into.skippedTaken;
+            break;
+        case Verdict::Ready:
+            ++into.imported;
+            break;
     }
 }
 
@@ -259,7 +276,9 @@ QStringList staffSheetHeadings() {
     return headings;
 }
 
-QString staffSheetName() { return QStringLiteral("员工资料"); }
+QString staffSheetName() {
+    return QStringLiteral("员工资料");
+}
 
 std::optional<SheetBuilder> buildStaffSheet(db::Database& db, const std::vector<qint64>& ids,
                                             const StaffProgress& progress) {
@@ -271,7 +290,8 @@ std::optional<SheetBuilder> buildStaffSheet(db::Database& db, const std::vector<
 
     const int total = static_cast<int>(ids.size());
     if (progress && !progress(0, total)) return std::nullopt;
-    const QString select = QStringLiteral("select E_ID,%1 from Employee where E_ID in (%2) order by E_ID");
+    const QString select =
+        QStringLiteral("select E_ID,%1 from Employee where E_ID in (%2) order by E_ID");
     int row = 2;
     int done = 0;
     for (int first = 0; first < total; first += kExportReadChunk) {
@@ -310,8 +330,8 @@ std::optional<SheetBuilder> buildStaffSheet(db::Database& db, const std::vector<
     return sheet;
 }
 
-StaffExportResult ExportStaff(db::Database& db, const std::vector<qint64>& ids,
-                              const QString& path, const StaffProgress& progress) {
+StaffExportResult ExportStaff(db::Database& db, const std::vector<qint64>& ids, const QString& path,
+                              const StaffProgress& progress) {
     StaffExportResult result;
     std::optional<SheetBuilder> sheet;
     try {
@@ -354,7 +374,8 @@ StaffImportResult importStaffGrid(db::Database& db, const SheetGrid& grid,
     return StaffImport(db, grid, progress, chunk).run();
 }
 
-StaffImportResult ImportStaff(db::Database& db, const QString& path, const StaffProgress& progress) {
+StaffImportResult ImportStaff(db::Database& db, const QString& path,
+                              const StaffProgress& progress) {
     const SheetReadResult read = SheetReader::read(path);
     if (!read.ok) {
         StaffImportResult failed;

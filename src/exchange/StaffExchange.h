@@ -50,8 +50,8 @@ struct StaffExportResult {
 // Builds the sheet and writes it to `path`. A file that cannot be created reports
 // "启动Excel失败:请确定本机是否安装Office系列软件！", any other failure (reading the rows
 // included) "系统错误：请获取开发商技术支持！".
-StaffExportResult ExportStaff(db::Database& db, const std::vector<qint64>& ids,
-                              const QString& path, const StaffProgress& progress = {});
+StaffExportResult ExportStaff(db::Database& db, const std::vector<qint64>& ids, const QString& path,
+                              const StaffProgress& progress = {});
 
 // A date cell as the import understands it: year-month-day with "-", "/" or "." between
 // (a time after it is ignored), or "2005年9月1日", blanks around allowed. Anything else
@@ -62,9 +62,9 @@ QDate staffSheetDate(const QString& cell);
 QString staffImportCountsMessage(int total, int imported);
 
 struct StaffImportResult {
-    bool opened = true;   // false: the file could not be read; nothing was imported
+    bool opened = true;  // false: the file could not be read; nothing was imported
     bool cancelled = false;
-    int total = 0;        // sheet rows below the heading row
+    int total = 0;  // sheet rows below the heading row
     int imported = 0;
     int skippedIncomplete = 0;  // no staff number or no name
     int skippedTaken = 0;       // staff number already used (by anyone, or by an earlier row)

@@ -43,8 +43,8 @@ void expectSound(db::Database& db) {
 }
 
 std::optional<org::EmployeeRecord> byNumber(db::Database& db, const QString& number) {
-    const QVariant id =
-        db.scalar(QStringLiteral("select E_ID from Employee where E_Num=? order by E_ID"), {number});
+    const QVariant id = db.scalar(
+        QStringLiteral("select E_ID from Employee where E_Num=? order by E_ID"), {number});
     if (id.isNull() || !id.isValid()) return std::nullopt;
     return org::readEmployee(db, id.toLongLong());
 }
@@ -57,20 +57,23 @@ void expectWaitingForPost(db::Database& db, const org::EmployeeRecord& e) {
     EXPECT_FALSE(e.admin);
     for (const char* table : {"EmpSys", "UserTable", "UserRight"}) {
         // table is one of the literals above
-        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from %1 where E_ID=?").arg(QLatin1String(table)),
-                            {e.id})
-                      .toInt(),
-                  0)
+        EXPECT_EQ(
+            db.scalar(
+                  QStringLiteral("select count(*) from %1 where E_ID=?").arg(QLatin1String(table)),
+                  {e.id})
+                .toInt(),
+            0)
             << table;
     }
 }
 
 const QStringList& headings() {
-    static const QStringList h = {
-        "员工编号", "姓名",     "性别",       "出生日期(如:2005-09-01)", "证件类型", "证件号码",
-        "政治面貌", "民族",     "学历",       "籍贯",     "户口所在地",
-        "来公司时间(如:2005-09-01)", "办公电话", "手机",   "E-MAIL",   "婚姻状况",
-        "健康状况", "血型",     "身高",       "计算机能力", "外语能力"};
+    static const QStringList h = {"员工编号", "姓名",     "性别",       "出生日期(如:2005-09-01)",
+                                  "证件类型", "证件号码", "政治面貌",   "民族",
+                                  "学历",     "籍贯",     "户口所在地", "来公司时间(如:2005-09-01)",
+                                  "办公电话", "手机",     "E-MAIL",     "婚姻状况",
+                                  "健康状况", "血型",     "身高",       "计算机能力",
+                                  "外语能力"};
     return h;
 }
 
@@ -132,11 +135,16 @@ struct StaffOnPost {
 Rows staffOnPostRows() {
     return {
         headings(),
-        {"1E3", "Ann Lee", "女", "", "", "", "", "", "", "", "", "2024-02-29", "=1+1",
-         "+86 138 0013 8000", "", "", "", "", "0.10", "", "英语,日语 \"流利\""},
-        {"0012", "张三", "男", "1985-03-07", "身份证", "110101198503070012", "党员", "汉族", "本科",
-         "北京", "北京市海淀区", "2005-09-01", "010-62345678", "13800138000", "zhang@example.com",
-         "已婚", "良好", "AB", "175.50", "熟练", "英语六级"},
+        {"1E3", "Ann Lee", "女", "", "",           "",     "",
+         "",    "",        "",   "", "2024-02-29", "=1+1", "+86 138 0013 8000",
+         "",    "",        "",   "", "0.10",       "",     "英语,日语 \"流利\""},
+        {"0012",         "张三",         "男",
+         "1985-03-07",   "身份证",       "110101198503070012",
+         "党员",         "汉族",         "本科",
+         "北京",         "北京市海淀区", "2005-09-01",
+         "010-62345678", "13800138000",  "zhang@example.com",
+         "已婚",         "良好",         "AB",
+         "175.50",       "熟练",         "英语六级"},
         {"007", "李四"},
     };
 }
@@ -157,7 +165,8 @@ TEST(StaffExport, SheetReadsBackCellForCellInTheListsOrder) {
     // Every data cell is a text cell, blanks included, so what is typed later stays text too.
     for (int r = 2; r <= 4; ++r)
         for (int c = 1; c <= 21; ++c)
-            EXPECT_EQ(sheet->format(r, c).numberFormat, exchange::kTextNumberFormat) << r << "," << c;
+            EXPECT_EQ(sheet->format(r, c).numberFormat, exchange::kTextNumberFormat)
+                << r << "," << c;
     // Columns are as wide as their longest text, so neither a heading nor an 18-digit ID number
     // is cut off by its neighbour.
     const Rows rows = staffOnPostRows();
@@ -195,7 +204,8 @@ TEST(StaffExport, CommittedExportStillReadsAndImportsIntoAFreshRegister) {
     const auto in = exchange::ImportStaff(t.db(), path);
     EXPECT_EQ(in.message(), QStringLiteral("共:3人,成功导入:3人!"));
     std::vector<qint64> ids;
-    for (const QString& n : {QStringLiteral("1E3"), QStringLiteral("0012"), QStringLiteral("007")}) {
+    for (const QString& n :
+         {QStringLiteral("1E3"), QStringLiteral("0012"), QStringLiteral("007")}) {
         const auto e = byNumber(t.db(), n);
         ASSERT_TRUE(e) << n.toStdString();
         expectWaitingForPost(t.db(), *e);
@@ -206,9 +216,10 @@ TEST(StaffExport, CommittedExportStillReadsAndImportsIntoAFreshRegister) {
     const Rows rows = staffOnPostRows();
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 21; ++c)
-            EXPECT_EQ(again->displayText(r, c), r - 1 < static_cast<int>(rows.size()) && c <= rows[r - 1].size()
-                                                     ? rows[r - 1][c - 1]
-                                                     : QString())
+            EXPECT_EQ(again->displayText(r, c),
+                      r - 1 < static_cast<int>(rows.size()) && c <= rows[r - 1].size()
+                          ? rows[r - 1][c - 1]
+                          : QString())
                 << r << "," << c;
     expectSound(t.db());
 }
@@ -237,7 +248,8 @@ TEST(StaffExport, StoppedOrUnwritableExportLeavesNoFile) {
     QTemporaryDir dir;
 
     const QString stopped = dir.filePath(QStringLiteral("stopped.xlsx"));
-    const auto out = exchange::ExportStaff(t.db(), staff.ids, stopped, [](int done, int) { return done < 1; });
+    const auto out =
+        exchange::ExportStaff(t.db(), staff.ids, stopped, [](int done, int) { return done < 1; });
     EXPECT_TRUE(out.cancelled);
     EXPECT_FALSE(out.ok());
     EXPECT_FALSE(QFile::exists(stopped));
@@ -245,7 +257,8 @@ TEST(StaffExport, StoppedOrUnwritableExportLeavesNoFile) {
     const QString nowhere = dir.filePath(QStringLiteral("no such folder/员工资料.xlsx"));
     const auto refused = exchange::ExportStaff(t.db(), staff.ids, nowhere);
     EXPECT_FALSE(refused.ok());
-    EXPECT_EQ(refused.saved.message(), QStringLiteral("启动Excel失败:请确定本机是否安装Office系列软件！"));
+    EXPECT_EQ(refused.saved.message(),
+              QStringLiteral("启动Excel失败:请确定本机是否安装Office系列软件！"));
     EXPECT_FALSE(QFile::exists(nowhere));
 }
 
@@ -269,10 +282,11 @@ TEST(StaffImport, SkipsIncompleteAndTakenRowsAndKeepsRowsWithBadDates) {
         const int before = employeeCount(db);
 
         std::vector<std::pair<int, int>> progress;
-        const auto in = exchange::ImportStaff(db, fixturePath(QString::fromLatin1(file)), [&](int done, int total) {
-            progress.emplace_back(done, total);
-            return true;
-        });
+        const auto in = exchange::ImportStaff(db, fixturePath(QString::fromLatin1(file)),
+                                              [&](int done, int total) {
+                                                  progress.emplace_back(done, total);
+                                                  return true;
+                                              });
         ASSERT_TRUE(in.opened) << in.firstRefusal.toStdString();
         EXPECT_EQ(in.message(), QStringLiteral("共:9人,成功导入:4人!"));
         EXPECT_EQ(in.skippedIncomplete, 3);
@@ -325,9 +339,17 @@ TEST(StaffImport, SkipsIncompleteAndTakenRowsAndKeepsRowsWithBadDates) {
         EXPECT_FALSE(qian->comeTime.isValid());  // 不详
 
         EXPECT_FALSE(byNumber(db, QStringLiteral("0013")));
-        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Employee where E_Name=?"), {QStringLiteral("李四")}).toInt(), 0);
-        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Employee where lower(E_Num)='a01'")).toInt(), 1);
-        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Employee where E_Num='0012'")).toInt(), 1);
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Employee where E_Name=?"),
+                            {QStringLiteral("李四")})
+                      .toInt(),
+                  0);
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("select count(*) from Employee where lower(E_Num)='a01'"))
+                .toInt(),
+            1);
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("select count(*) from Employee where E_Num='0012'")).toInt(),
+            1);
         expectSound(db);
     }
 }
@@ -351,7 +373,8 @@ TEST(StaffImport, UnreadableFilesSayOpenFailedAndChangeNothing) {
         return out.fileName();
     };
     const std::map<std::string, QString> files = {
-        {"truncated workbook", write(QStringLiteral("truncated.xlsx"), bytes.left(bytes.size() / 2))},
+        {"truncated workbook",
+         write(QStringLiteral("truncated.xlsx"), bytes.left(bytes.size() / 2))},
         {"zip that is not a workbook", fixturePath(QStringLiteral("not_a_workbook.xlsx"))},
         {"empty file", write(QStringLiteral("empty.xlsx"), {})},
         {"missing file", dir.filePath(QStringLiteral("missing.xlsx"))},
@@ -385,7 +408,8 @@ exchange::SheetGrid sheetOf(const std::vector<std::array<QString, 3>>& rows) {
 
 QStringList numbersOfImported(db::Database& db) {
     QStringList out;
-    for (const db::Row& r : db.select(QStringLiteral("select E_Num from Employee where E_State=1 order by E_ID")))
+    for (const db::Row& r :
+         db.select(QStringLiteral("select E_Num from Employee where E_State=1 order by E_ID")))
         out << r.text(QStringLiteral("E_Num"));
     return out;
 }
@@ -399,7 +423,7 @@ TEST(StaffImport, RowsTheDatabaseRefusesStayOutAndTheRestGoIn) {
         {"R1", "甲", "P-OLD"},  // refused: the old employee's
         {"R2", "乙", "P-2"},
         {"R3", "丙", ""},
-        {"R4", "丁", "P-2"},    // refused: R2's
+        {"R4", "丁", "P-2"},  // refused: R2's
         {"R5", "戊", "P-5"},
         {"R2", "重号", "P-9"},  // skipped: number taken by R2
         {"R6", "己", ""},
@@ -415,7 +439,8 @@ TEST(StaffImport, RowsTheDatabaseRefusesStayOutAndTheRestGoIn) {
         TestDatabase t;
         auto& db = t.db();
         db.exec(QStringLiteral("create unique index ux_test_paper on Employee (E_PaperNumber)"));
-        db.exec(QStringLiteral("update Employee set E_PaperNumber='P-OLD' where E_ID=?"), {t.adminId()});
+        db.exec(QStringLiteral("update Employee set E_PaperNumber='P-OLD' where E_ID=?"),
+                {t.adminId()});
 
         const auto in = exchange::importStaffGrid(db, sheet, {}, chunk);
         EXPECT_EQ(in.total, 12);
@@ -434,16 +459,20 @@ TEST(StaffImport, RowsTheDatabaseRefusesStayOutAndTheRestGoIn) {
 
 TEST(StaffImport, StoppingKeepsTheRowsDoneAndReportsProgressInOrder) {
     std::vector<std::array<QString, 3>> rows;
-    for (int i = 1; i <= 10; ++i) rows.push_back({QStringLiteral("S%1").arg(i), QStringLiteral("员工%1").arg(i), {}});
+    for (int i = 1; i <= 10; ++i)
+        rows.push_back({QStringLiteral("S%1").arg(i), QStringLiteral("员工%1").arg(i), {}});
     const exchange::SheetGrid sheet = sheetOf(rows);
 
     TestDatabase t;
     std::vector<int> seen;
-    const auto in = exchange::importStaffGrid(t.db(), sheet, [&](int done, int total) {
-        EXPECT_EQ(total, 10);
-        seen.push_back(done);
-        return done < 6;
-    }, 4);
+    const auto in = exchange::importStaffGrid(
+        t.db(), sheet,
+        [&](int done, int total) {
+            EXPECT_EQ(total, 10);
+            seen.push_back(done);
+            return done < 6;
+        },
+        4);
     EXPECT_TRUE(in.cancelled);
     EXPECT_EQ(in.imported, 6);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));

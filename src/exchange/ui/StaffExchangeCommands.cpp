@@ -50,16 +50,17 @@ class ProgressFeed {
 };
 
 QString withXlsxSuffix(const QString& path) {
-    return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? path
-                                                                       : path + QStringLiteral(".xlsx");
+    return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+               ? path
+               : path + QStringLiteral(".xlsx");
 }
 
 }  // namespace
 
 bool ExportStaffCommand(QWidget* parent, db::Database& db, const std::vector<qint64>& ids) {
     if (ids.empty()) return false;
-    const QString defaultPath =
-        QDir::home().filePath(SheetBuilder::fitSheetName(staffSheetName()) + QStringLiteral(".xlsx"));
+    const QString defaultPath = QDir::home().filePath(SheetBuilder::fitSheetName(staffSheetName()) +
+                                                      QStringLiteral(".xlsx"));
     const QString chosen = app::Prompter::current().saveFileName(
         QObject::tr("导出员工"), defaultPath, QObject::tr("Excel 工作簿 (*.xlsx)"));
     if (chosen.isEmpty()) return false;
