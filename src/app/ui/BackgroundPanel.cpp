@@ -1,4 +1,5 @@
 #include "app/ui/BackgroundPanel.h"
+#include "app/ui/Resources.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -37,6 +38,7 @@ const char kButtonStyle[] =
 }  // namespace
 
 BackgroundPanel::BackgroundPanel(QWidget* parent) : QWidget(parent) {
+    initResources();
     setObjectName(QStringLiteral("BackgroundPanel"));
     setAutoFillBackground(false);
     for (int i = 0; i < ButtonCount; ++i) {

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "app/Lookups.h"
+#include "app/ui/Resources.h"
 
 namespace zelta::app {
 
@@ -17,6 +18,7 @@ void setAllChecks(QTreeWidget* list, Qt::CheckState state) {
 }  // namespace
 
 void FillProjectList(QTreeWidget* list, db::Database& db) {
+    initResources();
     list->clear();
     list->setColumnCount(ProjectColumnCount);
     list->setHeaderLabels({QObject::tr("考核项目"), QObject::tr("开始时间"), QObject::tr("结束时间"), QObject::tr("编号")});

@@ -24,8 +24,11 @@ int RunProgram(QApplication& app, const StartupOptions& options) {
     }
 
     // The splash and the login close before the main window opens; that must not end the run.
-    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
-    QApplication::setQuitOnLastWindowClosed(false);
+    struct QuitOnLastWindow {
+        bool saved = QApplication::quitOnLastWindowClosed();
+        QuitOnLastWindow() { QApplication::setQuitOnLastWindowClosed(false); }
+        ~QuitOnLastWindow() { QApplication::setQuitOnLastWindowClosed(saved); }
+    } quitOnLast;
 
     auto logo = std::make_unique<TfrmLogo>();
     logo->showFor(TfrmLogo::splashMilliseconds());
@@ -48,7 +51,8 @@ int RunProgram(QApplication& app, const StartupOptions& options) {
     auto main = std::make_unique<TfrmMain>(Session::db(), Session::loginUserId());
     login.reset();
     main->showMaximized();
-    QApplication::setQuitOnLastWindowClosed(quitOnLast);
+    // Closing the main window (after its question) ends the run.
+    QApplication::setQuitOnLastWindowClosed(true);
     const int rc = app.exec();
     main.reset();
     Session::reset();

@@ -1,6 +1,7 @@
 #include "app/ui/TfrmAbout.h"
 
 #include "app/ui/Pictures.h"
+#include "app/ui/Resources.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 namespace zelta::app {
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
+    initResources();
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(520, 320);
     setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 #include "app/ui/TfrmLogo.h"
 
 #include "app/ui/Pictures.h"
+#include "app/ui/Resources.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 namespace zelta::app {
 
 TfrmLogo::TfrmLogo(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+    initResources();
     setFixedSize(600, 360);
     setCursor(Qt::WaitCursor);
 }

@@ -26,6 +26,7 @@
 #include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmInputSet.h"
 #include "app/ui/TfrmPwd.h"
+#include "app/ui/Resources.h"
 
 namespace zelta::app {
 
@@ -111,6 +112,7 @@ void TfrmMain::clearRegistrations() { registry().clear(); }
 TfrmMain* TfrmMain::instance() { return g_instance; }
 
 TfrmMain::TfrmMain(db::Database& db, qint64 loginUserId, QWidget* parent) : QMainWindow(parent), db_(db) {
+    initResources();
     g_instance = this;
     setObjectName(QStringLiteral("TfrmMain"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));

@@ -18,6 +18,7 @@
 #include "app/ui/Pictures.h"
 #include "app/ui/Prompter.h"
 #include "app/ui/TfrmPwd.h"
+#include "app/ui/Resources.h"
 #include "db/Schema.h"
 
 namespace zelta::app {
@@ -49,6 +50,7 @@ QString TfrmYhdl::serverDescription(const QString& connInfo) {
 }
 
 TfrmYhdl::TfrmYhdl(QWidget* parent) : QDialog(parent) {
+    initResources();
     setWindowTitle(tr("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));

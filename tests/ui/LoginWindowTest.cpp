@@ -1,0 +1,173 @@
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "UiTestSupport.h"
+#include "app/ui/TfrmPwd.h"
+#include "app/ui/TfrmYhdl.h"
+#include "db/PasswordHash.h"
+#include "org/StaffAccounts.h"
+
+using namespace zelta;
+using app::TfrmYhdl;
+
+namespace {
+
+class LoginWindow : public test::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        org::setPassword(db(), fixture().adminId(), QStringLiteral("Secret9"));
+        window_ = std::make_unique<TfrmYhdl>();
+        window_->show();
+    }
+    void TearDown() override {
+        window_.reset();
+        UiTest::TearDown();
+    }
+
+    void login(const QString& name, const QString& password) {
+        window_->nameEdit()->setText(name);
+        window_->passwordEdit()->setText(password);
+        window_->loginButton()->click();
+    }
+
+    std::unique_ptr<TfrmYhdl> window_;
+};
+
+}  // namespace
+
+TEST_F(LoginWindow, SucceedsWithTheRightPasswordAndLeavesTheConnectionOpen) {
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("用户登录"));
+    login(QStringLiteral("admin"), QStringLiteral("Secret9"));
+    EXPECT_EQ(window_->result(), QDialog::Accepted);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(app::Session::loginUserId(), fixture().adminId());
+    ASSERT_TRUE(app::Session::hasDatabase());
+    EXPECT_TRUE(prompter.shown().empty()) << prompter.texts().join('|').toStdString();
+}
+
+TEST_F(LoginWindow, SurroundingBlanksAreIgnored) {
+    login(QStringLiteral("  ADMIN "), QStringLiteral(" Secret9  "));
+    EXPECT_EQ(window_->result(), QDialog::Accepted);
+    EXPECT_EQ(app::Session::loginUserId(), fixture().adminId());
+}
+
+TEST_F(LoginWindow, WrongPasswordKeepsTheWindowForAnotherTry) {
+    login(QStringLiteral("admin"), QStringLiteral("secret9"));
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_NE(window_->result(), QDialog::Accepted);
+    EXPECT_EQ(app::Session::loginUserId(), -1);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("系统错误"));
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("登录失败：用户名或密码错误！"));
+
+    // The same window, corrected, lets him in.
+    login(QStringLiteral("admin"), QStringLiteral("Secret9"));
+    EXPECT_EQ(window_->result(), QDialog::Accepted);
+}
+
+TEST_F(LoginWindow, DatabaseThatCannotBeOpenedIsReportedWithTheEngineText) {
+    if (fixture().isPostgres()) GTEST_SKIP() << "the file cases need the file engine";
+    const QString notADatabase = configDir_.filePath(QStringLiteral("notes.MDB"));
+    QFile f(notADatabase);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a database at all, just some text\n");
+    f.close();
+
+    struct Case {
+        QString path;
+        QByteArray password;
+    };
+    const Case cases[] = {
+        {configDir_.filePath(QStringLiteral("missing.MDB")), test::TestDatabase::password().toUtf8()},
+        {notADatabase, test::TestDatabase::password().toUtf8()},
+        {fixture().sqlitePath(), QByteArray("wrong-setting-xyz")},
+    };
+    for (const Case& c : cases) {
+        prompter.clear();
+        app::AppConfig::setDatabasePath(c.path);
+        qputenv("ZELTA_DB_PASSWORD", c.password);
+        TfrmYhdl w;
+        w.show();
+        w.nameEdit()->setText(QStringLiteral("admin"));
+        w.passwordEdit()->setText(QStringLiteral("Secret9"));
+        w.loginButton()->click();
+        EXPECT_TRUE(w.isVisible()) << c.path.toStdString();
+        EXPECT_FALSE(app::Session::hasDatabase());
+        ASSERT_EQ(prompter.shown().size(), 1u) << c.path.toStdString();
+        const auto& shown = prompter.shown()[0];
+        EXPECT_EQ(shown.icon, app::Prompter::Icon::Warning);
+        EXPECT_EQ(shown.caption, QStringLiteral("数据库连接信息"));
+        const QString fixed = QStringLiteral("数据库连接失败：请检查数据库路径是否正确！");
+        EXPECT_TRUE(shown.text.startsWith(fixed)) << shown.text.toStdString();
+        EXPECT_GT(shown.text.size(), fixed.size()) << "the engine's text follows";
+        EXPECT_FALSE(shown.text.contains(QString::fromUtf8(c.password)));
+    }
+}
+
+TEST_F(LoginWindow, DefaultPathIsFilledAndWrittenWhenNoneIsSet) {
+    if (fixture().isPostgres()) GTEST_SKIP() << "the server replaces the file path";
+    {
+        QSettings s(app::AppConfig::filePath(), QSettings::IniFormat);
+        s.remove(QStringLiteral("DBPath"));
+    }
+    TfrmYhdl w;
+    EXPECT_TRUE(w.pathEdit()->text().isEmpty());
+    w.show();
+    EXPECT_EQ(w.pathEdit()->text(), app::AppConfig::defaultDatabasePath());
+    EXPECT_TRUE(w.pathEdit()->text().endsWith(QStringLiteral("/DBTest.MDB")));
+    EXPECT_EQ(app::AppConfig::databasePath(), app::AppConfig::defaultDatabasePath());
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(LoginWindow, BrowseStoresTheChosenFileAndCancelChangesNothing) {
+    if (fixture().isPostgres()) GTEST_SKIP() << "no file to choose on a server";
+    const QString before = window_->pathEdit()->text();
+    window_->browseButton()->click();  // nothing queued: the dialog is cancelled
+    EXPECT_EQ(window_->pathEdit()->text(), before);
+    EXPECT_EQ(app::AppConfig::databasePath(), before);
+
+    prompter.answerFile(QStringLiteral("/srv/data/绩效.MDB"));
+    window_->browseButton()->click();
+    EXPECT_EQ(window_->pathEdit()->text(), QStringLiteral("/srv/data/绩效.MDB"));
+    EXPECT_EQ(app::AppConfig::databasePath(), QStringLiteral("/srv/data/绩效.MDB"));
+    for (const auto& s : prompter.shown()) EXPECT_NE(s.icon, app::Prompter::Icon::Warning);
+}
+
+TEST(LoginWindowServer, ShowsTheServerWithoutItsPassword) {
+    EXPECT_EQ(TfrmYhdl::serverDescription(QStringLiteral("host=db.example port=5432 password=s3cret dbname=zelta user=z")),
+              QStringLiteral("PostgreSQL: host=db.example port=5432 dbname=zelta user=z"));
+}
+
+TEST_F(LoginWindow, AccountWithoutPasswordMustSetOneBeforeGoingOn) {
+    org::setPassword(db(), fixture().adminId(), QString());
+    test::onModal<app::TfrmPwd>([](app::TfrmPwd* pwd) {
+        EXPECT_FALSE(pwd->oldEdit()->isEnabled());
+        pwd->newEdit()->setText(QStringLiteral("first-pw"));
+        pwd->confirmEdit()->setText(QStringLiteral("first-pw"));
+        pwd->changeButton()->click();
+    });
+    login(QStringLiteral("admin"), QString());
+    EXPECT_EQ(window_->result(), QDialog::Accepted);
+    EXPECT_TRUE(prompter.saw(QStringLiteral("密码修改成功！")));
+    const QString stored = db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {fixture().adminId()}).toString();
+    EXPECT_TRUE(db::verifyPassword(stored, QStringLiteral("first-pw")));
+}
+
+TEST_F(LoginWindow, CancellingTheForcedPasswordWindowStaysAtTheLogin) {
+    org::setPassword(db(), fixture().adminId(), QString());
+    test::onModal<app::TfrmPwd>([](app::TfrmPwd* pwd) {
+        // An empty password is refused first; then he gives up.
+        pwd->changeButton()->click();
+        pwd->cancelButton()->click();
+    });
+    login(QStringLiteral("admin"), QString());
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_NE(window_->result(), QDialog::Accepted);
+    EXPECT_EQ(app::Session::loginUserId(), -1);
+    EXPECT_TRUE(prompter.saw(QStringLiteral("修改失败：新密码不能为空！")));
+    EXPECT_TRUE(db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {fixture().adminId()})
+                    .toString()
+                    .isEmpty());
+}

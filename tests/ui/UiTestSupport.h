@@ -1,0 +1,103 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/AppConfig.h"
+#include "app/Session.h"
+#include "app/ui/ScriptedPrompter.h"
+#include "app/ui/TfrmMain.h"
+#include "support/TestDatabase.h"
+
+namespace zelta::test {
+
+// Each window test gets a fresh database, its own ZeltaDB.ini pointing at it, a scripted
+// prompter and an empty session.
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("ZELTA_CONFIG_DIR", configDir_.path().toUtf8());
+        qputenv("ZELTA_DB_PASSWORD", TestDatabase::password().toUtf8());
+        app::Session::reset();
+        app::TfrmMain::clearRegistrations();
+        database_ = std::make_unique<TestDatabase>();
+        pointConfigAt(*database_);
+    }
+
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+        app::TfrmMain::clearRegistrations();
+        app::Session::reset();
+        QApplication::processEvents();
+    }
+
+    static void pointConfigAt(TestDatabase& d) {
+        QSettings s(app::AppConfig::filePath(), QSettings::IniFormat);
+        if (d.isPostgres())
+            s.setValue(QStringLiteral("DB/Server"), d.pgConnInfo());
+        else
+            s.setValue(QStringLiteral("DBPath/PathStr"), d.sqlitePath());
+        s.sync();
+    }
+
+    TestDatabase& fixture() { return *database_; }
+    db::Database& db() { return database_->db(); }
+
+    QTemporaryDir configDir_;
+    std::unique_ptr<TestDatabase> database_;
+    app::ScriptedPrompter prompter;
+};
+
+// Runs `act` on the next modal dialog of class T, once it is running (exec() blocks the test,
+// so the step is polled from the dialog's own event loop). A dialog that does not come is a
+// failure; one of another class is rejected after five seconds so no test hangs.
+template <class T>
+void onModal(std::function<void(T*)> act) {
+    auto* timer = new QTimer(qApp);
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, act, deadline] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(d);
+            return;
+        }
+        if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the expected modal window did not open";
+            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+        }
+    });
+    timer->start(10);
+}
+
+// The menu entry with this text, searched through the menu bar and its submenus.
+inline QAction* menuEntry(QMenuBar* bar, const QString& menuTitle, const QString& text) {
+    std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
+        for (QAction* a : m->actions()) {
+            if (a->menu()) {
+                if (QAction* f = find(a->menu())) return f;
+            } else if (a->text() == text) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    for (QAction* top : bar->actions())
+        if (top->menu() && top->text() == menuTitle) return find(top->menu());
+    return nullptr;
+}
+
+}  // namespace zelta::test
