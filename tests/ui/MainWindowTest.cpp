@@ -130,6 +130,22 @@ TEST_F(MainWindow, ActionsWithoutAWindowStayDisabledEvenWhenGranted) {
         EXPECT_FALSE(m.action(a)->isEnabled()) << a;
     EXPECT_FALSE(m.pictureButton(QStringLiteral("启动考核"))->isEnabled());
     EXPECT_TRUE(m.pictureButton(QStringLiteral("组织机构/岗位"))->isEnabled());
+    // No analysis window yet: the button that offers them has nothing to offer.
+    EXPECT_FALSE(m.pictureButton(QStringLiteral("考核统计分析"))->isEnabled());
+}
+
+TEST_F(MainWindow, AnalysisButtonIsOfUseWhileAnyAnalysisIsGranted) {
+    TfrmMain::registerAction(action::Q_EmpSearch, WindowKind::Child, [](QWidget*) { return new Probe; });
+    const qint64 e = test::addEmployeeWithLogin(db(), QStringLiteral("E0002"), QStringLiteral("张三"));
+    {
+        TfrmMain& m = open(e);
+        EXPECT_FALSE(m.pictureButton(QStringLiteral("考核统计分析"))->isEnabled());
+    }
+    db().exec(QStringLiteral("update UserRight set UR_IsRight=? where E_ID=? and F_Actions=?"),
+              {db::yesNo(true), e, action::Q_EmpSearch});
+    TfrmMain& m = open(e);
+    EXPECT_TRUE(m.pictureButton(QStringLiteral("考核统计分析"))->isEnabled());
+    EXPECT_TRUE(test::menuEntry(m.menuBar(), QStringLiteral("考核统计分析"), QStringLiteral("员工考核明细"))->isEnabled());
 }
 
 TEST_F(MainWindow, ChildWindowIsASingletonAndHidesTheBackground) {

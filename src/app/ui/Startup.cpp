@@ -1,6 +1,7 @@
 #include "app/ui/Startup.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <memory>
 
 #include "app/AppConfig.h"
@@ -50,6 +51,8 @@ int RunProgram(QApplication& app, const StartupOptions& options) {
     logo.reset();
     auto main = std::make_unique<TfrmMain>(Session::db(), Session::loginUserId());
     login.reset();
+    // Without a window manager "maximized" means nothing; start at the screen's size anyway.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) main->setGeometry(screen->availableGeometry());
     main->showMaximized();
     // Closing the main window (after its question) ends the run.
     QApplication::setQuitOnLastWindowClosed(true);

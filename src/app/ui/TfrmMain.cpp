@@ -243,8 +243,17 @@ void TfrmMain::createBackground() {
         connect(a, &QAction::enabledChanged, button, &QWidget::setEnabled);
         connect(button, &QToolButton::clicked, this, [this, index] { runAction(index); });
     }
-    connect(panel_->button(BackgroundPanel::AnalysisButton), &QToolButton::clicked, this,
-            &TfrmMain::popupAnalysisMenu);
+    // The analysis button offers actions 18 to 25; it is of use while any of them is.
+    QToolButton* analysis = panel_->button(BackgroundPanel::AnalysisButton);
+    const auto updateAnalysis = [this, analysis] {
+        bool any = false;
+        for (int i = action::Q_OgnCompare; i <= action::Q_EmpSearch; ++i) any = any || actions_[i]->isEnabled();
+        analysis->setEnabled(any);
+    };
+    for (int i = action::Q_OgnCompare; i <= action::Q_EmpSearch; ++i)
+        connect(actions_[i], &QAction::enabledChanged, analysis, updateAnalysis);
+    updateAnalysis();
+    connect(analysis, &QToolButton::clicked, this, &TfrmMain::popupAnalysisMenu);
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { updateBackground(); });
     updateBackground();
 }
@@ -257,6 +266,7 @@ void TfrmMain::createStatusBar(qint64 userId) {
         l->setAlignment(Qt::AlignCenter);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         if (kWidths[i] > 0) l->setMinimumWidth(kWidths[i]);
+        if (i == 4) l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 24);
         status_[i] = l;
         statusBar()->addWidget(l, i == 0 ? 1 : 0);
     }
