@@ -180,7 +180,8 @@ TEST(OrgWindows, TheMenuOffersWhatTheNodeAllows) {
     EXPECT_TRUE(prompter.shown().empty());
 
     // The root cannot be renamed or deleted from the keyboard either: the entries are hidden.
-    w.tree()->setCurrentItem(root);
+    // (The reloads replaced every item: take the root afresh.)
+    w.tree()->setCurrentItem(w.tree()->topLevelItem(0));
     EXPECT_FALSE(w.entry(TfrmOgnSet::RenameUnit)->isVisible());
     EXPECT_FALSE(w.entry(TfrmOgnSet::DeleteUnit)->isVisible());
 }
