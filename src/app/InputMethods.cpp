@@ -23,8 +23,9 @@ QString runQuick(const QString& program, const QStringList& args) {
 }
 
 QStringList dbusFcitx(const QString& method) {
-    return {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.fcitx.Fcitx5"),
-            QStringLiteral("/controller"), QStringLiteral("org.fcitx.Fcitx.Controller1.") + method};
+    return {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+            QStringLiteral("--dest=org.fcitx.Fcitx5"), QStringLiteral("/controller"),
+            QStringLiteral("org.fcitx.Fcitx.Controller1.") + method};
 }
 
 enum class Framework { None, Ibus, Fcitx };
@@ -32,8 +33,10 @@ enum class Framework { None, Ibus, Fcitx };
 // Which framework runs, looked at once per run: asking costs a process start.
 Framework framework() {
     static const Framework f = [] {
-        if (!runQuick(QStringLiteral("ibus"), {QStringLiteral("engine")}).trimmed().isEmpty()) return Framework::Ibus;
-        if (!runQuick(QStringLiteral("dbus-send"), dbusFcitx(QStringLiteral("CurrentInputMethod"))).isEmpty())
+        if (!runQuick(QStringLiteral("ibus"), {QStringLiteral("engine")}).trimmed().isEmpty())
+            return Framework::Ibus;
+        if (!runQuick(QStringLiteral("dbus-send"), dbusFcitx(QStringLiteral("CurrentInputMethod")))
+                 .isEmpty())
             return Framework::Fcitx;
         return Framework::None;
     }();
@@ -76,10 +79,11 @@ QStringList ParseFcitxInputMethods(const QString& out) {
 QStringList ListInputMethods() {
     switch (framework()) {
         case Framework::Ibus:
-            return ParseIbusEngines(runQuick(QStringLiteral("ibus"), {QStringLiteral("list-engine")}));
+            return ParseIbusEngines(
+                runQuick(QStringLiteral("ibus"), {QStringLiteral("list-engine")}));
         case Framework::Fcitx:
-            return ParseFcitxInputMethods(
-                runQuick(QStringLiteral("dbus-send"), dbusFcitx(QStringLiteral("AvailableInputMethods"))));
+            return ParseFcitxInputMethods(runQuick(
+                QStringLiteral("dbus-send"), dbusFcitx(QStringLiteral("AvailableInputMethods"))));
         case Framework::None:
             break;
     }

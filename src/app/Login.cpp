@@ -13,7 +13,8 @@ LoginCheck CheckLogin(db::Database& db, const QString& name, const QString& pass
         // Login names are unique without regard to case; the order only makes the pick
         // definite should a database hold duplicates anyway.
         const auto row = db.selectOne(
-            QStringLiteral("select E_ID,U_Pwd from UserTable where lower(U_Name)=lower(?) order by E_ID"),
+            QStringLiteral(
+                "select E_ID,U_Pwd from UserTable where lower(U_Name)=lower(?) order by E_ID"),
             {name.trimmed()});
         if (!row) return out;
         const QString stored = row->text(QStringLiteral("U_Pwd"));
@@ -32,10 +33,14 @@ PasswordChange ChangePassword(db::Database& db, qint64 eId, const QString& oldPa
     const QString fresh = newPassword.trimmed();
     if (fresh != confirmation.trimmed())
         return {PasswordChange::ConfirmMismatch, QObject::tr("修改失败：新密码和确认密码不一致！")};
-    if (fresh.isEmpty()) return {PasswordChange::EmptyPassword, QObject::tr("修改失败：新密码不能为空！")};
+    if (fresh.isEmpty())
+        return {PasswordChange::EmptyPassword, QObject::tr("修改失败：新密码不能为空！")};
     try {
-        const auto row = db.selectOne(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {eId});
-        if (!row) return {PasswordChange::Failed, QObject::tr("修改失败：") + QObject::tr("找不到该用户的登录信息")};
+        const auto row =
+            db.selectOne(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {eId});
+        if (!row)
+            return {PasswordChange::Failed,
+                    QObject::tr("修改失败：") + QObject::tr("找不到该用户的登录信息")};
         if (!db::verifyPassword(row->text(QStringLiteral("U_Pwd")), oldPassword.trimmed()))
             return {PasswordChange::WrongOldPassword, QObject::tr("修改失败：旧密码错误！")};
         org::setPassword(db, eId, fresh);

@@ -66,7 +66,8 @@ int RoundGradeScore(double score) {
     if (!d.fraction.empty()) {
         const char first = d.fraction[0];
         const bool restZero = d.fraction.find_first_not_of('0', 1) == std::string::npos;
-        if (first > '5' || (first == '5' && !restZero) || (first == '5' && restZero && whole % 2 == 1))
+        if (first > '5' || (first == '5' && !restZero) ||
+            (first == '5' && restZero && whole % 2 == 1))
             ++whole;
     }
     return static_cast<int>(d.negative ? -whole : whole);

@@ -20,22 +20,38 @@ State& state() {
 
 }  // namespace
 
-bool Session::hasDatabase() { return state().database != nullptr; }
+bool Session::hasDatabase() {
+    return state().database != nullptr;
+}
 
 db::Database& Session::db() {
     if (!state().database) throw db::DbError(QStringLiteral("数据库尚未连接"));
     return *state().database;
 }
 
-void Session::setDatabase(std::unique_ptr<db::Database> database) { state().database = std::move(database); }
-void Session::closeDatabase() { state().database.reset(); }
+void Session::setDatabase(std::unique_ptr<db::Database> database) {
+    state().database = std::move(database);
+}
+void Session::closeDatabase() {
+    state().database.reset();
+}
 
-qint64 Session::loginUserId() { return state().loginUserId; }
-void Session::setLoginUserId(qint64 eId) { state().loginUserId = eId; }
+qint64 Session::loginUserId() {
+    return state().loginUserId;
+}
+void Session::setLoginUserId(qint64 eId) {
+    state().loginUserId = eId;
+}
 
-qint64 Session::currentUserId() { return state().currentUserId; }
-QString Session::currentUserName() { return state().currentUserName; }
-int Session::currentDataScope() { return state().currentDataScope; }
+qint64 Session::currentUserId() {
+    return state().currentUserId;
+}
+QString Session::currentUserName() {
+    return state().currentUserName;
+}
+int Session::currentDataScope() {
+    return state().currentDataScope;
+}
 
 void Session::setCurrentUser(qint64 eId, const QString& name, int dataScope) {
     state().currentUserId = eId;
@@ -43,8 +59,12 @@ void Session::setCurrentUser(qint64 eId, const QString& name, int dataScope) {
     state().currentDataScope = dataScope;
 }
 
-QString Session::imeName() { return state().imeName; }
-void Session::setImeName(const QString& name) { state().imeName = name; }
+QString Session::imeName() {
+    return state().imeName;
+}
+void Session::setImeName(const QString& name) {
+    state().imeName = name;
+}
 
 void Session::reset() {
     State& s = state();

@@ -11,7 +11,7 @@ namespace zelta::app {
 // the input method text boxes switch to. Set by the login and the main window, read by every
 // window; tests set and reset them.
 class Session {
-public:
+  public:
     static bool hasDatabase();
     // The open connection; throws DbError when none is open.
     static db::Database& db();

@@ -12,7 +12,9 @@ SingleInstanceGuard::SingleInstanceGuard(const QString& folder)
     lock_->setStaleLockTime(0);
 }
 
-SingleInstanceGuard::~SingleInstanceGuard() { release(); }
+SingleInstanceGuard::~SingleInstanceGuard() {
+    release();
+}
 
 bool SingleInstanceGuard::tryAcquire() {
     if (held_) return true;

@@ -10,7 +10,7 @@ namespace zelta::app {
 // A lock left behind by a run that crashed is taken over; a running copy's lock never is,
 // however old it is.
 class SingleInstanceGuard {
-public:
+  public:
     explicit SingleInstanceGuard(const QString& folder = QString());  // default: the temp folder
     ~SingleInstanceGuard();
 
@@ -19,7 +19,7 @@ public:
     void release();
     QString lockPath() const { return path_; }
 
-private:
+  private:
     QString path_;
     std::unique_ptr<QLockFile> lock_;
     bool held_ = false;

@@ -13,7 +13,8 @@ TEST(InputMethods, ReadsTheEnginesIbusLists) {
         "  xkb:us::eng - 英语（美国）\n"
         "  rime - 中州韵\n");
     EXPECT_EQ(ParseIbusEngines(out),
-              (QStringList{QStringLiteral("libpinyin"), QStringLiteral("rime"), QStringLiteral("xkb:us::eng")}));
+              (QStringList{QStringLiteral("libpinyin"), QStringLiteral("rime"),
+                           QStringLiteral("xkb:us::eng")}));
     EXPECT_TRUE(ParseIbusEngines(QString()).isEmpty());
     EXPECT_TRUE(ParseIbusEngines(QStringLiteral("Can't connect to IBus.\n")).isEmpty());
 }
@@ -41,6 +42,9 @@ TEST(InputMethods, ReadsTheInputMethodsFcitxReports) {
         "         boolean true\n"
         "      }\n"
         "   ]\n");
-    EXPECT_EQ(ParseFcitxInputMethods(out), (QStringList{QStringLiteral("keyboard-us"), QStringLiteral("pinyin")}));
-    EXPECT_TRUE(ParseFcitxInputMethods(QStringLiteral("Error org.freedesktop.DBus.Error.ServiceUnknown")).isEmpty());
+    EXPECT_EQ(ParseFcitxInputMethods(out),
+              (QStringList{QStringLiteral("keyboard-us"), QStringLiteral("pinyin")}));
+    EXPECT_TRUE(
+        ParseFcitxInputMethods(QStringLiteral("Error org.freedesktop.DBus.Error.ServiceUnknown"))
+            .isEmpty());
 }

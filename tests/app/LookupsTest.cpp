@@ -10,11 +10,13 @@ using namespace zelta;
 TEST(GradeByScore, BoundaryScoresBelongToTheLowerBand) {
     test::TestDatabase t;
     // An inactive template with other bands must not be looked at.
-    test::addGradeTemplate(t.db(), QStringLiteral("旧模板"), false, {{"甲", 100, 50}, {"乙", 50, 0}});
+    test::addGradeTemplate(t.db(), QStringLiteral("旧模板"), false,
+                           {{"甲", 100, 50}, {"乙", 50, 0}});
     test::addGradeTemplate(t.db(), QStringLiteral("当前模板"), true,
                            {{"优秀", 100, 90}, {"良好", 90, 80}, {"合格", 80, 60}});
-    const auto ids = t.db().select(
-        QStringLiteral("select CMD_ID,CMD_Name from CMDetail where CMD_Name in ('优秀','良好','合格') order by CMD_ID"));
+    const auto ids =
+        t.db().select(QStringLiteral("select CMD_ID,CMD_Name from CMDetail where CMD_Name in "
+                                     "('优秀','良好','合格') order by CMD_ID"));
     ASSERT_EQ(ids.size(), 3u);
     const qint64 excellent = ids[0].id(QStringLiteral("CMD_ID"));
     const qint64 good = ids[1].id(QStringLiteral("CMD_ID"));
@@ -26,12 +28,14 @@ TEST(GradeByScore, BoundaryScoresBelongToTheLowerBand) {
         qint64 id;
     };
     const Case cases[] = {
-        {100, "优秀", excellent}, {95, "优秀", excellent}, {91, "优秀", excellent}, {90, "良好", good},
-        {85, "良好", good},       {81, "良好", good},      {80, "合格", pass},      {60, "合格", pass},
-        {59, "无", -1},           {101, "无", -1},         {0, "无", -1},           {-5, "无", -1},
+        {100, "优秀", excellent}, {95, "优秀", excellent}, {91, "优秀", excellent},
+        {90, "良好", good},       {85, "良好", good},      {81, "良好", good},
+        {80, "合格", pass},       {60, "合格", pass},      {59, "无", -1},
+        {101, "无", -1},          {0, "无", -1},           {-5, "无", -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app::GradeNameByScore(t.db(), c.score), QString::fromUtf8(c.name)) << "score " << c.score;
+        EXPECT_EQ(app::GradeNameByScore(t.db(), c.score), QString::fromUtf8(c.name))
+            << "score " << c.score;
         EXPECT_EQ(app::GradeIdByScore(t.db(), c.score), c.id) << "score " << c.score;
     }
     // A final score is rounded before the lookup: 89.5 goes up to 90, the boundary.
@@ -42,7 +46,8 @@ TEST(GradeByScore, BoundaryScoresBelongToTheLowerBand) {
 
 TEST(GradeByScore, TwoBandsFromTheExample) {
     test::TestDatabase t;
-    test::addGradeTemplate(t.db(), QStringLiteral("模板"), true, {{"90-100", 100, 90}, {"80-90", 90, 80}});
+    test::addGradeTemplate(t.db(), QStringLiteral("模板"), true,
+                           {{"90-100", 100, 90}, {"80-90", 90, 80}});
     EXPECT_EQ(app::GradeNameByScore(t.db(), 90), QStringLiteral("80-90"));
     EXPECT_EQ(app::GradeNameByScore(t.db(), 91), QStringLiteral("90-100"));
     EXPECT_EQ(app::GradeNameByScore(t.db(), 79), QStringLiteral("无"));
@@ -53,7 +58,8 @@ TEST(GradeByScore, NoActiveTemplateGivesNone) {
     test::TestDatabase t;
     EXPECT_EQ(app::GradeNameByScore(t.db(), 90), QStringLiteral("无"));
     EXPECT_EQ(app::GradeIdByScore(t.db(), 90), -1);
-    test::addGradeTemplate(t.db(), QStringLiteral("未启用"), false, {{"优秀", 100, 90}, {"良好", 90, 0}});
+    test::addGradeTemplate(t.db(), QStringLiteral("未启用"), false,
+                           {{"优秀", 100, 90}, {"良好", 90, 0}});
     for (int score : {0, 50, 90, 95, 100}) {
         EXPECT_EQ(app::GradeNameByScore(t.db(), score), QStringLiteral("无"));
         EXPECT_EQ(app::GradeIdByScore(t.db(), score), -1);
@@ -64,9 +70,12 @@ TEST(ListFinishedProjects, LeavesOutCurrentAndDeletedProjects) {
     test::TestDatabase t;
     auto add = [&](const char* name, int now, int del, const char* begin) {
         return t.db().insertReturning(
-            QStringLiteral("insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,EIF_IfOld,EIF_IsDel) "
-                           "values (?,?,?,?,0,?)"),
-            {QString::fromUtf8(name), QString::fromLatin1(begin), QStringLiteral("2023-12-31"), now, del},
+            QStringLiteral(
+                "insert into "
+                "ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,EIF_IfOld,EIF_IsDel) "
+                "values (?,?,?,?,0,?)"),
+            {QString::fromUtf8(name), QString::fromLatin1(begin), QStringLiteral("2023-12-31"), now,
+             del},
             QStringLiteral("EIF_ID"));
     };
     const qint64 a = add("2022年度考核", 0, 0, "2022-01-01");
@@ -85,9 +94,13 @@ TEST(ListFinishedProjects, LeavesOutCurrentAndDeletedProjects) {
 TEST(ListScales, BelongToTheirOwnerInEntryOrder) {
     test::TestDatabase t;
     for (const char* text : {"完成率100%以上", "完成率90%-100%", "完成率90%以下"})
-        t.db().exec(QStringLiteral("insert into ContentConsult(EC_ID,CCo_Name,CCo_Exp) values (7,?,0)"), {QString::fromUtf8(text)});
-    t.db().exec(QStringLiteral("insert into ContentConsult(EC_ID,CCo_Name,CCo_Exp) values (8,'别的指标',0)"));
-    t.db().exec(QStringLiteral("insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) values (3,'按时完成',2.5)"));
+        t.db().exec(
+            QStringLiteral("insert into ContentConsult(EC_ID,CCo_Name,CCo_Exp) values (7,?,0)"),
+            {QString::fromUtf8(text)});
+    t.db().exec(QStringLiteral(
+        "insert into ContentConsult(EC_ID,CCo_Name,CCo_Exp) values (8,'别的指标',0)"));
+    t.db().exec(QStringLiteral(
+        "insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) values (3,'按时完成',2.5)"));
     const auto kpi = app::ListKpiScales(t.db(), 7);
     ASSERT_EQ(kpi.size(), 3u);
     EXPECT_EQ(kpi[0].text, QStringLiteral("完成率100%以上"));

@@ -24,7 +24,8 @@ using namespace zelta;
 using Dialogs = test::UiTest;
 
 TEST_F(Dialogs, InputBoxRefusesBlankTextAndKeepsWhatWasTyped) {
-    app::TfrmInput box(QStringLiteral("单位信息"), QStringLiteral("请输入单位名称"), QStringLiteral("旧名称"));
+    app::TfrmInput box(QStringLiteral("单位信息"), QStringLiteral("请输入单位名称"),
+                       QStringLiteral("旧名称"));
     box.show();
     EXPECT_EQ(box.windowTitle(), QStringLiteral("单位信息"));
     EXPECT_EQ(box.edit()->text(), QStringLiteral("旧名称"));
@@ -42,20 +43,23 @@ TEST_F(Dialogs, InputBoxRefusesBlankTextAndKeepsWhatWasTyped) {
 
 TEST_F(Dialogs, InputTextTrimsAndGivesTheDefaultOnCancel) {
     prompter.answerText(QStringLiteral("  新部门 "));
-    EXPECT_EQ(app::InputText(QStringLiteral("新增"), QStringLiteral("名称"), QString()), QStringLiteral("新部门"));
+    EXPECT_EQ(app::InputText(QStringLiteral("新增"), QStringLiteral("名称"), QString()),
+              QStringLiteral("新部门"));
     prompter.answerCancel();
-    EXPECT_EQ(app::InputText(QStringLiteral("改名"), QStringLiteral("名称"), QStringLiteral(" 旧名 ")),
-              QStringLiteral("旧名"));
+    EXPECT_EQ(
+        app::InputText(QStringLiteral("改名"), QStringLiteral("名称"), QStringLiteral(" 旧名 ")),
+        QStringLiteral("旧名"));
     prompter.answerCancel();
     EXPECT_EQ(app::InputText(QStringLiteral("新增"), QStringLiteral("名称"), QString()), QString());
 }
 
 TEST_F(Dialogs, MemoWindowAsksBeforeDroppingEdits) {
     QStringList saved;
-    app::TfrmShowMemo memo(QStringLiteral("工作总结"), QStringLiteral("第一稿"), false, [&saved](const QString& t) {
-        saved << t;
-        return true;
-    });
+    app::TfrmShowMemo memo(QStringLiteral("工作总结"), QStringLiteral("第一稿"), false,
+                           [&saved](const QString& t) {
+                               saved << t;
+                               return true;
+                           });
     memo.show();
     EXPECT_TRUE(memo.saveButton()->isVisible());
     EXPECT_FALSE(memo.saveButton()->isEnabled());
@@ -93,17 +97,22 @@ TEST_F(Dialogs, ReadOnlyMemoHasNoSaveButtons) {
 }
 
 TEST_F(Dialogs, ScaleViewersListTheirOwnRows) {
-    db().exec(QStringLiteral("insert into ContentConsult(EC_ID,CCo_Name,CCo_Exp) values (5,'全部完成',10)"));
-    db().exec(QStringLiteral("insert into ContentConsult(EC_ID,CCo_Name,CCo_Exp) values (5,'基本完成',6)"));
-    db().exec(QStringLiteral("insert into ContentConsult(EC_ID,CCo_Name,CCo_Exp) values (6,'别的',1)"));
-    db().exec(QStringLiteral("insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) values (9,'及时上报',3)"));
+    db().exec(QStringLiteral(
+        "insert into ContentConsult(EC_ID,CCo_Name,CCo_Exp) values (5,'全部完成',10)"));
+    db().exec(QStringLiteral(
+        "insert into ContentConsult(EC_ID,CCo_Name,CCo_Exp) values (5,'基本完成',6)"));
+    db().exec(
+        QStringLiteral("insert into ContentConsult(EC_ID,CCo_Name,CCo_Exp) values (6,'别的',1)"));
+    db().exec(QStringLiteral(
+        "insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) values (9,'及时上报',3)"));
 
     app::TfrmCCShow kpi(db(), 5);
     EXPECT_EQ(kpi.windowTitle(), QStringLiteral("指标达标标度查看"));
     ASSERT_EQ(kpi.grid()->rowCount(), 2);
     EXPECT_EQ(kpi.grid()->item(0, app::ScaleViewer::ColText)->text(), QStringLiteral("全部完成"));
     EXPECT_EQ(kpi.grid()->item(1, app::ScaleViewer::ColText)->text(), QStringLiteral("基本完成"));
-    EXPECT_EQ(kpi.grid()->horizontalHeaderItem(app::ScaleViewer::ColText)->text(), QStringLiteral("描述内容"));
+    EXPECT_EQ(kpi.grid()->horizontalHeaderItem(app::ScaleViewer::ColText)->text(),
+              QStringLiteral("描述内容"));
     EXPECT_TRUE(kpi.grid()->isColumnHidden(app::ScaleViewer::ColValue));
     EXPECT_EQ(kpi.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
 
@@ -125,7 +134,8 @@ TEST_F(Dialogs, ScaleViewersListTheirOwnRows) {
 TEST_F(Dialogs, ProjectListHoldsFinishedProjectsWithTicks) {
     const auto add = [&](const char* name, int now, int del) {
         return db().insertReturning(
-            QStringLiteral("insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,EIF_IsDel) "
+            QStringLiteral("insert into "
+                           "ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,EIF_IsDel) "
                            "values (?,'2023-01-01','2023-12-31',?,?)"),
             {QString::fromUtf8(name), now, del}, QStringLiteral("EIF_ID"));
     };
@@ -187,7 +197,8 @@ TEST_F(Dialogs, InputMethodSettingAppliesToWindowsOpenedAfterIt) {
     app::ImeSwitcher::stamp(&third);
     focus(thirdEdit);
     focus(afterEdit);
-    EXPECT_EQ(switched, (QStringList{QStringLiteral("rime"), QStringLiteral("libpinyin"), QStringLiteral("rime")}));
+    EXPECT_EQ(switched, (QStringList{QStringLiteral("rime"), QStringLiteral("libpinyin"),
+                                     QStringLiteral("rime")}));
 
     // The next start reads the saved name.
     app::TfrmInputSet again(nullptr, {});
@@ -197,7 +208,8 @@ TEST_F(Dialogs, InputMethodSettingAppliesToWindowsOpenedAfterIt) {
 }
 
 TEST_F(Dialogs, MainWindowStampsTheWindowsItOpens) {
-    app::TfrmMain::registerAction(app::action::EmpInfo, app::WindowKind::Child, [](QWidget*) { return new QWidget; });
+    app::TfrmMain::registerAction(app::action::EmpInfo, app::WindowKind::Child,
+                                  [](QWidget*) { return new QWidget; });
     app::Session::setImeName(QStringLiteral("rime"));
     app::TfrmMain m(db(), fixture().adminId());
     m.runAction(app::action::EmpInfo);
@@ -211,7 +223,8 @@ TEST(Splash, LastsFiveSecondsUnlessTheTestsShortenIt) {
         const char* env;
         int ms;
     };
-    for (const Case c : {Case{nullptr, 5000}, Case{"0", 0}, Case{"250", 250}, Case{"abc", 5000}, Case{"-4", 5000}}) {
+    for (const Case c : {Case{nullptr, 5000}, Case{"0", 0}, Case{"250", 250}, Case{"abc", 5000},
+                         Case{"-4", 5000}}) {
         if (c.env)
             qputenv("ZELTA_SPLASH_MS", c.env);
         else
@@ -236,7 +249,8 @@ TEST(HelpPages, EveryLinkOfTheHelpLeadsToAPage) {
         for (auto it = href.globalMatch(html); it.hasNext();) {
             const QString target = it.next().captured(1);
             ++links;
-            EXPECT_TRUE(QFile::exists(help.filePath(target))) << page.toStdString() << " -> " << target.toStdString();
+            EXPECT_TRUE(QFile::exists(help.filePath(target)))
+                << page.toStdString() << " -> " << target.toStdString();
         }
     }
     EXPECT_GT(links, 3);

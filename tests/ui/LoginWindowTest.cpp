@@ -14,7 +14,7 @@ using app::TfrmYhdl;
 namespace {
 
 class LoginWindow : public test::UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         org::setPassword(db(), fixture().adminId(), QStringLiteral("Secret9"));
@@ -80,7 +80,8 @@ TEST_F(LoginWindow, DatabaseThatCannotBeOpenedIsReportedWithTheEngineText) {
         QByteArray password;
     };
     const Case cases[] = {
-        {configDir_.filePath(QStringLiteral("missing.MDB")), test::TestDatabase::password().toUtf8()},
+        {configDir_.filePath(QStringLiteral("missing.MDB")),
+         test::TestDatabase::password().toUtf8()},
         {notADatabase, test::TestDatabase::password().toUtf8()},
         {fixture().sqlitePath(), QByteArray("wrong-setting-xyz")},
     };
@@ -135,8 +136,34 @@ TEST_F(LoginWindow, BrowseStoresTheChosenFileAndCancelChangesNothing) {
     for (const auto& s : prompter.shown()) EXPECT_NE(s.icon, app::Prompter::Icon::Warning);
 }
 
+TEST_F(LoginWindow, ServerThatCannotBeReachedIsReportedAndShownWithoutPassword) {
+    {
+        QSettings s(app::AppConfig::filePath(), QSettings::IniFormat);
+        s.setValue(
+            QStringLiteral("DB/Server"),
+            QStringLiteral("host=127.0.0.1 port=1 password=pw-in-text dbname=zelta user=zelta"));
+    }
+    TfrmYhdl w;
+    w.show();
+    EXPECT_EQ(w.pathEdit()->text(),
+              QStringLiteral("PostgreSQL: host=127.0.0.1 port=1 dbname=zelta user=zelta"));
+    EXPECT_FALSE(w.browseButton()->isEnabled());
+    w.nameEdit()->setText(QStringLiteral("admin"));
+    w.passwordEdit()->setText(QStringLiteral("Secret9"));
+    w.loginButton()->click();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(app::Session::hasDatabase());
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("数据库连接信息"));
+    EXPECT_TRUE(prompter.shown()[0].text.startsWith(
+        QStringLiteral("数据库连接失败：请检查数据库路径是否正确！")));
+    EXPECT_FALSE(prompter.shown()[0].text.contains(QStringLiteral("pw-in-text")));
+    EXPECT_FALSE(prompter.shown()[0].text.contains(test::TestDatabase::password()));
+}
+
 TEST(LoginWindowServer, ShowsTheServerWithoutItsPassword) {
-    EXPECT_EQ(TfrmYhdl::serverDescription(QStringLiteral("host=db.example port=5432 password=s3cret dbname=zelta user=z")),
+    EXPECT_EQ(TfrmYhdl::serverDescription(
+                  QStringLiteral("host=db.example port=5432 password=s3cret dbname=zelta user=z")),
               QStringLiteral("PostgreSQL: host=db.example port=5432 dbname=zelta user=z"));
 }
 
@@ -151,7 +178,9 @@ TEST_F(LoginWindow, AccountWithoutPasswordMustSetOneBeforeGoingOn) {
     login(QStringLiteral("admin"), QString());
     EXPECT_EQ(window_->result(), QDialog::Accepted);
     EXPECT_TRUE(prompter.saw(QStringLiteral("密码修改成功！")));
-    const QString stored = db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {fixture().adminId()}).toString();
+    const QString stored = db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"),
+                                       {fixture().adminId()})
+                               .toString();
     EXPECT_TRUE(db::verifyPassword(stored, QStringLiteral("first-pw")));
 }
 
@@ -167,7 +196,8 @@ TEST_F(LoginWindow, CancellingTheForcedPasswordWindowStaysAtTheLogin) {
     EXPECT_NE(window_->result(), QDialog::Accepted);
     EXPECT_EQ(app::Session::loginUserId(), -1);
     EXPECT_TRUE(prompter.saw(QStringLiteral("修改失败：新密码不能为空！")));
-    EXPECT_TRUE(db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {fixture().adminId()})
+    EXPECT_TRUE(db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"),
+                            {fixture().adminId()})
                     .toString()
                     .isEmpty());
 }

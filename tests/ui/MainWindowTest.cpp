@@ -20,12 +20,12 @@ namespace {
 
 // A child window that counts how often it was made, and may refuse to close (unsaved edits).
 class Probe : public QWidget {
-public:
+  public:
     static int made;
     bool refuseClose = false;
     Probe() { ++made; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override {
         if (refuseClose)
             e->ignore();
@@ -36,7 +36,7 @@ protected:
 int Probe::made = 0;
 
 class MainWindow : public test::UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         Probe::made = 0;
@@ -66,8 +66,9 @@ protected:
 }  // namespace
 
 TEST_F(MainWindow, CreationFixesTheUserStatusBarAndCaption) {
-    const qint64 e = test::addEmployeeWithLogin(db(), QStringLiteral("E0002"), QStringLiteral("张三"),
-                                                QStringLiteral("财务部"), QStringLiteral("会计"));
+    const qint64 e =
+        test::addEmployeeWithLogin(db(), QStringLiteral("E0002"), QStringLiteral("张三"),
+                                   QStringLiteral("财务部"), QStringLiteral("会计"));
     org::setDataScope(db(), e, 2);
     TfrmMain& m = open(e);
     EXPECT_EQ(m.windowTitle(), QStringLiteral("测试公司--绩效管理专业版"));
@@ -75,7 +76,8 @@ TEST_F(MainWindow, CreationFixesTheUserStatusBarAndCaption) {
     EXPECT_EQ(m.statusText(1), QStringLiteral("财务部"));
     EXPECT_EQ(m.statusText(2), QStringLiteral("会计"));
     EXPECT_EQ(m.statusText(3), QStringLiteral("张三"));
-    EXPECT_TRUE(QDateTime::fromString(m.statusText(4), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
+    EXPECT_TRUE(
+        QDateTime::fromString(m.statusText(4), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
         << m.statusText(4).toStdString();
     EXPECT_EQ(app::Session::currentUserId(), e);
     EXPECT_EQ(app::Session::currentUserName(), QStringLiteral("张三"));
@@ -90,13 +92,15 @@ TEST_F(MainWindow, CreationFixesTheUserStatusBarAndCaption) {
 }
 
 TEST_F(MainWindow, RightsDisableMenuEntryToolButtonAndPictureButton) {
-    const qint64 e = test::addEmployeeWithLogin(db(), QStringLiteral("E0002"), QStringLiteral("张三"));
+    const qint64 e =
+        test::addEmployeeWithLogin(db(), QStringLiteral("E0002"), QStringLiteral("张三"));
     // A new login may evaluate (11, 12, 13) only; take self evaluation away as well.
     db().exec(QStringLiteral("update UserRight set UR_IsRight=? where E_ID=? and F_Actions=?"),
               {db::yesNo(false), e, action::Self});
     TfrmMain& m = open(e);
 
-    QAction* staff = test::menuEntry(m.menuBar(), QStringLiteral("基本信息"), QStringLiteral("人员信息"));
+    QAction* staff =
+        test::menuEntry(m.menuBar(), QStringLiteral("基本信息"), QStringLiteral("人员信息"));
     ASSERT_NE(staff, nullptr);
     EXPECT_FALSE(staff->isEnabled());
     QToolButton* staffButton = m.pictureButton(QStringLiteral(" 基本信息"));
@@ -107,7 +111,8 @@ TEST_F(MainWindow, RightsDisableMenuEntryToolButtonAndPictureButton) {
     EXPECT_EQ(Probe::made, 0);
     EXPECT_TRUE(m.childWindows().isEmpty());
 
-    QAction* self = test::menuEntry(m.menuBar(), QStringLiteral("考核管理"), QStringLiteral("自评 / 反馈"));
+    QAction* self =
+        test::menuEntry(m.menuBar(), QStringLiteral("考核管理"), QStringLiteral("自评 / 反馈"));
     ASSERT_NE(self, nullptr);
     EXPECT_FALSE(self->isEnabled());
     ASSERT_NE(toolButton(m, m.action(action::Self)), nullptr);
@@ -115,7 +120,9 @@ TEST_F(MainWindow, RightsDisableMenuEntryToolButtonAndPictureButton) {
     EXPECT_FALSE(m.pictureButton(QStringLiteral("自评/反馈"))->isEnabled());
 
     // Main evaluation stays granted: menu, tool button and picture button all run it.
-    EXPECT_TRUE(test::menuEntry(m.menuBar(), QStringLiteral("考核管理"), QStringLiteral("主评 / 辅导"))->isEnabled());
+    EXPECT_TRUE(
+        test::menuEntry(m.menuBar(), QStringLiteral("考核管理"), QStringLiteral("主评 / 辅导"))
+            ->isEnabled());
     EXPECT_TRUE(toolButton(m, m.action(action::Admin))->isEnabled());
     QToolButton* adminButton = m.pictureButton(QStringLiteral("主评/辅导"));
     EXPECT_TRUE(adminButton->isEnabled());
@@ -135,8 +142,10 @@ TEST_F(MainWindow, ActionsWithoutAWindowStayDisabledEvenWhenGranted) {
 }
 
 TEST_F(MainWindow, AnalysisButtonIsOfUseWhileAnyAnalysisIsGranted) {
-    TfrmMain::registerAction(action::Q_EmpSearch, WindowKind::Child, [](QWidget*) { return new Probe; });
-    const qint64 e = test::addEmployeeWithLogin(db(), QStringLiteral("E0002"), QStringLiteral("张三"));
+    TfrmMain::registerAction(action::Q_EmpSearch, WindowKind::Child,
+                             [](QWidget*) { return new Probe; });
+    const qint64 e =
+        test::addEmployeeWithLogin(db(), QStringLiteral("E0002"), QStringLiteral("张三"));
     {
         TfrmMain& m = open(e);
         EXPECT_FALSE(m.pictureButton(QStringLiteral("考核统计分析"))->isEnabled());
@@ -145,7 +154,9 @@ TEST_F(MainWindow, AnalysisButtonIsOfUseWhileAnyAnalysisIsGranted) {
               {db::yesNo(true), e, action::Q_EmpSearch});
     TfrmMain& m = open(e);
     EXPECT_TRUE(m.pictureButton(QStringLiteral("考核统计分析"))->isEnabled());
-    EXPECT_TRUE(test::menuEntry(m.menuBar(), QStringLiteral("考核统计分析"), QStringLiteral("员工考核明细"))->isEnabled());
+    EXPECT_TRUE(
+        test::menuEntry(m.menuBar(), QStringLiteral("考核统计分析"), QStringLiteral("员工考核明细"))
+            ->isEnabled());
 }
 
 TEST_F(MainWindow, ChildWindowIsASingletonAndHidesTheBackground) {

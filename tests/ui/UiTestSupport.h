@@ -25,7 +25,7 @@ namespace zelta::test {
 // Each window test gets a fresh database, its own ZeltaDB.ini pointing at it, a scripted
 // prompter and an empty session.
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         qputenv("ZELTA_CONFIG_DIR", configDir_.path().toUtf8());
         qputenv("ZELTA_DB_PASSWORD", TestDatabase::password().toUtf8());
@@ -77,7 +77,8 @@ void onModal(std::function<void(T*)> act) {
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "the expected modal window did not open";
-            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                other->reject();
         }
     });
     timer->start(10);

@@ -1,5 +1,4 @@
 #include "app/ui/BackgroundPanel.h"
-#include "app/ui/Resources.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,6 +8,8 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "app/ui/Resources.h"
 
 namespace zelta::app {
 
@@ -21,19 +22,21 @@ struct ButtonSpec {
 
 // Captions as the buttons have always read, the leading blank of " 基本信息" included.
 const ButtonSpec kButtons[BackgroundPanel::ButtonCount] = {
-    {"组织机构/岗位", ":/icons/org.svg"},      {" 基本信息", ":/icons/staff.svg"},
-    {"结果分档构建", ":/icons/grade.svg"},     {"考核指标构建", ":/icons/kpi.svg"},
-    {"考核模板构建", ":/icons/template.svg"},  {"启动考核", ":/icons/flow.svg"},
-    {"考核表设计", ":/icons/design.svg"},      {"自评/反馈", ":/icons/self.svg"},
-    {"主评/辅导", ":/icons/admin.svg"},        {"考核统计分析", ":/icons/analysis.svg"},
+    {"组织机构/岗位", ":/icons/org.svg"},     {" 基本信息", ":/icons/staff.svg"},
+    {"结果分档构建", ":/icons/grade.svg"},    {"考核指标构建", ":/icons/kpi.svg"},
+    {"考核模板构建", ":/icons/template.svg"}, {"启动考核", ":/icons/flow.svg"},
+    {"考核表设计", ":/icons/design.svg"},     {"自评/反馈", ":/icons/self.svg"},
+    {"主评/辅导", ":/icons/admin.svg"},       {"考核统计分析", ":/icons/analysis.svg"},
 };
 
 const char kButtonStyle[] =
-    "QToolButton { background: rgba(255,255,255,235); border: 1px solid #9db8d9; border-radius: 6px;"
+    "QToolButton { background: rgba(255,255,255,235); border: 1px solid #9db8d9; border-radius: "
+    "6px;"
     " padding: 6px 10px; color: #16365f; font-size: 14px; text-align: left; }"
     "QToolButton:hover { background: #fff7dc; border-color: #e0a526; }"
     "QToolButton:pressed { background: #ffe9a8; }"
-    "QToolButton:disabled { background: rgba(240,243,247,200); color: #9aa5b1; border-color: #cfd8e3; }";
+    "QToolButton:disabled { background: rgba(240,243,247,200); color: #9aa5b1; border-color: "
+    "#cfd8e3; }";
 
 }  // namespace
 
@@ -57,7 +60,8 @@ BackgroundPanel::BackgroundPanel(QWidget* parent) : QWidget(parent) {
 
     auto* title = new QLabel(tr("绩效管理流程"), this);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("QLabel { color: #16365f; font-size: 26px; font-weight: bold; }"));
+    title->setStyleSheet(
+        QStringLiteral("QLabel { color: #16365f; font-size: 26px; font-weight: bold; }"));
     auto* subtitle = new QLabel(tr("从组织与人员到考核结果：点击图标打开对应的功能"), this);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setStyleSheet(QStringLiteral("QLabel { color: #3d5a80; font-size: 14px; }"));
@@ -85,13 +89,15 @@ BackgroundPanel::BackgroundPanel(QWidget* parent) : QWidget(parent) {
 QFrame* BackgroundPanel::makeStage(const QString& title, std::initializer_list<Button> buttons) {
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("stage"));
-    frame->setStyleSheet(QStringLiteral(
-        "QFrame#stage { background: rgba(255,255,255,120); border: 1px solid #b9cde6; border-radius: 10px; }"));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#stage { background: rgba(255,255,255,120); border: 1px solid "
+                       "#b9cde6; border-radius: 10px; }"));
     auto* heading = new QLabel(title, frame);
     heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(QStringLiteral(
-        "QLabel { color: white; background: #2f6db5; border-radius: 6px; padding: 5px 8px; font-size: 15px;"
-        " font-weight: bold; }"));
+    heading->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: #2f6db5; border-radius: 6px; padding: "
+                       "5px 8px; font-size: 15px;"
+                       " font-weight: bold; }"));
     auto* v = new QVBoxLayout(frame);
     v->setContentsMargins(12, 12, 12, 14);
     v->setSpacing(10);

@@ -14,7 +14,7 @@ namespace zelta::app {
 class BackgroundPanel : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     enum Button {
         OrgButton,       // "组织机构/岗位"
         StaffButton,     // " 基本信息"
@@ -34,10 +34,10 @@ public:
     QToolButton* button(Button b) const { return buttons_[b]; }
     QToolButton* buttonByCaption(const QString& caption) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QFrame* makeStage(const QString& title, std::initializer_list<Button> buttons);
 
     std::array<QToolButton*, ButtonCount> buttons_{};

@@ -53,7 +53,9 @@ QString ImeSwitcher::imeFor(const QWidget* widget) {
     return {};
 }
 
-void ImeSwitcher::setSwitchFunction(std::function<void(const QString&)> fn) { switchFunction() = std::move(fn); }
+void ImeSwitcher::setSwitchFunction(std::function<void(const QString&)> fn) {
+    switchFunction() = std::move(fn);
+}
 
 bool ImeSwitcher::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType() && isTextEntry(watched)) {

@@ -14,7 +14,7 @@ namespace zelta::app {
 class ImeSwitcher : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // Installs the application-wide focus watcher (once).
     static void install();
     // Records the current setting (Session::imeName) on `window`.
@@ -24,10 +24,10 @@ public:
     // Replaces the switching (tests record the names instead); nullptr restores it.
     static void setSwitchFunction(std::function<void(const QString&)> fn);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     explicit ImeSwitcher(QObject* parent) : QObject(parent) {}
     QString last_;
 };

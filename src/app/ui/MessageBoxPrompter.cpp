@@ -11,14 +11,20 @@ namespace zelta::app {
 
 namespace {
 
-QWidget* owner() { return QApplication::activeWindow(); }
+QWidget* owner() {
+    return QApplication::activeWindow();
+}
 
 QMessageBox::Icon boxIcon(Prompter::Icon icon) {
     switch (icon) {
-        case Prompter::Icon::Warning: return QMessageBox::Warning;
-        case Prompter::Icon::Information: return QMessageBox::Information;
-        case Prompter::Icon::Error: return QMessageBox::Critical;
-        case Prompter::Icon::Question: return QMessageBox::Question;
+        case Prompter::Icon::Warning:
+            return QMessageBox::Warning;
+        case Prompter::Icon::Information:
+            return QMessageBox::Information;
+        case Prompter::Icon::Error:
+            return QMessageBox::Critical;
+        case Prompter::Icon::Question:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -32,7 +38,8 @@ void MessageBoxPrompter::message(Icon icon, const QString& caption, const QStrin
 }
 
 bool MessageBoxPrompter::question(const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner());
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    owner());
     box.button(QMessageBox::Yes)->setText(QObject::tr("是(&Y)"));
     box.button(QMessageBox::No)->setText(QObject::tr("否(&N)"));
     box.setDefaultButton(QMessageBox::Yes);
@@ -46,11 +53,13 @@ std::optional<QString> MessageBoxPrompter::inputText(const QString& caption, con
     return dialog.text();
 }
 
-QString MessageBoxPrompter::openFileName(const QString& caption, const QString& dir, const QString& filter) {
+QString MessageBoxPrompter::openFileName(const QString& caption, const QString& dir,
+                                         const QString& filter) {
     return QFileDialog::getOpenFileName(owner(), caption, dir, filter);
 }
 
-QString MessageBoxPrompter::saveFileName(const QString& caption, const QString& path, const QString& filter) {
+QString MessageBoxPrompter::saveFileName(const QString& caption, const QString& path,
+                                         const QString& filter) {
     return QFileDialog::getSaveFileName(owner(), caption, path, filter);
 }
 

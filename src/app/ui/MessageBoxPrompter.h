@@ -7,13 +7,15 @@ namespace zelta::app {
 // The program's prompter: QMessageBox, the input box TfrmInput and QFileDialog, over the
 // active window.
 class MessageBoxPrompter : public Prompter {
-public:
+  public:
     void message(Icon icon, const QString& caption, const QString& text) override;
     bool question(const QString& caption, const QString& text) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                      const QString& defaultText) override;
-    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
-    QString saveFileName(const QString& caption, const QString& path, const QString& filter) override;
+    QString openFileName(const QString& caption, const QString& dir,
+                         const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& path,
+                         const QString& filter) override;
 };
 
 }  // namespace zelta::app

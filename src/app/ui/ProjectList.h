@@ -10,7 +10,13 @@ namespace zelta::app {
 
 // The list of finished appraisal projects that the statistics and pay windows tick projects
 // in: columns name, begin, end, id; every item with a check box.
-enum ProjectListColumn { ProjectColName, ProjectColBegin, ProjectColEnd, ProjectColId, ProjectColumnCount };
+enum ProjectListColumn {
+    ProjectColName,
+    ProjectColBegin,
+    ProjectColEnd,
+    ProjectColId,
+    ProjectColumnCount
+};
 
 void FillProjectList(QTreeWidget* list, db::Database& db);
 void CheckAllItems(QTreeWidget* list);

@@ -12,10 +12,18 @@ Prompter* g_current = nullptr;
 
 }  // namespace
 
-QString Prompter::captionWarning() { return QObject::tr("系统警告"); }
-QString Prompter::captionInfo() { return QObject::tr("系统信息"); }
-QString Prompter::captionError() { return QObject::tr("系统错误"); }
-QString Prompter::captionConfirm() { return QObject::tr("系统确认提示"); }
+QString Prompter::captionWarning() {
+    return QObject::tr("系统警告");
+}
+QString Prompter::captionInfo() {
+    return QObject::tr("系统信息");
+}
+QString Prompter::captionError() {
+    return QObject::tr("系统错误");
+}
+QString Prompter::captionConfirm() {
+    return QObject::tr("系统确认提示");
+}
 
 Prompter& Prompter::current() {
     if (g_current) return *g_current;
@@ -30,7 +38,8 @@ Prompter* Prompter::setCurrent(Prompter* p) {
 }
 
 QString InputText(const QString& caption, const QString& prompt, const QString& defaultText) {
-    const std::optional<QString> typed = Prompter::current().inputText(caption, prompt, defaultText);
+    const std::optional<QString> typed =
+        Prompter::current().inputText(caption, prompt, defaultText);
     return (typed ? *typed : defaultText).trimmed();
 }
 

@@ -10,7 +10,7 @@ namespace zelta::app {
 // Prompter: the program shows real dialogs, tests install a ScriptedPrompter that records each
 // text and answers each question from a queue.
 class Prompter {
-public:
+  public:
     enum class Icon { Warning, Information, Error, Question };
 
     virtual ~Prompter() = default;
@@ -24,8 +24,10 @@ public:
                                              const QString& defaultText) = 0;
     // File dialogs; an empty result means cancelled. `filter` in Qt's form, e.g.
     // "数据库文件(*.MDB)".
-    virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
-    virtual QString saveFileName(const QString& caption, const QString& path, const QString& filter) = 0;
+    virtual QString openFileName(const QString& caption, const QString& dir,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& path,
+                                 const QString& filter) = 0;
 
     // The four standard boxes with their fixed captions.
     void warning(const QString& text) { message(Icon::Warning, captionWarning(), text); }
@@ -33,10 +35,10 @@ public:
     void error(const QString& text) { message(Icon::Error, captionError(), text); }
     bool confirm(const QString& text) { return question(captionConfirm(), text); }
 
-    static QString captionWarning();   // "系统警告"
-    static QString captionInfo();      // "系统信息"
-    static QString captionError();     // "系统错误"
-    static QString captionConfirm();   // "系统确认提示"
+    static QString captionWarning();  // "系统警告"
+    static QString captionInfo();     // "系统信息"
+    static QString captionError();    // "系统错误"
+    static QString captionConfirm();  // "系统确认提示"
 
     // The process-wide prompter. Without one installed, a message-box prompter is used.
     static Prompter& current();
@@ -45,10 +47,18 @@ public:
 };
 
 // The shared routines every window calls.
-inline void ShowWarning(const QString& text) { Prompter::current().warning(text); }
-inline void ShowInfo(const QString& text) { Prompter::current().info(text); }
-inline void ShowError(const QString& text) { Prompter::current().error(text); }
-inline bool AskConfirm(const QString& text) { return Prompter::current().confirm(text); }
+inline void ShowWarning(const QString& text) {
+    Prompter::current().warning(text);
+}
+inline void ShowInfo(const QString& text) {
+    Prompter::current().info(text);
+}
+inline void ShowError(const QString& text) {
+    Prompter::current().error(text);
+}
+inline bool AskConfirm(const QString& text) {
+    return Prompter::current().confirm(text);
+}
 
 // The input box as callers know it: the typed text without surrounding blanks, or, when
 // cancelled, the default without surrounding blanks (so a cancelled rename returns the old

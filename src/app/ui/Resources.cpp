@@ -4,7 +4,9 @@
 #include <mutex>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
-static void registerZeltaResources() { Q_INIT_RESOURCE(resources); }
+static void registerZeltaResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace zelta::app {
 

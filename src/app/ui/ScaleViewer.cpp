@@ -39,7 +39,8 @@ ScaleViewer::ScaleViewer(const std::vector<ScaleRow>& rows, QWidget* parent) : Q
     resize(520, 360);
 
     connect(exit_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { GridDblClick(row); });
+    connect(grid_, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { GridDblClick(row); });
 }
 
 void ScaleViewer::GridDblClick(int row) {

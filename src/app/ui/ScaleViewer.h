@@ -15,16 +15,16 @@ namespace zelta::app {
 class ScaleViewer : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     enum Column { ColText, ColValue, ColumnCount };
 
     QTableWidget* grid() const { return grid_; }
     QPushButton* exitButton() const { return exit_; }
 
-protected:
+  protected:
     ScaleViewer(const std::vector<ScaleRow>& rows, QWidget* parent);
 
-private:
+  private:
     void GridDblClick(int row);
 
     QTableWidget* grid_;

@@ -2,7 +2,9 @@
 
 namespace zelta::app {
 
-ScriptedPrompter::ScriptedPrompter() { previous_ = Prompter::setCurrent(this); }
+ScriptedPrompter::ScriptedPrompter() {
+    previous_ = Prompter::setCurrent(this);
+}
 
 ScriptedPrompter::~ScriptedPrompter() {
     if (&Prompter::current() == this) Prompter::setCurrent(previous_);
@@ -14,7 +16,9 @@ QStringList ScriptedPrompter::texts() const {
     return out;
 }
 
-QString ScriptedPrompter::lastText() const { return shown_.empty() ? QString() : shown_.back().text; }
+QString ScriptedPrompter::lastText() const {
+    return shown_.empty() ? QString() : shown_.back().text;
+}
 
 bool ScriptedPrompter::saw(const QString& text) const {
     for (const Shown& s : shown_)

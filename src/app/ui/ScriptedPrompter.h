@@ -14,7 +14,7 @@ namespace zelta::app {
 // input box: cancel; a file dialog: cancel) and counted in unanswered(), so a test notices.
 // Installs itself on construction and restores the previous prompter on destruction.
 class ScriptedPrompter : public Prompter {
-public:
+  public:
     struct Shown {
         Icon icon;
         QString caption;
@@ -34,9 +34,9 @@ public:
     void answerFile(const QString& path) { answers_.push_back({Answer::Text, path}); }
 
     const std::vector<Shown>& shown() const { return shown_; }
-    QStringList texts() const;             // every text shown or asked, in order
+    QStringList texts() const;  // every text shown or asked, in order
     QString lastText() const;
-    bool saw(const QString& text) const;   // shown or asked exactly this text
+    bool saw(const QString& text) const;  // shown or asked exactly this text
     int unanswered() const { return unanswered_; }
     int pendingAnswers() const { return static_cast<int>(answers_.size()); }
     void clear();
@@ -45,10 +45,12 @@ public:
     bool question(const QString& caption, const QString& text) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                      const QString& defaultText) override;
-    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
-    QString saveFileName(const QString& caption, const QString& path, const QString& filter) override;
+    QString openFileName(const QString& caption, const QString& dir,
+                         const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& path,
+                         const QString& filter) override;
 
-private:
+  private:
     struct Answer {
         enum Kind { Yes, No, Text, Cancel } kind;
         QString text;

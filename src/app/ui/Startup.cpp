@@ -52,7 +52,8 @@ int RunProgram(QApplication& app, const StartupOptions& options) {
     auto main = std::make_unique<TfrmMain>(Session::db(), Session::loginUserId());
     login.reset();
     // Without a window manager "maximized" means nothing; start at the screen's size anyway.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) main->setGeometry(screen->availableGeometry());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        main->setGeometry(screen->availableGeometry());
     main->showMaximized();
     // Closing the main window (after its question) ends the run.
     QApplication::setQuitOnLastWindowClosed(true);

@@ -1,12 +1,12 @@
 #include "app/ui/TfrmAbout.h"
 
-#include "app/ui/Pictures.h"
-#include "app/ui/Resources.h"
-
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+
+#include "app/ui/Pictures.h"
+#include "app/ui/Resources.h"
 
 namespace zelta::app {
 
@@ -21,7 +21,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
 void TfrmAbout::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.drawPixmap(0, 0, renderPicture(QStringLiteral(":/pictures/about.svg"), size(), devicePixelRatioF()));
+    p.drawPixmap(
+        0, 0, renderPicture(QStringLiteral(":/pictures/about.svg"), size(), devicePixelRatioF()));
 
     QFont f = font();
     f.setPointSize(10);

@@ -9,10 +9,10 @@ namespace zelta::app {
 class TfrmAbout : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmAbout(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

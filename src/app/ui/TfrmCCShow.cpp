@@ -2,7 +2,8 @@
 
 namespace zelta::app {
 
-TfrmCCShow::TfrmCCShow(db::Database& db, qint64 ecId, QWidget* parent) : ScaleViewer(ListKpiScales(db, ecId), parent) {}
+TfrmCCShow::TfrmCCShow(db::Database& db, qint64 ecId, QWidget* parent)
+    : ScaleViewer(ListKpiScales(db, ecId), parent) {}
 
 void ShowKPIScales(db::Database& db, qint64 ecId, QWidget* parent) {
     TfrmCCShow viewer(db, ecId, parent);

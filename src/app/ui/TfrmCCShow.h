@@ -9,7 +9,7 @@ namespace zelta::app {
 class TfrmCCShow : public ScaleViewer {
     Q_OBJECT
 
-public:
+  public:
     TfrmCCShow(db::Database& db, qint64 ecId, QWidget* parent = nullptr);
 };
 

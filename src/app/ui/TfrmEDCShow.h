@@ -9,7 +9,7 @@ namespace zelta::app {
 class TfrmEDCShow : public ScaleViewer {
     Q_OBJECT
 
-public:
+  public:
     TfrmEDCShow(db::Database& db, qint64 edId, QWidget* parent = nullptr);
 };
 

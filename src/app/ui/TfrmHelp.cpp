@@ -49,7 +49,8 @@ TfrmHelp::TfrmHelp(QWidget* parent) : QWidget(parent, Qt::Window) {
         browser_->setSource(QUrl::fromLocalFile(index));
     } else {
         // No message box: the window itself says what is missing.
-        browser_->setHtml(tr("<h2>用户帮助</h2><p>未找到帮助文件：%1</p>").arg(index.toHtmlEscaped()));
+        browser_->setHtml(
+            tr("<h2>用户帮助</h2><p>未找到帮助文件：%1</p>").arg(index.toHtmlEscaped()));
     }
 }
 

@@ -13,13 +13,13 @@ namespace zelta::app {
 class TfrmHelp : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmHelp(QWidget* parent = nullptr);
 
     QTextBrowser* browser() const { return browser_; }
     static QString helpIndexPath();  // <program folder>/help/index.html
 
-private:
+  private:
     QTextBrowser* browser_;
 };
 

@@ -11,7 +11,8 @@
 
 namespace zelta::app {
 
-TfrmInput::TfrmInput(const QString& caption, const QString& prompt, const QString& defaultText, QWidget* parent)
+TfrmInput::TfrmInput(const QString& caption, const QString& prompt, const QString& defaultText,
+                     QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(caption);
     // A title bar without a close box: the user answers with one of the two buttons.
@@ -43,7 +44,9 @@ TfrmInput::TfrmInput(const QString& caption, const QString& prompt, const QStrin
     edit_->setFocus();
 }
 
-QString TfrmInput::text() const { return remembered_; }
+QString TfrmInput::text() const {
+    return remembered_;
+}
 
 void TfrmInput::OKCmdClick() {
     if (edit_->text().trimmed().isEmpty()) {

@@ -12,7 +12,7 @@ namespace zelta::app {
 class TfrmInput : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     TfrmInput(const QString& caption, const QString& prompt, const QString& defaultText,
               QWidget* parent = nullptr);
 
@@ -21,7 +21,7 @@ public:
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
 
-private:
+  private:
     void OKCmdClick();
 
     QLineEdit* edit_;

@@ -20,7 +20,9 @@ void SaveImeSetting(const QString& name) {
     ShowInfo(QObject::tr("输入法设置成功！"));
 }
 
-QStringList TfrmInputSet::ListEngines() { return ListInputMethods(); }
+QStringList TfrmInputSet::ListEngines() {
+    return ListInputMethods();
+}
 
 TfrmInputSet::TfrmInputSet(QWidget* parent, const QStringList& engines) : QDialog(parent) {
     setWindowTitle(tr("系统输入法设置"));
@@ -57,7 +59,9 @@ void TfrmInputSet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TfrmInputSet::loadSetting() { combo_->setCurrentText(AppConfig::imeName()); }
+void TfrmInputSet::loadSetting() {
+    combo_->setCurrentText(AppConfig::imeName());
+}
 
 void TfrmInputSet::SaveCmdClick() {
     SaveImeSetting(combo_->currentText().trimmed());

@@ -14,7 +14,7 @@ namespace zelta::app {
 class TfrmInputSet : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmInputSet(QWidget* parent = nullptr, const QStringList& engines = ListEngines());
 
     QComboBox* combo() const { return combo_; }
@@ -23,10 +23,10 @@ public:
 
     static QStringList ListEngines();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void SaveCmdClick();
     void loadSetting();
 

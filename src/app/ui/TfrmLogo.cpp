@@ -1,14 +1,14 @@
 #include "app/ui/TfrmLogo.h"
 
-#include "app/ui/Pictures.h"
-#include "app/ui/Resources.h"
-
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+
+#include "app/ui/Pictures.h"
+#include "app/ui/Resources.h"
 
 namespace zelta::app {
 
@@ -39,7 +39,8 @@ void TfrmLogo::showFor(int ms) {
 void TfrmLogo::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.drawPixmap(0, 0, renderPicture(QStringLiteral(":/pictures/splash.svg"), size(), devicePixelRatioF()));
+    p.drawPixmap(
+        0, 0, renderPicture(QStringLiteral(":/pictures/splash.svg"), size(), devicePixelRatioF()));
 }
 
 }  // namespace zelta::app

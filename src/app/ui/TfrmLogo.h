@@ -8,7 +8,7 @@ namespace zelta::app {
 class TfrmLogo : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmLogo(QWidget* parent = nullptr);
 
     // Shows the window for `ms` milliseconds and waits (events keep flowing), then hides it.
@@ -17,7 +17,7 @@ public:
     // 5000 ms. The test suite shortens it through ZELTA_SPLASH_MS; nothing else does.
     static int splashMilliseconds();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

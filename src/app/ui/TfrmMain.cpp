@@ -22,11 +22,11 @@
 #include "app/ui/BackgroundPanel.h"
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Prompter.h"
+#include "app/ui/Resources.h"
 #include "app/ui/TfrmAbout.h"
 #include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmInputSet.h"
 #include "app/ui/TfrmPwd.h"
-#include "app/ui/Resources.h"
 
 namespace zelta::app {
 
@@ -46,9 +46,9 @@ std::map<int, Registration>& registry() {
 TfrmMain* g_instance = nullptr;
 
 struct ActionSpec {
-    const char* name;     // the action's name, also its objectName
+    const char* name;  // the action's name, also its objectName
     const char* caption;
-    const char* icon;     // nullptr: none
+    const char* icon;  // nullptr: none
 };
 
 const ActionSpec kActions[action::Count] = {
@@ -82,8 +82,8 @@ const ActionSpec kActions[action::Count] = {
 
 // Which action each picture button runs; the last one pops up the analysis menu instead.
 const int kButtonActions[BackgroundPanel::AnalysisButton] = {
-    action::OgnInfo, action::EmpInfo, action::CompanyModel, action::KPIMag, action::ExamModel,
-    action::ExamFlow, action::TableDes, action::Self, action::Admin,
+    action::OgnInfo,  action::EmpInfo,  action::CompanyModel, action::KPIMag, action::ExamModel,
+    action::ExamFlow, action::TableDes, action::Self,         action::Admin,
 };
 
 void addEntries(QMenu* menu, std::initializer_list<QAction*> entries) {
@@ -107,11 +107,18 @@ void TfrmMain::registerCommand(int action, Command command) {
     registry()[action] = Registration{WindowKind::Modal, {}, std::move(command)};
 }
 
-bool TfrmMain::isRegistered(int action) { return registry().count(action) > 0; }
-void TfrmMain::clearRegistrations() { registry().clear(); }
-TfrmMain* TfrmMain::instance() { return g_instance; }
+bool TfrmMain::isRegistered(int action) {
+    return registry().count(action) > 0;
+}
+void TfrmMain::clearRegistrations() {
+    registry().clear();
+}
+TfrmMain* TfrmMain::instance() {
+    return g_instance;
+}
 
-TfrmMain::TfrmMain(db::Database& db, qint64 loginUserId, QWidget* parent) : QMainWindow(parent), db_(db) {
+TfrmMain::TfrmMain(db::Database& db, qint64 loginUserId, QWidget* parent)
+    : QMainWindow(parent), db_(db) {
     initResources();
     g_instance = this;
     setObjectName(QStringLiteral("TfrmMain"));
@@ -158,7 +165,8 @@ void TfrmMain::createActions() {
     connect(minimizeAct_, &QAction::triggered, this, &TfrmMain::minimizeWindows);
 }
 
-QMenu* TfrmMain::analysisMenu(const QString& title, std::initializer_list<int> indexes, QWidget* parent) {
+QMenu* TfrmMain::analysisMenu(const QString& title, std::initializer_list<int> indexes,
+                              QWidget* parent) {
     auto* m = new QMenu(title, parent);
     bool first = true;
     for (int i : indexes) {
@@ -175,24 +183,29 @@ void TfrmMain::createMenus() {
     addEntries(sys, {actions_[action::OpRight], imeAct_, passwordAct_});
 
     QMenu* basic = bar->addMenu(tr("基本信息"));
-    addEntries(basic, {actions_[action::CInfo], actions_[action::OgnInfo], actions_[action::EmpInfo],
-                       actions_[action::DDMag], actions_[action::SelfInfo]});
+    addEntries(basic,
+               {actions_[action::CInfo], actions_[action::OgnInfo], actions_[action::EmpInfo],
+                actions_[action::DDMag], actions_[action::SelfInfo]});
 
     QMenu* resources = bar->addMenu(tr("考核资料"));
-    addEntries(resources, {actions_[action::CompanyModel], actions_[action::KPIMag], actions_[action::ExamModel]});
+    addEntries(resources, {actions_[action::CompanyModel], actions_[action::KPIMag],
+                           actions_[action::ExamModel]});
 
     QMenu* exam = bar->addMenu(tr("考核管理"));
-    addEntries(exam, {actions_[action::ExamFlow], actions_[action::TableDes], actions_[action::Self],
-                      actions_[action::Admin], actions_[action::Modify]});
+    addEntries(exam, {actions_[action::ExamFlow], actions_[action::TableDes],
+                      actions_[action::Self], actions_[action::Admin], actions_[action::Modify]});
 
     QMenu* analysis = bar->addMenu(tr("考核统计分析"));
     analysis->addMenu(analysisMenu(tr("机构考核统计分析"),
-                                   {action::Q_OgnCompare, action::Q_OgnCount, action::Q_OgnCase}, analysis));
+                                   {action::Q_OgnCompare, action::Q_OgnCount, action::Q_OgnCase},
+                                   analysis));
     analysis->addSeparator();
     analysis->addMenu(analysisMenu(tr("员工考核统计分析"),
-                                   {action::Q_EmpCompare, action::Q_EmpCount, action::Q_EmpCase}, analysis));
+                                   {action::Q_EmpCompare, action::Q_EmpCount, action::Q_EmpCase},
+                                   analysis));
     analysis->addSeparator();
-    analysis->addMenu(analysisMenu(tr("考核结果查询"), {action::Q_OgnSearch, action::Q_EmpSearch}, analysis));
+    analysis->addMenu(
+        analysisMenu(tr("考核结果查询"), {action::Q_OgnSearch, action::Q_EmpSearch}, analysis));
 
     QMenu* pay = bar->addMenu(tr("绩效工资管理"));
     pay->addAction(actions_[action::PostClass]);
@@ -247,7 +260,8 @@ void TfrmMain::createBackground() {
     QToolButton* analysis = panel_->button(BackgroundPanel::AnalysisButton);
     const auto updateAnalysis = [this, analysis] {
         bool any = false;
-        for (int i = action::Q_OgnCompare; i <= action::Q_EmpSearch; ++i) any = any || actions_[i]->isEnabled();
+        for (int i = action::Q_OgnCompare; i <= action::Q_EmpSearch; ++i)
+            any = any || actions_[i]->isEnabled();
         analysis->setEnabled(any);
     };
     for (int i = action::Q_OgnCompare; i <= action::Q_EmpSearch; ++i)
@@ -266,7 +280,9 @@ void TfrmMain::createStatusBar(qint64 userId) {
         l->setAlignment(Qt::AlignCenter);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         if (kWidths[i] > 0) l->setMinimumWidth(kWidths[i]);
-        if (i == 4) l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 24);
+        if (i == 4)
+            l->setMinimumWidth(
+                l->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 24);
         status_[i] = l;
         statusBar()->addWidget(l, i == 0 ? 1 : 0);
     }
@@ -321,13 +337,15 @@ void TfrmMain::runAction(int index) {
     if (reg.command) {
         reg.command(*this);
     } else if (reg.kind == WindowKind::Child) {
-        openChildWindow(QStringLiteral("action:%1").arg(index), [&reg] { return reg.factory(nullptr); });
+        openChildWindow(QStringLiteral("action:%1").arg(index),
+                        [&reg] { return reg.factory(nullptr); });
     } else if (QWidget* w = reg.factory(this)) {
         runModal(w);
     }
 }
 
-QMdiSubWindow* TfrmMain::openChildWindow(const QString& key, const std::function<QWidget*()>& factory) {
+QMdiSubWindow* TfrmMain::openChildWindow(const QString& key,
+                                         const std::function<QWidget*()>& factory) {
     const auto it = children_.find(key);
     if (it != children_.end() && it->second) {
         showChild(it->second);
@@ -344,10 +362,12 @@ QMdiSubWindow* TfrmMain::adoptChild(const QString& key, QWidget* content) {
     stack_->setCurrentWidget(mdi_);
     QMdiSubWindow* sub = mdi_->addSubWindow(content);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (sub->windowIcon().isNull() || content->windowIcon().isNull()) sub->setWindowIcon(windowIcon());
+    if (sub->windowIcon().isNull() || content->windowIcon().isNull())
+        sub->setWindowIcon(windowIcon());
     // The child closes itself (an "退 出" button) or is closed by its frame: either way both go.
     connect(content, &QObject::destroyed, sub, &QObject::deleteLater);
-    connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TfrmMain::updateBackground); });
+    connect(sub, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, &TfrmMain::updateBackground); });
     if (!key.isEmpty()) children_[key] = sub;
     showChild(sub);
     return sub;
@@ -393,28 +413,42 @@ void TfrmMain::updateBackground() {
     stack_->setCurrentWidget(anyChild ? static_cast<QWidget*>(mdi_) : panel_);
 }
 
-bool TfrmMain::isBackgroundVisible() const { return stack_->currentWidget() == panel_; }
-
-void TfrmMain::updateClock() { status_[4]->setText(formatDateTime(QDateTime::currentDateTime())); }
-
-QString TfrmMain::statusText(int panel) const {
-    return panel >= 0 && panel < static_cast<int>(status_.size()) ? status_[panel]->text() : QString();
+bool TfrmMain::isBackgroundVisible() const {
+    return stack_->currentWidget() == panel_;
 }
 
-QToolButton* TfrmMain::pictureButton(const QString& caption) const { return panel_->buttonByCaption(caption); }
+void TfrmMain::updateClock() {
+    status_[4]->setText(formatDateTime(QDateTime::currentDateTime()));
+}
+
+QString TfrmMain::statusText(int panel) const {
+    return panel >= 0 && panel < static_cast<int>(status_.size()) ? status_[panel]->text()
+                                                                  : QString();
+}
+
+QToolButton* TfrmMain::pictureButton(const QString& caption) const {
+    return panel_->buttonByCaption(caption);
+}
 
 void TfrmMain::popupAnalysisMenu() {
     QMenu menu(this);
     menu.addMenu(analysisMenu(tr("员工考核统计分析"),
-                              {action::Q_EmpCompare, action::Q_EmpCount, action::Q_EmpCase}, &menu));
+                              {action::Q_EmpCompare, action::Q_EmpCount, action::Q_EmpCase},
+                              &menu));
     menu.addMenu(analysisMenu(tr("机构考核统计分析"),
-                              {action::Q_OgnCompare, action::Q_OgnCount, action::Q_OgnCase}, &menu));
-    menu.addMenu(analysisMenu(tr("考核结果查询"), {action::Q_OgnSearch, action::Q_EmpSearch}, &menu));
+                              {action::Q_OgnCompare, action::Q_OgnCount, action::Q_OgnCase},
+                              &menu));
+    menu.addMenu(
+        analysisMenu(tr("考核结果查询"), {action::Q_OgnSearch, action::Q_EmpSearch}, &menu));
     menu.exec(QCursor::pos());
 }
 
-void TfrmMain::tileWindows() { mdi_->tileSubWindows(); }
-void TfrmMain::cascadeWindows() { mdi_->cascadeSubWindows(); }
+void TfrmMain::tileWindows() {
+    mdi_->tileSubWindows();
+}
+void TfrmMain::cascadeWindows() {
+    mdi_->cascadeSubWindows();
+}
 
 void TfrmMain::minimizeWindows() {
     const QList<QMdiSubWindow*> subs = childWindows();
@@ -425,7 +459,9 @@ void TfrmMain::openPasswordWindow() {
     runModal(new TfrmPwd(db_, Session::currentUserId(), TfrmPwd::Mode::Change, this));
 }
 
-void TfrmMain::openInputMethodWindow() { runModal(new TfrmInputSet(this)); }
+void TfrmMain::openInputMethodWindow() {
+    runModal(new TfrmInputSet(this));
+}
 
 void TfrmMain::openHelp() {
     if (help_) {
@@ -440,7 +476,9 @@ void TfrmMain::openHelp() {
     help->show();
 }
 
-void TfrmMain::openAbout() { runModal(new TfrmAbout(this)); }
+void TfrmMain::openAbout() {
+    runModal(new TfrmAbout(this));
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (!AskConfirm(tr("是否要退出系统？"))) {

@@ -38,7 +38,7 @@ enum class WindowKind { Modal, Child };
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     // A window for an action. Modal: return a QDialog created on `parent` (the main window);
     // it is run with exec() and deleted. Child: return the content widget (no parent needed);
     // the main window wraps it in a child window and keeps one per action.
@@ -96,10 +96,10 @@ public:
     QToolButton* pictureButton(const QString& caption) const;
     BackgroundPanel* backgroundPanel() const { return panel_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void createActions();
     void createMenus();
     void createToolBar();

@@ -16,7 +16,7 @@ namespace zelta::app {
 class TfrmPwd : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     enum class Mode { Change, Forced };
 
     TfrmPwd(db::Database& db, qint64 eId, Mode mode, QWidget* parent = nullptr);
@@ -27,7 +27,7 @@ public:
     QPushButton* changeButton() const { return change_; }
     QPushButton* cancelButton() const { return cancel_; }
 
-private:
+  private:
     void ChangeCmdClick();
 
     db::Database& db_;

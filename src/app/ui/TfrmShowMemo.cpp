@@ -11,8 +11,8 @@
 
 namespace zelta::app {
 
-TfrmShowMemo::TfrmShowMemo(const QString& heading, const QString& text, bool readOnly, SaveFunction save,
-                           QWidget* parent)
+TfrmShowMemo::TfrmShowMemo(const QString& heading, const QString& text, bool readOnly,
+                           SaveFunction save, QWidget* parent)
     : QDialog(parent), saved_(text), readOnly_(readOnly || !save), saveFn_(std::move(save)) {
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(heading);
@@ -54,7 +54,9 @@ TfrmShowMemo::TfrmShowMemo(const QString& heading, const QString& text, bool rea
     ImeSwitcher::stamp(this);
 }
 
-QString TfrmShowMemo::text() const { return memo_->toPlainText(); }
+QString TfrmShowMemo::text() const {
+    return memo_->toPlainText();
+}
 
 void TfrmShowMemo::setEditing(bool editing) {
     editing_ = editing;
@@ -83,8 +85,8 @@ void TfrmShowMemo::reject() {
     QDialog::reject();
 }
 
-void ShowMemoField(const QString& text, bool readOnly, const QString& heading, TfrmShowMemo::SaveFunction save,
-                   QWidget* parent) {
+void ShowMemoField(const QString& text, bool readOnly, const QString& heading,
+                   TfrmShowMemo::SaveFunction save, QWidget* parent) {
     TfrmShowMemo memo(heading, text, readOnly, std::move(save), parent);
     memo.exec();
 }

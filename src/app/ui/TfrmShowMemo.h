@@ -15,7 +15,7 @@ namespace zelta::app {
 class TfrmShowMemo : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // Stores the text; returns false (after showing why) when it could not.
     using SaveFunction = std::function<bool(const QString& text)>;
 
@@ -31,7 +31,7 @@ public:
 
     void reject() override;  // "退 出", the close box and Esc all come here
 
-private:
+  private:
     void SaveCmdClick();
     void CancelCmdClick();
     void setEditing(bool editing);

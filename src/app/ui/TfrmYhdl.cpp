@@ -17,8 +17,8 @@
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/Prompter.h"
-#include "app/ui/TfrmPwd.h"
 #include "app/ui/Resources.h"
+#include "app/ui/TfrmPwd.h"
 #include "db/Schema.h"
 
 namespace zelta::app {
@@ -26,20 +26,24 @@ namespace zelta::app {
 namespace {
 
 class Banner : public QWidget {
-public:
+  public:
     explicit Banner(QWidget* parent) : QWidget(parent) { setFixedHeight(86); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.drawPixmap(0, 0, renderPicture(QStringLiteral(":/pictures/login-banner.svg"), size(), devicePixelRatioF()));
+        p.drawPixmap(0, 0,
+                     renderPicture(QStringLiteral(":/pictures/login-banner.svg"), size(),
+                                   devicePixelRatioF()));
     }
 };
 
 }  // namespace
 
-bool TfrmYhdl::usesServer() { return !AppConfig::serverConnInfo().isEmpty(); }
+bool TfrmYhdl::usesServer() {
+    return !AppConfig::serverConnInfo().isEmpty();
+}
 
 QString TfrmYhdl::serverDescription(const QString& connInfo) {
     static const QRegularExpression password(QStringLiteral("\\bpassword\\s*=\\s*\\S*"),
@@ -54,7 +58,8 @@ TfrmYhdl::TfrmYhdl(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
-    setStyleSheet(QStringLiteral("QLineEdit#name:focus, QLineEdit#password:focus { background: aqua; }"));
+    setStyleSheet(
+        QStringLiteral("QLineEdit#name:focus, QLineEdit#password:focus { background: aqua; }"));
 
     path_ = new QLineEdit(this);
     path_->setReadOnly(true);
@@ -143,7 +148,8 @@ void TfrmYhdl::fillDefaultPath() {
 
 void TfrmYhdl::BrowseCmdClick() {
     const QString file = Prompter::current().openFileName(
-        tr("选择数据库文件"), QCoreApplication::applicationDirPath(), tr("数据库文件(*.MDB *.mdb);;所有文件(*)"));
+        tr("选择数据库文件"), QCoreApplication::applicationDirPath(),
+        tr("数据库文件(*.MDB *.mdb);;所有文件(*)"));
     if (file.isEmpty()) return;
     AppConfig::setDatabasePath(file);
     path_->setText(file);
@@ -151,8 +157,9 @@ void TfrmYhdl::BrowseCmdClick() {
 
 std::unique_ptr<db::Database> TfrmYhdl::openDatabase() {
     std::unique_ptr<db::Database> d =
-        usesServer() ? db::Database::openPostgres(AppConfig::serverConnInfo(), AppConfig::databasePassword())
-                     : db::Database::openSqlite(path_->text(), AppConfig::databasePassword());
+        usesServer()
+            ? db::Database::openPostgres(AppConfig::serverConnInfo(), AppConfig::databasePassword())
+            : db::Database::openSqlite(path_->text(), AppConfig::databasePassword());
     db::schema::upgrade(*d);
     return d;
 }
@@ -168,7 +175,8 @@ void TfrmYhdl::LoginCmdClick() {
         return;
     }
 
-    const LoginCheck check = CheckLogin(Session::db(), name_->text().trimmed(), password_->text().trimmed());
+    const LoginCheck check =
+        CheckLogin(Session::db(), name_->text().trimmed(), password_->text().trimmed());
     Session::setLoginUserId(check.eId);
     if (!check.errorText.isEmpty()) ShowError(check.errorText);
     if (!check.passed()) {

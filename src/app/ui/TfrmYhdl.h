@@ -16,7 +16,7 @@ namespace zelta::app {
 class TfrmYhdl : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmYhdl(QWidget* parent = nullptr);
 
     QLineEdit* pathEdit() const { return path_; }
@@ -34,11 +34,11 @@ public:
     void LoginCmdClick();
     void BrowseCmdClick();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void fillDefaultPath();
     std::unique_ptr<db::Database> openDatabase();
 
