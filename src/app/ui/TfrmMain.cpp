@@ -473,6 +473,7 @@ void TfrmMain::openHelp() {
     auto* help = new TfrmHelp(this);
     help->setAttribute(Qt::WA_DeleteOnClose);
     help_ = help;
+    help->move(geometry().center() - help->rect().center());
     help->show();
 }
 
