@@ -34,6 +34,8 @@ TfrmInput::TfrmInput(const QString& caption, const QString& prompt, const QStrin
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(
+        QLayout::SetFixedSize);  // a fixed dialog: nothing to gain from resizing
     layout->addWidget(group);
     layout->addLayout(buttons);
 

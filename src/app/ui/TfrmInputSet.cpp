@@ -46,6 +46,8 @@ TfrmInputSet::TfrmInputSet(QWidget* parent, const QStringList& engines) : QDialo
     buttons->addWidget(save_);
     buttons->addWidget(exit_);
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(
+        QLayout::SetFixedSize);  // a fixed dialog: nothing to gain from resizing
     layout->addLayout(row);
     layout->addLayout(buttons);
 

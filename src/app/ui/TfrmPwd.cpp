@@ -47,6 +47,8 @@ TfrmPwd::TfrmPwd(db::Database& db, qint64 eId, Mode mode, QWidget* parent)
     buttons->addWidget(change_);
     buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(
+        QLayout::SetFixedSize);  // a fixed dialog: nothing to gain from resizing
     if (mode_ == Mode::Forced) {
         auto* note = new QLabel(tr("您的账号还没有密码。请先设置密码，然后才能进入系统。"), this);
         note->setWordWrap(true);

@@ -107,6 +107,8 @@ TfrmYhdl::TfrmYhdl(QWidget* parent) : QDialog(parent) {
     body->addSpacing(6);
     body->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(
+        QLayout::SetFixedSize);  // a fixed dialog: nothing to gain from resizing
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new Banner(this));
