@@ -1,5 +1,6 @@
 #include "app/ui/SubsystemWindows.h"
 
+#include "exchange/ui/StaffExchangeCommands.h"
 #include "org/ui/OrgWindows.h"
 #include "org/ui/StaffWindows.h"
 #include "resources/ui/ResourceWindows.h"
@@ -12,6 +13,7 @@ void registerSubsystemWindows() {
     org::registerOrgWindows();
     org::registerStaffWindows();
     resources::registerResourceWindows();
+    exchange::registerStaffExchangeCommands();
 }
 
 }  // namespace zelta::app
