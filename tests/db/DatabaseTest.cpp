@@ -159,7 +159,9 @@ TEST(Money, ParseAndFormat) {
     for (const Case& c : cases) {
         db::Money m;
         EXPECT_EQ(db::Money::parse(QString::fromUtf8(c.text), &m), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(m.cents(), c.cents) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(m.cents(), c.cents) << c.text;
+        }
     }
     EXPECT_EQ(db::Money::fromCents(-5).toString(), QStringLiteral("-0.05"));
 }
