@@ -624,7 +624,7 @@ private:
         return cm;
     }
 
-    // A classification tree under its shipped root; `ids` maps each spec key to its ST_ID.
+    // A classification tree under its shipped root; `ids` maps each class key to its ST_ID.
     void addClassTree(TreeKind kind, const ClassSpec* first, const ClassSpec* last, QHash<QString, qint64>* ids) {
         const shipped::TreeRoot root = shipped::treeRoot(db_, org::treeTable(kind));
         QHash<QString, QString> paths;
