@@ -2,7 +2,10 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPlainTextEdit>
 #include <functional>
+
+#include "app/ui/TfrmShowMemo.h"
 
 namespace zelta::resources {
 
@@ -13,6 +16,19 @@ class DoubleClickFilter : public QObject {
   public:
     static void install(QObject* watched, std::function<void()> onDoubleClick) {
         watched->installEventFilter(new DoubleClickFilter(watched, std::move(onDoubleClick)));
+    }
+
+    // A double click on the memo opens its text in the large editor under `heading`.
+    static void installMemoEditor(QPlainTextEdit* memo, const QString& heading, QWidget* owner) {
+        install(memo->viewport(), [memo, heading, owner] {
+            app::ShowMemoField(
+                memo->toPlainText(), false, heading,
+                [memo](const QString& text) {
+                    memo->setPlainText(text);
+                    return true;
+                },
+                owner);
+        });
     }
 
   protected:

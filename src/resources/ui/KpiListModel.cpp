@@ -6,50 +6,36 @@ namespace zelta::resources {
 
 void KpiListModel::setRows(std::vector<Kpi> rows) {
     beginResetModel();
-    rows_ = std::move(rows);
-    refilter();
+    rows_.setRows(std::move(rows));
     endResetModel();
 }
 
 void KpiListModel::setFilter(const KpiFilter& filter) {
     beginResetModel();
-    filter_ = filter;
-    refilter();
+    rows_.setFilter(filter);
     endResetModel();
 }
 
 void KpiListModel::clear() {
     beginResetModel();
     rows_.clear();
-    shown_.clear();
-    filter_ = {};
     endResetModel();
 }
 
-void KpiListModel::refilter() {
-    shown_.clear();
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (filter_.matches(rows_[i])) shown_.push_back(i);
-}
-
 const Kpi* KpiListModel::rowAt(int row) const {
-    return row >= 0 && row < rowCount() ? &rows_[shown_[static_cast<size_t>(row)]] : nullptr;
+    return rows_.at(row);
 }
 
 int KpiListModel::rowOf(qint64 ecId) const {
-    for (size_t i = 0; i < shown_.size(); ++i)
-        if (rows_[shown_[i]].id == ecId) return static_cast<int>(i);
-    return -1;
+    return rows_.indexOf(ecId);
 }
 
 std::vector<Kpi> KpiListModel::shownRows() const {
-    std::vector<Kpi> out;
-    for (size_t i : shown_) out.push_back(rows_[i]);
-    return out;
+    return rows_.shown();
 }
 
 int KpiListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+    return parent.isValid() ? 0 : rows_.size();
 }
 
 int KpiListModel::columnCount(const QModelIndex& parent) const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "resources/KpiLibrary.h"
+#include "resources/ui/FilteredRows.h"
 
 namespace zelta::resources {
 
@@ -18,7 +19,7 @@ class KpiListModel : public QAbstractTableModel {
 
     void setRows(std::vector<Kpi> rows);  // the filter stays
     void setFilter(const KpiFilter& filter);
-    const KpiFilter& filter() const { return filter_; }
+    const KpiFilter& filter() const { return rows_.filter(); }
     void clear();
 
     const Kpi* rowAt(int row) const;  // of the shown rows
@@ -31,11 +32,7 @@ class KpiListModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   private:
-    void refilter();
-
-    std::vector<Kpi> rows_;
-    std::vector<size_t> shown_;
-    KpiFilter filter_;
+    FilteredRows<Kpi, KpiFilter> rows_;
 };
 
 }  // namespace zelta::resources

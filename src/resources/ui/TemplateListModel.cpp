@@ -6,44 +6,32 @@ namespace zelta::resources {
 
 void TemplateListModel::setRows(std::vector<ExamTemplate> rows) {
     beginResetModel();
-    rows_ = std::move(rows);
-    refilter();
+    rows_.setRows(std::move(rows));
     endResetModel();
 }
 
 void TemplateListModel::setFilter(const TemplateFilter& filter) {
     beginResetModel();
-    filter_ = filter;
-    refilter();
+    rows_.setFilter(filter);
     endResetModel();
 }
 
 void TemplateListModel::clear() {
     beginResetModel();
     rows_.clear();
-    shown_.clear();
-    filter_ = {};
     endResetModel();
 }
 
-void TemplateListModel::refilter() {
-    shown_.clear();
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (filter_.matches(rows_[i])) shown_.push_back(i);
-}
-
 const ExamTemplate* TemplateListModel::rowAt(int row) const {
-    return row >= 0 && row < rowCount() ? &rows_[shown_[static_cast<size_t>(row)]] : nullptr;
+    return rows_.at(row);
 }
 
 int TemplateListModel::rowOf(qint64 emId) const {
-    for (size_t i = 0; i < shown_.size(); ++i)
-        if (rows_[shown_[i]].id == emId) return static_cast<int>(i);
-    return -1;
+    return rows_.indexOf(emId);
 }
 
 int TemplateListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+    return parent.isValid() ? 0 : rows_.size();
 }
 
 int TemplateListModel::columnCount(const QModelIndex& parent) const {

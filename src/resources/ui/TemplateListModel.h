@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "resources/AppraisalTemplates.h"
+#include "resources/ui/FilteredRows.h"
 
 namespace zelta::resources {
 
@@ -30,11 +31,7 @@ class TemplateListModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   private:
-    void refilter();
-
-    std::vector<ExamTemplate> rows_;
-    std::vector<size_t> shown_;
-    TemplateFilter filter_;
+    FilteredRows<ExamTemplate, TemplateFilter> rows_;
 };
 
 }  // namespace zelta::resources

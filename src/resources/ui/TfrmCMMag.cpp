@@ -12,7 +12,6 @@
 #include "app/Session.h"
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Prompter.h"
-#include "app/ui/TfrmShowMemo.h"
 #include "db/SqlValue.h"
 #include "org/ui/OrgUi.h"
 #include "resources/ui/DoubleClickFilter.h"
@@ -75,15 +74,7 @@ TfrmCMMag::TfrmCMMag(db::Database& db, qint64 cmId, QWidget* parent)
     connect(save_, &QPushButton::clicked, this, &TfrmCMMag::SaveCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &TfrmCMMag::CancelCmdClick);
     connect(exit_, &QPushButton::clicked, this, &TfrmCMMag::reject);
-    DoubleClickFilter::install(describe_->viewport(), [this] {
-        app::ShowMemoField(
-            describe_->toPlainText(), false, tr("模板描述"),
-            [this](const QString& text) {
-                describe_->setPlainText(text);
-                return true;
-            },
-            this);
-    });
+    DoubleClickFilter::installMemoEditor(describe_, tr("模板描述"), this);
     app::ImeSwitcher::stamp(this);
     name_->setFocus();
 }

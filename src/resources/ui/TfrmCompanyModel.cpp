@@ -16,6 +16,7 @@
 #include "resources/GradeTemplates.h"
 #include "resources/ui/GradeModel.h"
 #include "resources/ui/GradeTemplateModel.h"
+#include "resources/ui/ListWindowParts.h"
 #include "resources/ui/TfrmCMMag.h"
 #include "resources/ui/TfrmsLevel.h"
 
@@ -24,12 +25,7 @@ namespace zelta::resources {
 namespace {
 
 QTableView* makeGrid(QAbstractItemModel* model, QWidget* parent) {
-    auto* grid = new QTableView(parent);
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
+    QTableView* grid = newRecordGrid(model, parent);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->setAlternatingRowColors(false);

@@ -2,17 +2,13 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QVBoxLayout>
 
 #include "app/Session.h"
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Prompter.h"
-#include "app/ui/TfrmShowMemo.h"
 #include "db/SqlValue.h"
 #include "org/ui/OrgUi.h"
 #include "resources/ui/DoubleClickFilter.h"
@@ -23,7 +19,11 @@ namespace zelta::resources {
 TfrmEMDetail::TfrmEMDetail(db::Database& db, TemplateListModel* list, int row, bool addMode,
                            const org::TreeNode& group, std::function<void()> requery,
                            QWidget* parent)
-    : QDialog(parent), db_(db), list_(list), group_(group), requery_(std::move(requery)) {
+    : RecordNavigatorDialog(parent),
+      db_(db),
+      list_(list),
+      group_(group),
+      requery_(std::move(requery)) {
     setWindowTitle(tr("考核表模板管理"));
     name_ = new QLineEdit(this);
     public_ = new QCheckBox(tr("模板公开否"), this);
@@ -42,21 +42,6 @@ TfrmEMDetail::TfrmEMDetail(db::Database& db, TemplateListModel* list, int row, b
     usable_ = new QCheckBox(tr("当前模板是否可用"), this);
     usable_->setAttribute(Qt::WA_TransparentForMouseEvents);
     usable_->setFocusPolicy(Qt::NoFocus);
-    const auto navButton = [this](QStyle::StandardPixmap icon, const QString& tip) {
-        auto* b = new QPushButton(style()->standardIcon(icon), QString(), this);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    first_ = navButton(QStyle::SP_MediaSkipBackward, tr("第一条"));
-    prior_ = navButton(QStyle::SP_MediaSeekBackward, tr("上一条"));
-    next_ = navButton(QStyle::SP_MediaSeekForward, tr("下一条"));
-    last_ = navButton(QStyle::SP_MediaSkipForward, tr("最后一条"));
-    new_ = new QPushButton(tr("新 增"), this);
-    save_ = new QPushButton(tr("保 存"), this);
-    cancel_ = new QPushButton(tr("取 消"), this);
-    exit_ = new QPushButton(tr("退 出"), this);
-    exit_->setAutoDefault(false);
 
     auto* form = new QFormLayout;
     form->addRow(tr("模板名称"), name_);
@@ -67,38 +52,11 @@ TfrmEMDetail::TfrmEMDetail(db::Database& db, TemplateListModel* list, int row, b
     form->addRow(QString(), usable_);
     form->addRow(tr("创 建 人"), createMan_);
     form->addRow(tr("创建时间"), createTime_);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {first_, prior_, next_, last_}) buttons->addWidget(b);
-    buttons->addStretch();
-    for (QPushButton* b : {new_, save_, cancel_, exit_}) buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    layOut(form);
     resize(520, 440);
 
-    const auto changed = [this] {
-        if (!filling_) setEditing(true);
-    };
-    connect(name_, &QLineEdit::textEdited, this, changed);
-    connect(public_, &QCheckBox::toggled, this, changed);
-    connect(describe_, &QPlainTextEdit::textChanged, this, changed);
-    connect(first_, &QPushButton::clicked, this, [this] { moveTo(0); });
-    connect(prior_, &QPushButton::clicked, this, [this] { moveTo(row_ - 1); });
-    connect(next_, &QPushButton::clicked, this, [this] { moveTo(row_ + 1); });
-    connect(last_, &QPushButton::clicked, this, [this] { moveTo(list_->rowCount() - 1); });
-    connect(new_, &QPushButton::clicked, this, [this] { NewClick(); });
-    connect(save_, &QPushButton::clicked, this, &TfrmEMDetail::SaveCmdClick);
-    connect(cancel_, &QPushButton::clicked, this, &TfrmEMDetail::CancelCmdClick);
-    connect(exit_, &QPushButton::clicked, this, &TfrmEMDetail::reject);
-    DoubleClickFilter::install(describe_->viewport(), [this] {
-        app::ShowMemoField(
-            describe_->toPlainText(), false, tr("模板描述"),
-            [this](const QString& text) {
-                describe_->setPlainText(text);
-                return true;
-            },
-            this);
-    });
+    watch(name_, public_, describe_);
+    DoubleClickFilter::installMemoEditor(describe_, tr("模板描述"), this);
     app::ImeSwitcher::stamp(this);
 
     if (addMode)
@@ -107,12 +65,13 @@ TfrmEMDetail::TfrmEMDetail(db::Database& db, TemplateListModel* list, int row, b
         moveTo(row);
 }
 
-void TfrmEMDetail::moveTo(int row) {
-    if (row < 0 || row >= list_->rowCount()) return;
-    row_ = row;
+int TfrmEMDetail::recordCount() const {
+    return list_->rowCount();
+}
+
+void TfrmEMDetail::loadRow(int row) {
     current_ = *list_->rowAt(row);
     showCurrent();
-    setEditing(false);
 }
 
 void TfrmEMDetail::showCurrent() {
@@ -126,15 +85,6 @@ void TfrmEMDetail::showCurrent() {
     createMan_->setText(current_.createMan);
     createTime_->setText(db::formatDate(current_.createTime));
     filling_ = false;
-}
-
-void TfrmEMDetail::setEditing(bool editing) {
-    editing_ = editing;
-    for (QPushButton* b : {first_, prior_, next_, last_, new_}) b->setEnabled(!editing);
-    save_->setEnabled(editing);
-    cancel_->setEnabled(editing);
-    new_->setDefault(!editing);
-    save_->setDefault(editing);
 }
 
 bool TfrmEMDetail::NewClick() {
@@ -180,34 +130,9 @@ void TfrmEMDetail::SaveCmdClick() {
         out = SaveTemplate(db_, edited);
         if (out) requery_();
     });
-    if (!ran || !out) {
-        if (ran) app::ShowError(out.message);
-        reject();
-        return;
-    }
+    if (!saveSucceeded(ran, out)) return;
     current_ = edited;
-    row_ = list_->rowOf(edited.id);
-    setEditing(false);
-    if (row_ < 0 && list_->rowCount() > 0) moveTo(0);
-}
-
-void TfrmEMDetail::CancelCmdClick() {
-    if (row_ >= 0) {
-        moveTo(row_);
-    } else if (list_->rowCount() > 0) {
-        moveTo(0);
-    } else {
-        setEditing(false);
-        QDialog::reject();
-    }
-}
-
-void TfrmEMDetail::reject() {
-    if (editing_) {
-        if (!app::AskConfirm(tr("您改动的数据还未提交,确定退出吗?"))) return;
-        setEditing(false);
-    }
-    QDialog::reject();
+    standOn(list_->rowOf(edited.id));
 }
 
 }  // namespace zelta::resources

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resources/AppraisalTemplates.h"
+#include "resources/ui/TemplateListModel.h"
 #include "resources/ui/TfrmKPIFilter.h"
 
 namespace zelta::resources {
@@ -16,6 +17,21 @@ class TfrmEMFilter : public TfrmKPIFilter {
     static TemplateFilter& stored() {
         static TemplateFilter filter;
         return filter;
+    }
+
+    // Drops the filter in force, asks for a new one and applies it to `model`.
+    static void filterList(TemplateListModel* model, QWidget* parent) {
+        stored() = {};
+        model->setFilter({});
+        TfrmEMFilter dialog(parent);
+        if (dialog.exec() == QDialog::Accepted) {
+            const auto r = BuildTemplateFilter(dialog.isOn(), dialog.isByName(), dialog.name(),
+                                               dialog.flagOnly());
+            if (r.filter) {
+                stored() = *r.filter;
+                model->setFilter(*r.filter);
+            }
+        }
     }
 };
 

@@ -11,6 +11,7 @@
 #include "app/ui/Prompter.h"
 #include "org/ui/OrgUi.h"
 #include "org/ui/WaitCursor.h"
+#include "resources/ui/ListWindowParts.h"
 #include "resources/ui/TemplateListModel.h"
 #include "resources/ui/TfrmEMFilter.h"
 #include "resources/ui/TfrmEMTree.h"
@@ -21,12 +22,7 @@ TfrmEMSel::TfrmEMSel(db::Database& db, QWidget* parent)
     : QDialog(parent), db_(db), model_(new TemplateListModel(this)) {
     setWindowTitle(tr("考核表模板选择"));
     tree_ = new TfrmEMTree(db, false, this);
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
+    grid_ = newRecordGrid(model_, this);
     grid_->horizontalHeader()->setSectionResizeMode(TemplateListModel::ColName,
                                                     QHeaderView::Stretch);
     load_ = new QPushButton(tr("载 入"), this);
@@ -92,17 +88,7 @@ void TfrmEMSel::ChooseClick() {
 }
 
 void TfrmEMSel::FilterClick() {
-    TfrmEMFilter::stored() = {};
-    model_->setFilter({});
-    TfrmEMFilter dialog(this);
-    if (dialog.exec() == QDialog::Accepted) {
-        const auto r =
-            BuildTemplateFilter(dialog.isOn(), dialog.isByName(), dialog.name(), dialog.flagOnly());
-        if (r.filter) {
-            TfrmEMFilter::stored() = *r.filter;
-            model_->setFilter(*r.filter);
-        }
-    }
+    TfrmEMFilter::filterList(model_, this);
     if (model_->rowCount() > 0) grid_->selectRow(0);
     updateButtons();
 }

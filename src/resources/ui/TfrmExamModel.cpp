@@ -1,14 +1,11 @@
 #include "resources/ui/TfrmExamModel.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "app/Session.h"
 #include "app/ui/ImeSwitcher.h"
@@ -16,6 +13,7 @@
 #include "org/ui/OrgUi.h"
 #include "org/ui/WaitCursor.h"
 #include "resources/AppraisalTemplates.h"
+#include "resources/ui/ListWindowParts.h"
 #include "resources/ui/TemplateListModel.h"
 #include "resources/ui/TfrmED.h"
 #include "resources/ui/TfrmEMDetail.h"
@@ -30,12 +28,7 @@ TfrmExamModel::TfrmExamModel(db::Database& db, QWidget* parent)
     setWindowTitle(tr("考核表模板"));
     setAttribute(Qt::WA_DeleteOnClose);
     tree_ = new TfrmEMTree(db, true, this);
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
+    grid_ = newRecordGrid(model_, this);
     grid_->horizontalHeader()->setSectionResizeMode(TemplateListModel::ColName,
                                                     QHeaderView::Stretch);
     for (int c : {TemplateListModel::ColTotal, TemplateListModel::ColNowTotal,
@@ -59,24 +52,8 @@ TfrmExamModel::TfrmExamModel(db::Database& db, QWidget* parent)
         entries_[e] = menu_->addAction(tr(texts[e]));
     }
 
-    auto* right = new QWidget(this);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(grid_);
-    rightLayout->addWidget(footer_);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {load_, add_, edit_, delete_, filter_, design_}) buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(exit_);
-    rightLayout->addLayout(buttons);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(tree_);
-    split->addWidget(right);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
-    split->setSizes({260, 640});
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split);
+    layOutListWindow(this, tree_, grid_, footer_, {load_, add_, edit_, delete_, filter_, design_},
+                     exit_);
 
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] {
         closeList();
@@ -85,24 +62,15 @@ TfrmExamModel::TfrmExamModel(db::Database& db, QWidget* parent)
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (load_->isEnabled()) LoadClick();
     });
-    connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (isListOpen()) menu_->popup(grid_->viewport()->mapToGlobal(pos));
-    });
-    connect(grid_, &QTableView::doubleClicked, this, [this] {
-        if (isListOpen()) DesignClick();
-    });
+    wireGridMenu(
+        this, grid_, menu_, [this] { return isListOpen(); }, [this] { DesignClick(); });
     connect(load_, &QPushButton::clicked, this, &TfrmExamModel::LoadClick);
     connect(add_, &QPushButton::clicked, this, &TfrmExamModel::AddClick);
     connect(edit_, &QPushButton::clicked, this, &TfrmExamModel::EditClick);
     connect(delete_, &QPushButton::clicked, this, &TfrmExamModel::DeleteClick);
     connect(filter_, &QPushButton::clicked, this, &TfrmExamModel::FilterClick);
     connect(design_, &QPushButton::clicked, this, &TfrmExamModel::DesignClick);
-    connect(exit_, &QPushButton::clicked, this, [this] {
-        if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
-            frame->close();
-        else
-            close();
-    });
+    connect(exit_, &QPushButton::clicked, this, [this] { closeListWindow(this); });
     connect(entries_[AddTemplate], &QAction::triggered, this, &TfrmExamModel::AddClick);
     connect(entries_[EditTemplate], &QAction::triggered, this, &TfrmExamModel::EditClick);
     connect(entries_[DeleteTemplate], &QAction::triggered, this, &TfrmExamModel::DeleteClick);
@@ -117,8 +85,7 @@ TfrmExamModel::TfrmExamModel(db::Database& db, QWidget* parent)
 }
 
 int TfrmExamModel::currentRow() const {
-    const QModelIndex i = grid_->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return currentGridRow(grid_);
 }
 
 void TfrmExamModel::closeList() {
@@ -139,9 +106,7 @@ void TfrmExamModel::showCount() {
 }
 
 void TfrmExamModel::selectRow(int row) {
-    if (row < 0 || row >= model_->rowCount()) return;
-    grid_->setCurrentIndex(model_->index(row, 0));
-    grid_->selectRow(row);
+    selectGridRow(grid_, row);
 }
 
 void TfrmExamModel::LoadClick() {
@@ -217,17 +182,7 @@ void TfrmExamModel::DeleteClick() {
 
 void TfrmExamModel::FilterClick() {
     if (!isListOpen()) return;
-    TfrmEMFilter::stored() = {};
-    model_->setFilter({});
-    TfrmEMFilter dialog(this);
-    if (dialog.exec() == QDialog::Accepted) {
-        const auto r =
-            BuildTemplateFilter(dialog.isOn(), dialog.isByName(), dialog.name(), dialog.flagOnly());
-        if (r.filter) {
-            TfrmEMFilter::stored() = *r.filter;
-            model_->setFilter(*r.filter);
-        }
-    }
+    TfrmEMFilter::filterList(model_, this);
     selectRow(0);
     showCount();
 }

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QUrl>
@@ -26,6 +25,7 @@
 #include "org/ui/WaitCursor.h"
 #include "resources/KpiLibrary.h"
 #include "resources/ui/KpiListModel.h"
+#include "resources/ui/ListWindowParts.h"
 #include "resources/ui/TfrmCC.h"
 #include "resources/ui/TfrmCCTree.h"
 #include "resources/ui/TfrmCCTree2.h"
@@ -45,12 +45,7 @@ TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent)
     tabs_->addTab(treeA_, tr("指标分类A"));
     tabs_->addTab(treeB_, tr("指标分类B"));
 
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
+    grid_ = newRecordGrid(model_, this);
     grid_->horizontalHeader()->setSectionResizeMode(KpiListModel::ColName, QHeaderView::Stretch);
     grid_->horizontalHeader()->setSectionResizeMode(KpiListModel::ColPublic,
                                                     QHeaderView::ResizeToContents);
@@ -73,24 +68,8 @@ TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent)
         entries_[e] = menu_->addAction(tr(texts[e]));
     }
 
-    auto* right = new QWidget(this);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(grid_);
-    rightLayout->addWidget(footer_);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {load_, add_, edit_, delete_, filter_, scales_}) buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(exit_);
-    rightLayout->addLayout(buttons);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(tabs_);
-    split->addWidget(right);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
-    split->setSizes({260, 640});
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split);
+    layOutListWindow(this, tabs_, grid_, footer_, {load_, add_, edit_, delete_, filter_, scales_},
+                     exit_);
 
     for (ClassTreeView* tree :
          {static_cast<ClassTreeView*>(treeA_), static_cast<ClassTreeView*>(treeB_)}) {
@@ -106,24 +85,15 @@ TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent)
         closeList();
         updateButtons();
     });
-    connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (isListOpen()) menu_->popup(grid_->viewport()->mapToGlobal(pos));
-    });
-    connect(grid_, &QTableView::doubleClicked, this, [this] {
-        if (isListOpen()) EditClick();
-    });
+    wireGridMenu(
+        this, grid_, menu_, [this] { return isListOpen(); }, [this] { EditClick(); });
     connect(load_, &QPushButton::clicked, this, &TfrmKPI::LoadClick);
     connect(add_, &QPushButton::clicked, this, &TfrmKPI::AddClick);
     connect(edit_, &QPushButton::clicked, this, &TfrmKPI::EditClick);
     connect(delete_, &QPushButton::clicked, this, &TfrmKPI::DeleteClick);
     connect(filter_, &QPushButton::clicked, this, &TfrmKPI::FilterClick);
     connect(scales_, &QPushButton::clicked, this, &TfrmKPI::ScalesClick);
-    connect(exit_, &QPushButton::clicked, this, [this] {
-        if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
-            frame->close();
-        else
-            close();
-    });
+    connect(exit_, &QPushButton::clicked, this, [this] { closeListWindow(this); });
     connect(entries_[AddKpi], &QAction::triggered, this, &TfrmKPI::AddClick);
     connect(entries_[EditKpi], &QAction::triggered, this, &TfrmKPI::EditClick);
     connect(entries_[DeleteKpi], &QAction::triggered, this, &TfrmKPI::DeleteClick);
@@ -146,8 +116,7 @@ ClassTreeView* TfrmKPI::activeTree() const {
 }
 
 int TfrmKPI::currentRow() const {
-    const QModelIndex i = grid_->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return currentGridRow(grid_);
 }
 
 void TfrmKPI::closeList() {
@@ -168,9 +137,7 @@ void TfrmKPI::showCount() {
 }
 
 void TfrmKPI::selectRow(int row) {
-    if (row < 0 || row >= model_->rowCount()) return;
-    grid_->setCurrentIndex(model_->index(row, 0));
-    grid_->selectRow(row);
+    selectGridRow(grid_, row);
 }
 
 void TfrmKPI::LoadClick() {

@@ -1,0 +1,75 @@
+#include "resources/ui/ListWindowParts.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zelta::resources {
+
+QTableView* newRecordGrid(QAbstractItemModel* model, QWidget* parent) {
+    auto* grid = new QTableView(parent);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    return grid;
+}
+
+void layOutListWindow(QWidget* window, QWidget* left, QTableView* grid, QLabel* footer,
+                      std::initializer_list<QPushButton*> buttons, QPushButton* exit) {
+    auto* right = new QWidget(window);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(grid);
+    rightLayout->addWidget(footer);
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : buttons) row->addWidget(b);
+    row->addStretch();
+    row->addWidget(exit);
+    rightLayout->addLayout(row);
+    auto* split = new QSplitter(Qt::Horizontal, window);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    split->setSizes({260, 640});
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(split);
+}
+
+void wireGridMenu(QWidget* window, QTableView* grid, QMenu* menu, std::function<bool()> isOpen,
+                  std::function<void()> onDoubleClick) {
+    QObject::connect(grid, &QWidget::customContextMenuRequested, window,
+                     [grid, menu, isOpen](const QPoint& pos) {
+                         if (isOpen()) menu->popup(grid->viewport()->mapToGlobal(pos));
+                     });
+    QObject::connect(grid, &QTableView::doubleClicked, window, [isOpen, onDoubleClick] {
+        if (isOpen()) onDoubleClick();
+    });
+}
+
+void closeListWindow(QWidget* window) {
+    if (QWidget* frame = window->parentWidget(); frame && frame->inherits("QMdiSubWindow"))
+        frame->close();
+    else
+        window->close();
+}
+
+int currentGridRow(const QTableView* grid) {
+    const QModelIndex i = grid->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void selectGridRow(QTableView* grid, int row) {
+    if (row < 0 || row >= grid->model()->rowCount()) return;
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+    grid->selectRow(row);
+}
+
+}  // namespace zelta::resources

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+
+class QAbstractItemModel;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+namespace zelta::resources {
+
+// Pieces shared by the windows that load a list of records for the class picked in a tree on
+// the left: the read-only row grid, the tree | grid+footer+buttons layout, and closing.
+
+// A grid over `model` that selects one whole row and never edits in place.
+QTableView* newRecordGrid(QAbstractItemModel* model, QWidget* parent);
+
+// The tree (or tab of trees) on the left; on the right the grid, the footer and a button row
+// with `exit` alone at its end.
+void layOutListWindow(QWidget* window, QWidget* left, QTableView* grid, QLabel* footer,
+                      std::initializer_list<QPushButton*> buttons, QPushButton* exit);
+
+// While `isOpen()`, a right click on the grid pops up `menu` and a double click runs
+// `onDoubleClick`.
+void wireGridMenu(QWidget* window, QTableView* grid, QMenu* menu, std::function<bool()> isOpen,
+                  std::function<void()> onDoubleClick);
+
+// Closes the window, or the MDI frame around it.
+void closeListWindow(QWidget* window);
+
+// The grid's current row, -1 without one.
+int currentGridRow(const QTableView* grid);
+
+// Makes `row` current and selected; a row outside the model is ignored.
+void selectGridRow(QTableView* grid, int row);
+
+}  // namespace zelta::resources
