@@ -9,6 +9,7 @@
 #include "exchange/CellFormat.h"
 #include "exchange/CellRange.h"
 #include "exchange/SheetReader.h"
+#include "org/StaffRegister.h"
 
 namespace zelta::exchange {
 
@@ -24,25 +25,15 @@ StaffSheetColumn date(const char* heading, const char* column) {
     return {QString::fromUtf8(heading), QString::fromLatin1(column), true, false};
 }
 
-QVariant nullText() {
-    return QVariant(QMetaType::fromType<QString>());
-}
-QVariant textOrNull(const QString& s) {
-    return s.isEmpty() ? nullText() : QVariant(s);
-}
-
 // Staff numbers that differ only in letter case are the same number (as for the staff form).
 QString numberKey(const QString& number) {
     return number.toLower();
 }
 
-// What a suspended employee has for unit and post.
-const QString kBlank = QStringLiteral(" ");
-
-QString columnList() {
+QStringList sheetColumnNames() {
     QStringList columns;
     for (const StaffSheetColumn& c : staffSheetColumns()) columns << c.column;
-    return columns.join(QLatin1Char(','));
+    return columns;
 }
 
 class StaffImport {
@@ -61,8 +52,9 @@ class StaffImport {
     };
 
     void importRows();
-    // Decides about sheet row `r`; for a row to import fills `params` and `key`.
-    Verdict examine(int r, const QSet<QString>& pending, db::Params& params, QString& key) const;
+    // Decides about sheet row `r`; for a row to import fills `record` and `key`.
+    Verdict examine(int r, const QSet<QString>& pending, org::EmployeeRecord& record,
+                    QString& key) const;
     static void count(Verdict verdict, StaffImportResult& into);
     bool reportProgress(int row);
     // Rows first..end in one transaction; counted only when committed.
@@ -77,7 +69,7 @@ class StaffImport {
     const int m_chunk;
     StaffImportResult m_result;
     QSet<QString> m_taken;
-    std::optional<db::Statement> m_insert;
+    std::optional<org::EmployeeInserter> m_inserter;
 };
 
 StaffImportResult StaffImport::run() {
@@ -99,16 +91,10 @@ void StaffImport::importRows() {
         QSqlQuery q = m_db.run(QStringLiteral("select E_Num from Employee order by E_ID"));
         while (q.next()) m_taken.insert(numberKey(q.value(0).toString()));
     }
-    const QString marks =
-        QStringList(QList<QString>(staffSheetColumns().size(), QStringLiteral("?")))
-            .join(QLatin1Char(','));
-    // One statement prepared once for all rows, over the sheet's columns alone: the register's
-    // own insert for a single employee prepares anew and binds every column by name for each
-    // row, which at ten thousand rows costs several times the import itself. The row it
-    // writes is the same: suspended, with a blank unit and post.
-    m_insert = m_db.prepare(
-        QStringLiteral("insert into Employee(%1,E_State,E_Admin,E_Dpt,E_Post) values (%2,1,0,?,?)")
-            .arg(columnList(), marks));
+    // The register's own insert over the sheet's columns, prepared once for every row: an
+    // imported employee is suspended, with a blank unit and post, like one created without a
+    // post.
+    m_inserter.emplace(m_db, sheetColumnNames());
 
     if (m_progress && !m_progress(0, m_result.total)) {
         m_result.cancelled = true;
@@ -148,12 +134,12 @@ StaffImport::Attempt StaffImport::inOneTransaction(int first, int end) {
         if (m_db.inTransaction()) m_db.rollback();
         m_db.begin();
         for (int i = first; i <= end; ++i) {
-            db::Params params;
+            org::EmployeeRecord record;
             QString key;
-            const Verdict v = examine(i, pending, params, key);
+            const Verdict v = examine(i, pending, record, key);
             if (v == Verdict::Ready) {
                 current = i;
-                m_insert->execute(params);
+                m_inserter->insert(record, std::nullopt);
                 current = 0;
                 pending.insert(key);
             }
@@ -176,23 +162,21 @@ StaffImport::Attempt StaffImport::inOneTransaction(int first, int end) {
     return a;
 }
 
-StaffImport::Verdict StaffImport::examine(int r, const QSet<QString>& pending, db::Params& params,
-                                          QString& key) const {
+StaffImport::Verdict StaffImport::examine(int r, const QSet<QString>& pending,
+                                          org::EmployeeRecord& record, QString& key) const {
     const QString number = m_grid.cell(r, 1).trimmed();
     const QString name = m_grid.cell(r, 2).trimmed();
     if (number.isEmpty() || name.isEmpty()) return Verdict::Incomplete;
     key = numberKey(number);
     if (m_taken.contains(key) || pending.contains(key)) return Verdict::Taken;
     const auto& columns = staffSheetColumns();
-    params.reserve(static_cast<qsizetype>(columns.size()) + 2);
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         const QString cell = m_grid.cell(r, c + 1);
         if (columns[c].isDate)
-            params << db::dateValue(staffSheetDate(cell));
+            record.setValue(columns[c].column, staffSheetDate(cell));
         else
-            params << textOrNull(columns[c].trimmed ? cell.trimmed() : cell);
+            record.setValue(columns[c].column, columns[c].trimmed ? cell.trimmed() : cell);
     }
-    params << kBlank << kBlank;
     return Verdict::Ready;
 }
 
@@ -217,16 +201,16 @@ bool StaffImport::reportProgress(int row) {
 
 void StaffImport::oneByOne(int first, int last) {
     for (int i = first; i <= last; ++i) {
-        db::Params params;
+        org::EmployeeRecord record;
         QString key;
-        const Verdict v = examine(i, {}, params, key);
+        const Verdict v = examine(i, {}, record, key);
         if (v != Verdict::Ready) {
             count(v, m_result);
         } else {
             try {
                 if (m_db.inTransaction()) m_db.rollback();
                 m_db.begin();
-                m_insert->execute(params);
+                m_inserter->insert(record, std::nullopt);
                 m_db.commit();
                 m_taken.insert(key);
                 ++m_result.imported;
@@ -303,7 +287,9 @@ std::optional<SheetBuilder> buildStaffSheet(db::Database& db, const std::vector<
             params << ids[first + i];
         }
         QHash<qint64, QStringList> values;
-        QSqlQuery q = db.run(select.arg(columnList(), marks.join(QLatin1Char(','))), params);
+        QSqlQuery q = db.run(
+            select.arg(sheetColumnNames().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+            params);
         while (q.next()) {
             QStringList line;
             line.reserve(width);

@@ -137,18 +137,63 @@ EmployeeRecord EmployeeRecord::fromRow(const db::Row& row) {
     return r;
 }
 
+namespace {
+
+bool isEditable(const Field& f) {
+    return f.kind != Kind::Id && f.column != QLatin1String("E_State") &&
+           f.column != QLatin1String("E_Dpt") && f.column != QLatin1String("E_Post");
+}
+
+}  // namespace
+
 const QStringList& EmployeeRecord::editableColumns() {
     static const QStringList c = [] {
         QStringList out;
         for (const Field& f : fields()) {
-            if (f.kind == Kind::Id || f.column == QLatin1String("E_State") ||
-                f.column == QLatin1String("E_Dpt") || f.column == QLatin1String("E_Post"))
-                continue;
+            if (!isEditable(f)) continue;
             out << f.column;
         }
         return out;
     }();
     return c;
+}
+
+std::vector<int> EmployeeRecord::positionsOf(const QStringList& columns) {
+    std::vector<int> out;
+    out.reserve(columns.size());
+    for (const QString& c : columns) {
+        const Field* f = findField(c);
+        out.push_back(f ? int(f - fields().data()) : -1);
+    }
+    return out;
+}
+
+QVariantList EmployeeRecord::valuesAt(const std::vector<int>& positions) const {
+    QVariantList out;
+    out.reserve(qsizetype(positions.size()));
+    for (int p : positions) {
+        if (p < 0) {
+            out << QVariant();
+            continue;
+        }
+        const Field& f = fields()[size_t(p)];
+        if (f.kind == Kind::Bytes)
+            out << (photo.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
+                                    : QVariant(photo));
+        // Number and name are stored trimmed so the login name always equals the staff number.
+        else if (f.column == QLatin1String("E_Num"))
+            out << num.trimmed();
+        else if (f.column == QLatin1String("E_Name"))
+            out << name.trimmed();
+        else
+            out << f.get(*this);
+    }
+    return out;
+}
+
+QVariantList EmployeeRecord::editableValues() const {
+    static const std::vector<int> positions = positionsOf(editableColumns());
+    return valuesAt(positions);
 }
 
 const QStringList& EmployeeRecord::allColumns() {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <vector>
 
 #include "db/Row.h"
 
@@ -48,6 +49,12 @@ struct EmployeeRecord {
     // The columns the staff form edits and the operations write on save, in table order:
     // everything but E_ID, E_State, E_Dpt and E_Post.
     static const QStringList& editableColumns();
+    // The values to write for `columns` (positions from positionsOf), in the same order:
+    // number and name trimmed, an empty photo as null. Read by position, so loops over many
+    // rows pay no name lookups.
+    static std::vector<int> positionsOf(const QStringList& columns);
+    QVariantList valuesAt(const std::vector<int>& positions) const;
+    QVariantList editableValues() const;
     // Every column this record carries (E_ID first).
     static const QStringList& allColumns();
 };

@@ -24,14 +24,6 @@ QString withEngineText(const QString& fixed) {
 // Both the blank of a suspended employee's unit and post.
 const QString kBlank = QStringLiteral(" ");
 
-QVariant bindableColumn(const EmployeeRecord& r, const QString& column) {
-    if (column == QLatin1String("E_Num")) return r.num.trimmed();
-    if (column == QLatin1String("E_Name")) return r.name.trimmed();
-    if (column == QLatin1String("E_Photo"))
-        return r.photo.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(r.photo);
-    return r.value(column);
-}
-
 std::optional<int> stateOf(db::Database& db, qint64 eId) {
     const QVariant v =
         db.scalar(QStringLiteral("select E_State from Employee where E_ID=?"), {eId});
@@ -91,24 +83,37 @@ QString checkEmployee(db::Database& db, const EmployeeRecord& record) {
     return {};
 }
 
-qint64 insertEmployeeIn(db::Database& db, const EmployeeRecord& record,
-                        const std::optional<PostInfo>& post) {
-    const QStringList& editable = EmployeeRecord::editableColumns();
-    QStringList columns = editable;
+namespace {
+
+QString employeeInsertSql(QStringList columns) {
     columns << QStringLiteral("E_State") << QStringLiteral("E_Dpt") << QStringLiteral("E_Post");
-    db::Params params;
-    for (const QString& c : editable) params << bindableColumn(record, c);
-    params << (post ? 0 : 1) << (post ? post->unitName : kBlank) << (post ? post->name : kBlank);
     const QString marks =
         QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(',');
-    const qint64 eId = db.insertReturning(
-        QStringLiteral("insert into Employee(%1) values (%2)").arg(columns.join(','), marks),
-        params, QStringLiteral("E_ID"));
+    return QStringLiteral("insert into Employee(%1) values (%2) returning E_ID")
+        .arg(columns.join(','), marks);
+}
+
+}  // namespace
+
+EmployeeInserter::EmployeeInserter(db::Database& db, const QStringList& columns)
+    : db_(db),
+      positions_(EmployeeRecord::positionsOf(columns)),
+      insert_(db.prepare(employeeInsertSql(columns))) {}
+
+qint64 EmployeeInserter::insert(const EmployeeRecord& record, const std::optional<PostInfo>& post) {
+    db::Params params = record.valuesAt(positions_);
+    params << (post ? 0 : 1) << (post ? post->unitName : kBlank) << (post ? post->name : kBlank);
+    const qint64 eId = insert_.executeReturningId(params);
     if (post) {
-        writePlacement(db, eId, placementForPost(post->id, post->path, post->level));
-        createLogin(db, eId);
+        writePlacement(db_, eId, placementForPost(post->id, post->path, post->level));
+        createLogin(db_, eId);
     }
     return eId;
+}
+
+qint64 insertEmployeeIn(db::Database& db, const EmployeeRecord& record,
+                        const std::optional<PostInfo>& post) {
+    return EmployeeInserter(db).insert(record, post);
 }
 
 StaffOutcome CreateEmployee(db::Database& db, const EmployeeRecord& input,
@@ -134,11 +139,8 @@ StaffOutcome UpdateEmployee(db::Database& db, const EmployeeRecord& record) {
     if (const QString refusal = checkEmployee(db, record); !refusal.isEmpty())
         return StaffOutcome::warning(refusal);
     QStringList sets;
-    db::Params params;
-    for (const QString& c : EmployeeRecord::editableColumns()) {
-        sets << c + QStringLiteral("=?");
-        params << bindableColumn(record, c);
-    }
+    for (const QString& c : EmployeeRecord::editableColumns()) sets << c + QStringLiteral("=?");
+    db::Params params = record.editableValues();
     params << record.id;
     const QString update =
         QStringLiteral("update Employee set %1 where E_ID=?").arg(sets.join(','));

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "db/Database.h"
 #include "db/Outcome.h"
@@ -59,6 +60,22 @@ StaffOutcome CreateEmployee(db::Database& db, const EmployeeRecord& record,
 // post, his placement, login and rights. Throws db::DbError; the caller rolls back.
 qint64 insertEmployeeIn(db::Database& db, const EmployeeRecord& record,
                         const std::optional<PostInfo>& post);
+
+// The same writes through one statement prepared once, for loops over many employees (the
+// staff import): insertEmployeeIn is this with a single row. `columns` are the record's
+// columns written (the staff form writes every editable one; the import only those a sheet
+// carries, the others keep their defaults).
+class EmployeeInserter {
+  public:
+    explicit EmployeeInserter(db::Database& db,
+                              const QStringList& columns = EmployeeRecord::editableColumns());
+    qint64 insert(const EmployeeRecord& record, const std::optional<PostInfo>& post);
+
+  private:
+    db::Database& db_;
+    std::vector<int> positions_;
+    db::Statement insert_;
+};
 
 // Saves the editable columns of record.id; the login name follows the staff number. One
 // transaction: "保存失败!".
