@@ -4,21 +4,11 @@ namespace zelta::org {
 
 namespace {
 
-// The placement condition of a node: the unit's level column (the level is a number from
-// the node, checked, never text from the user) or the post column.
 BoundQuery nodeSelection(const QString& source, const TreeNode& node) {
-    QString where;
-    if (node.idClass == UnitNode) {
-        if (node.level < 0 || node.level > kMaxUnitLevel) return {};
-        where = QStringLiteral("ES_%1=?").arg(node.level);
-    } else if (node.idClass == PostNode) {
-        where = QStringLiteral("ES_Post=?");
-    } else {
-        return {};
-    }
-    return {QStringLiteral("select * from %1 where E_State=0 and E_ID in (select E_ID from EmpSys where %2) "
-                           "order by E_ID")
-                .arg(source, where),
+    if (node.idClass == RootNode) return {};
+    const QString where = placedUnderCondition(node.idClass, node.level);
+    if (where.isEmpty()) return {};
+    return {QStringLiteral("select * from %1 where %2 order by E_ID").arg(source, where),
             {node.id}};
 }
 
@@ -29,23 +19,46 @@ db::Rows run(db::Database& db, const BoundQuery& q) {
 
 }  // namespace
 
-BoundQuery staffOfNodeQuery(const TreeNode& node) { return nodeSelection(QStringLiteral("Employee"), node); }
+QString placedUnderCondition(int idClass, int level) {
+    QString column;
+    if (idClass == PostNode) {
+        column = QStringLiteral("ES_Post");
+    } else if ((idClass == UnitNode || idClass == RootNode) && level >= 0 &&
+               level <= kMaxUnitLevel) {
+        column = QStringLiteral("ES_%1").arg(level);
+    } else {
+        return {};
+    }
+    return QStringLiteral("E_State=0 and E_ID in (select E_ID from EmpSys where %1=?)").arg(column);
+}
 
-db::Rows ListStaffOfNode(db::Database& db, const TreeNode& node) { return run(db, staffOfNodeQuery(node)); }
+BoundQuery staffOfNodeQuery(const TreeNode& node) {
+    return nodeSelection(QStringLiteral("Employee"), node);
+}
 
-BoundQuery usersOfNodeQuery(const TreeNode& node) { return nodeSelection(QStringLiteral("V_User"), node); }
+db::Rows ListStaffOfNode(db::Database& db, const TreeNode& node) {
+    return run(db, staffOfNodeQuery(node));
+}
 
-db::Rows ListUsersOfNode(db::Database& db, const TreeNode& node) { return run(db, usersOfNodeQuery(node)); }
+BoundQuery usersOfNodeQuery(const TreeNode& node) {
+    return nodeSelection(QStringLiteral("V_User"), node);
+}
+
+db::Rows ListUsersOfNode(db::Database& db, const TreeNode& node) {
+    return run(db, usersOfNodeQuery(node));
+}
 
 qint64 FindUnitHead(db::Database& db, qint64 unitId, int level) {
     if (level < 0 || level > kMaxUnitLevel) return kNoHead;
     // Heads count only on posts directly under the unit; level 10 has no deeper column.
-    const QString holders = level > 9 ? QStringLiteral("ES_%1=?").arg(level)
-                                      : QStringLiteral("ES_%1=? and ES_%2=0").arg(level).arg(level + 1);
-    const db::Rows rows = db.select(QStringLiteral("select E_ID from Employee where E_State=0 and E_Admin<>0 and "
-                                                   "E_ID in (select E_ID from EmpSys where %1) order by E_ID")
-                                        .arg(holders),
-                                    {unitId});
+    const QString holders = level > 9
+                                ? QStringLiteral("ES_%1=?").arg(level)
+                                : QStringLiteral("ES_%1=? and ES_%2=0").arg(level).arg(level + 1);
+    const db::Rows rows =
+        db.select(QStringLiteral("select E_ID from Employee where E_State=0 and E_Admin<>0 and "
+                                 "E_ID in (select E_ID from EmpSys where %1) order by E_ID")
+                      .arg(holders),
+                  {unitId});
     if (rows.empty()) return kNoHead;
     if (rows.size() > 1) return kSeveralHeads;
     return rows.front().id(QStringLiteral("E_ID"));

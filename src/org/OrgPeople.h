@@ -15,6 +15,12 @@ struct BoundQuery {
     bool isNull() const { return sql.isEmpty(); }
 };
 
+// The condition "active and placed under the node": the level column of a unit (the root is
+// level 0) or the post column, with the node's id as its one value. The level is a number of
+// ours, checked here, never text from the user; empty for a level out of range or a node of
+// another class.
+QString placedUnderCondition(int idClass, int level);
+
 // Active employees under a node: anywhere below a unit, or on a post. Nothing for the root.
 // `level` is the node's ST_NowLevel.
 BoundQuery staffOfNodeQuery(const TreeNode& node);

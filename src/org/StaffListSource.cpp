@@ -1,6 +1,7 @@
 #include "org/StaffListSource.h"
 
 #include "db/SqlValue.h"
+#include "org/OrgPeople.h"
 #include "org/PathTree.h"
 
 namespace zelta::org {
@@ -40,19 +41,15 @@ SqlCondition staffListCondition(const StaffListSource& s, const StaffFilter& fil
             c.sql = QStringLiteral("1=0");
             break;
         case StaffListSource::Node:
-            if (s.nodeClass == PostNode) {
-                c.sql = QStringLiteral(
-                    "E_State=0 and E_ID in (select E_ID from EmpSys where ES_Post=?)");
-                c.params << s.nodeId;
-            } else if (s.nodeLevel >= 0 && s.nodeLevel <= kMaxUnitLevel &&
-                       (s.nodeClass == UnitNode || (s.nodeClass == RootNode && s.nodeLevel == 0))) {
-                // The level picks the column; it is a number of ours, checked above.
-                c.sql =
-                    QStringLiteral("E_State=0 and E_ID in (select E_ID from EmpSys where ES_%1=?)")
-                        .arg(s.nodeLevel);
-                c.params << s.nodeId;
-            } else {
+            // The root (level 0) lists everyone placed; a unit everyone under it.
+            if (s.nodeClass == RootNode && s.nodeLevel != 0) {
                 c.sql = QStringLiteral("1=0");
+            } else {
+                c.sql = placedUnderCondition(s.nodeClass, s.nodeLevel);
+                if (c.sql.isEmpty())
+                    c.sql = QStringLiteral("1=0");
+                else
+                    c.params << s.nodeId;
             }
             break;
         case StaffListSource::Suspended:
