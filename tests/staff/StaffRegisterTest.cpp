@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <utility>
 
 #include "StaffFixture.h"
 #include "db/PasswordHash.h"
@@ -35,6 +36,35 @@ std::optional<Placed> placementOf(db::Database& db, qint64 eId) {
 int functionCount(db::Database& db) {
     return db.scalar(QStringLiteral("select count(*) from Functions")).toInt();
 }
+
+// A fresh database holding the small staff organization, with a short way to hire onto a post.
+struct StaffDb {
+    TestDatabase t;
+    db::Database& db = t.db();
+    OrgFixture f{db};
+    StaffOrg o{f};
+
+    qint64 hire(const char* num, const char* name, const TreeNode& post) {
+        return org::CreateEmployee(db, person(QString::fromUtf8(num), QString::fromUtf8(name)),
+                                   post.id)
+            .eId;
+    }
+
+    // Puts the employee into an account set, a row his suspension or deletion must clear.
+    void giveAccountSet(qint64 eId) {
+        db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,1,1)"),
+                {eId});
+    }
+
+    // A01 甲 and B01 乙, colleagues on the level-4 post, each in an account set.
+    std::pair<qint64, qint64> colleaguesInAccountSets() {
+        const qint64 a = hire("A01", "甲", o.l3Post);
+        const qint64 b = hire("B01", "乙", o.l3Post);
+        giveAccountSet(a);
+        giveAccountSet(b);
+        return {a, b};
+    }
+};
 
 }  // namespace
 
@@ -91,10 +121,9 @@ TEST(StaffRegister, CreateOnPostWritesPlacementLoginAndRightsAtEveryDepth) {
 }
 
 TEST(StaffRegister, SaveChecksRefuseInOrderAndWriteNothing) {
-    TestDatabase t;
-    auto& db = t.db();
-    OrgFixture f(db);
-    StaffOrg o(f);
+    StaffDb s;
+    auto& db = s.db;
+    const StaffOrg& o = s.o;
     ASSERT_TRUE(
         org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.hqPost.id));
 
@@ -131,10 +160,9 @@ TEST(StaffRegister, SaveChecksRefuseInOrderAndWriteNothing) {
 }
 
 TEST(StaffRegister, CreateStandsOrFallsAsAWhole) {
-    TestDatabase t;
-    auto& db = t.db();
-    OrgFixture f(db);
-    StaffOrg o(f);
+    StaffDb s;
+    auto& db = s.db;
+    const StaffOrg& o = s.o;
     // A stray login of that name (left by an older program) makes the login insert fail:
     // nothing of the employee may stay behind.
     db.exec(QStringLiteral("insert into UserTable(E_ID,U_Name,UR_DBRight) values (99999,'x77',1)"));
@@ -158,10 +186,9 @@ TEST(StaffRegister, CreateStandsOrFallsAsAWhole) {
 }
 
 TEST(StaffRegister, CreateWithoutPostMakesASuspendedEmployee) {
-    TestDatabase t;
-    auto& db = t.db();
-    OrgFixture f(db);
-    StaffOrg o(f);
+    StaffDb s;
+    auto& db = s.db;
+    const StaffOrg& o = s.o;
     const auto out = org::CreateEmployee(db, person(QStringLiteral("I01"), QStringLiteral("导入")),
                                          std::nullopt);
     ASSERT_TRUE(out) << out.message().toStdString();
@@ -179,14 +206,11 @@ TEST(StaffRegister, CreateWithoutPostMakesASuspendedEmployee) {
 }
 
 TEST(StaffRegister, EditSavesFieldsAndTheLoginNameFollowsTheStaffNumber) {
-    TestDatabase t;
-    auto& db = t.db();
-    OrgFixture f(db);
-    StaffOrg o(f);
-    const qint64 a =
-        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.hqPost.id)
-            .eId;
-    org::CreateEmployee(db, person(QStringLiteral("B01"), QStringLiteral("乙")), o.hqPost.id);
+    StaffDb s;
+    auto& db = s.db;
+    const StaffOrg& o = s.o;
+    const qint64 a = s.hire("A01", "甲", o.hqPost);
+    s.hire("B01", "乙", o.hqPost);
 
     auto e = *org::readEmployee(db, a);
     // Keeping his own number is accepted.
@@ -223,18 +247,9 @@ TEST(StaffRegister, EditSavesFieldsAndTheLoginNameFollowsTheStaffNumber) {
 }
 
 TEST(StaffRegister, SuspendRemovesPlacementLoginRightsAndAccountSets) {
-    TestDatabase t;
-    auto& db = t.db();
-    OrgFixture f(db);
-    StaffOrg o(f);
-    const qint64 a =
-        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id)
-            .eId;
-    const qint64 b =
-        org::CreateEmployee(db, person(QStringLiteral("B01"), QStringLiteral("乙")), o.l3Post.id)
-            .eId;
-    db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,1,1)"), {a});
-    db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,1,1)"), {b});
+    StaffDb s;
+    auto& db = s.db;
+    const auto [a, b] = s.colleaguesInAccountSets();
 
     ASSERT_TRUE(org::SuspendEmployee(db, a));
     const auto e = *org::readEmployee(db, a);
@@ -251,13 +266,10 @@ TEST(StaffRegister, SuspendRemovesPlacementLoginRightsAndAccountSets) {
 }
 
 TEST(StaffRegister, ReinstatePutsASuspendedEmployeeBackOnAnotherPost) {
-    TestDatabase t;
-    auto& db = t.db();
-    OrgFixture f(db);
-    StaffOrg o(f);
-    const qint64 a =
-        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id)
-            .eId;
+    StaffDb s;
+    auto& db = s.db;
+    const StaffOrg& o = s.o;
+    const qint64 a = s.hire("A01", "甲", o.l3Post);
     ASSERT_TRUE(org::SuspendEmployee(db, a));
 
     ASSERT_TRUE(org::ReinstateEmployee(db, a, o.hqPost.id));
@@ -288,13 +300,10 @@ TEST(StaffRegister, ReinstatePutsASuspendedEmployeeBackOnAnotherPost) {
 }
 
 TEST(StaffRegister, FailedReinstatementLeavesHimSuspended) {
-    TestDatabase t;
-    auto& db = t.db();
-    OrgFixture f(db);
-    StaffOrg o(f);
-    const qint64 a =
-        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id)
-            .eId;
+    StaffDb s;
+    auto& db = s.db;
+    const StaffOrg& o = s.o;
+    const qint64 a = s.hire("A01", "甲", o.l3Post);
     ASSERT_TRUE(org::SuspendEmployee(db, a));
     // Someone else's stray login blocks the login name: the placement written before it
     // must go too.
@@ -310,13 +319,11 @@ TEST(StaffRegister, FailedReinstatementLeavesHimSuspended) {
 }
 
 TEST(StaffRegister, MoveRewritesPlacementAndNamesButKeepsTheLogin) {
-    TestDatabase t;
-    auto& db = t.db();
-    OrgFixture f(db);
-    StaffOrg o(f);
-    const qint64 a =
-        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id)
-            .eId;
+    StaffDb s;
+    auto& db = s.db;
+    const StaffOrg& o = s.o;
+    OrgFixture& f = s.f;
+    const qint64 a = s.hire("A01", "甲", o.l3Post);
     org::setPassword(db, a, QStringLiteral("secret"));
     org::setDataScope(db, a, 2);
     const QString hash =
@@ -355,19 +362,9 @@ TEST(StaffRegister, MoveRewritesPlacementAndNamesButKeepsTheLogin) {
 }
 
 TEST(StaffRegister, DeleteRemovesEveryDependentRowAndKeepsHistory) {
-    TestDatabase t;
-    auto& db = t.db();
-    OrgFixture f(db);
-    StaffOrg o(f);
-    const qint64 a =
-        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id)
-            .eId;
-    const qint64 b =
-        org::CreateEmployee(db, person(QStringLiteral("B01"), QStringLiteral("乙")), o.l3Post.id)
-            .eId;
-    for (qint64 id : {a, b})
-        db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,1,1)"),
-                {id});
+    StaffDb s;
+    auto& db = s.db;
+    const auto [a, b] = s.colleaguesInAccountSets();
     db.exec(QStringLiteral("insert into ExamObject(EIF_ID,EO_Class,EO_Accept) values (1,1,?)"),
             {a});
     db.exec(
@@ -393,15 +390,12 @@ TEST(StaffRegister, DeleteRemovesEveryDependentRowAndKeepsHistory) {
 }
 
 TEST(StaffRegister, DeleteRunsInTheRegisterOrder) {
-    TestDatabase t;
-    if (t.isPostgres()) GTEST_SKIP() << "the order is watched with SQLite triggers";
-    auto& db = t.db();
-    OrgFixture f(db);
-    StaffOrg o(f);
-    const qint64 a =
-        org::CreateEmployee(db, person(QStringLiteral("A01"), QStringLiteral("甲")), o.l3Post.id)
-            .eId;
-    db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,1,1)"), {a});
+    StaffDb s;
+    if (s.t.isPostgres()) GTEST_SKIP() << "the order is watched with SQLite triggers";
+    auto& db = s.db;
+    const StaffOrg& o = s.o;
+    const qint64 a = s.hire("A01", "甲", o.l3Post);
+    s.giveAccountSet(a);
     db.exec(QStringLiteral(
         "create table DeleteLog (n integer primary key autoincrement, t varchar(32))"));
     for (const char* table : {"EmpSys", "ExamEmpAccTem", "UserTable", "UserRight", "Employee"})

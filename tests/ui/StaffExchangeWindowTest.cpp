@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QSet>
 
+#include "StaffUiFixture.h"
 #include "UiTestSupport.h"
-#include "db/Invariants.h"
 #include "exchange/SheetReader.h"
 #include "exchange/StaffExchange.h"
 #include "exchange/ui/StaffExchangeCommands.h"
@@ -23,19 +23,13 @@ using namespace zelta;
 using app::Prompter;
 using org::TfrmEmpInfo;
 using org::TreeNode;
-using test::OrgFixture;
+using test::expectSound;
+using test::numbersIn;
 
 namespace {
 
 QString fixturePath(const char* name) {
     return QDir(QStringLiteral(ZELTA_FIXTURES_DIR "/exchange")).filePath(QString::fromUtf8(name));
-}
-
-QStringList numbersIn(const org::StaffListModel& m) {
-    QStringList out;
-    for (int r = 0; r < m.rowCount(); ++r)
-        out << m.index(r, org::StaffListModel::Num).data().toString();
-    return out;
 }
 
 // Every column of every employee, to show that a refused import changed nothing.
@@ -49,23 +43,10 @@ QStringList employeeTable(db::Database& db) {
     return out;
 }
 
-void expectSound(db::Database& db) {
-    const QStringList faults = db::invariants::check(db);
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-}
-
-class StaffExchangeWindow : public test::UiTest {
+class StaffExchangeWindow : public test::StaffUiTest {
   protected:
     void SetUp() override {
-        UiTest::SetUp();
-        OrgFixture f(db());
-        sales = f.unit(f.root(), QStringLiteral("销售部"));
-        clerk = f.post(sales, QStringLiteral("销售员"));
-        north = f.unit(sales, QStringLiteral("北区"));
-        northPost = f.post(north, QStringLiteral("北区经理"));
-        zhang = f.employee(sales, clerk, QStringLiteral("张三"), true);
-        li = f.employee(sales, clerk, QStringLiteral("李四"));
-        wang = f.employee(north, northPost, QStringLiteral("王五"));
+        StaffUiTest::SetUp();
         exchange::registerStaffExchangeCommands();
     }
 
@@ -96,8 +77,6 @@ class StaffExchangeWindow : public test::UiTest {
         return db().scalar(QStringLiteral("select count(*) from Employee")).toInt();
     }
 
-    TreeNode sales, clerk, north, northPost;
-    qint64 zhang = 0, li = 0, wang = 0;
     QTemporaryDir dir;
 };
 

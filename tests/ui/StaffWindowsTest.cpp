@@ -14,9 +14,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "StaffUiFixture.h"
 #include "UiTestSupport.h"
 #include "app/ActionIndex.h"
-#include "db/Invariants.h"
 #include "org/DataDictionary.h"
 #include "org/OrgFixture.h"
 #include "org/StaffListModel.h"
@@ -37,8 +37,9 @@ using namespace zelta;
 using org::TfrmEmpDetail;
 using org::TfrmEmpInfo;
 using org::TreeNode;
+using test::expectSound;
+using test::numbersIn;
 using test::onModal;
-using test::OrgFixture;
 
 namespace {
 
@@ -59,40 +60,13 @@ void retype(QWidget* w, const QString& text) {
     typeInto(e, text);
 }
 
-QStringList numbersIn(const org::StaffListModel& m) {
-    QStringList out;
-    for (int r = 0; r < m.rowCount(); ++r)
-        out << m.index(r, org::StaffListModel::Num).data().toString();
-    return out;
-}
-
-void expectSound(db::Database& db) {
-    const QStringList faults = db::invariants::check(db);
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-}
-
-class StaffWindows : public test::UiTest {
+class StaffWindows : public test::StaffUiTest {
   protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        OrgFixture f(db());
-        sales = f.unit(f.root(), QStringLiteral("销售部"));
-        clerk = f.post(sales, QStringLiteral("销售员"));
-        north = f.unit(sales, QStringLiteral("北区"));
-        northPost = f.post(north, QStringLiteral("北区经理"));
-        zhang = f.employee(sales, clerk, QStringLiteral("张三"), true);
-        li = f.employee(sales, clerk, QStringLiteral("李四"));
-        wang = f.employee(north, northPost, QStringLiteral("王五"));
-    }
-
     QString numOf(qint64 eId) {
         return db()
             .scalar(QStringLiteral("select E_Num from Employee where E_ID=?"), {eId})
             .toString();
     }
-
-    TreeNode sales, clerk, north, northPost;
-    qint64 zhang = 0, li = 0, wang = 0;
 };
 
 }  // namespace
