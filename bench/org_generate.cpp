@@ -18,8 +18,8 @@
 #include <stdexcept>
 
 #include "db/Database.h"
-#include "db/Invariants.h"
-#include "db/OrgGenerator.h"
+#include "setup/Invariants.h"
+#include "setup/OrgGenerator.h"
 #include "db/Schema.h"
 #include "db/ShippedRows.h"
 #include "db/Transaction.h"
@@ -66,8 +66,8 @@ FloorInput floorInput(db::Database& db) {
     return in;
 }
 
-void writeFloor(QSqlDatabase qdb, const db::OrgGeneratorParams& params, const FloorInput& in) {
-    const db::OrgPlan plan = db::planOrganization(params);
+void writeFloor(QSqlDatabase qdb, const setup::OrgGeneratorParams& params, const FloorInput& in) {
+    const setup::OrgPlan plan = setup::planOrganization(params);
     if (!qdb.transaction()) throw std::runtime_error("begin failed");
 
     QSqlQuery node(qdb), organize(qdb), post(qdb), root(qdb), employee(qdb), empSys(qdb), login(qdb), right(qdb);
@@ -193,7 +193,7 @@ QString rowCounts(db::Database& db) {
 double g_lastRatio = 0;
 
 void BM_OrgGenerate(benchmark::State& state) {
-    const db::OrgGeneratorParams params;
+    const setup::OrgGeneratorParams params;
     double generatorSeconds = 0, floorSeconds = 0;
     std::int64_t n = 0;
     for (auto _ : state) {
@@ -203,7 +203,7 @@ void BM_OrgGenerate(benchmark::State& state) {
             auto f = freshDatabase();
             QElapsedTimer t;
             t.start();
-            db::generateOrganization(*f->db, params);
+            setup::generateOrganization(*f->db, params);
             gen = t.nsecsElapsed() / 1e9;
             genRows = rowCounts(*f->db);
         };
@@ -245,9 +245,9 @@ BENCHMARK(BM_OrgGenerate)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 // The checker over the same organization, for scale: it must stay a few set-based reads.
 void BM_CheckGeneratedOrganization(benchmark::State& state) {
     auto f = freshDatabase();
-    db::generateOrganization(*f->db, db::OrgGeneratorParams{});
+    setup::generateOrganization(*f->db, setup::OrgGeneratorParams{});
     for (auto _ : state) {
-        const QStringList problems = db::invariants::check(*f->db);
+        const QStringList problems = setup::invariants::check(*f->db);
         if (!problems.isEmpty()) {
             state.SkipWithError(problems.front().toStdString().c_str());
             return;

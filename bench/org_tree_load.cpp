@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "db/Database.h"
-#include "db/OrgGenerator.h"
+#include "setup/OrgGenerator.h"
 #include "db/Schema.h"
 #include "org/PathTree.h"
 
@@ -37,13 +37,13 @@ BenchDb& benchDb() {
         auto* d = new BenchDb;
         d->db = db::Database::createSqlite(d->dir.filePath(QStringLiteral("tree.db")), QStringLiteral("bench"));
         db::schema::create(*d->db);
-        db::OrgGeneratorParams params;
+        setup::OrgGeneratorParams params;
         params.units = 1250;
         params.levels = 4;
         params.minPostsPerUnit = 3;
         params.maxPostsPerUnit = 3;
         params.employees = 0;
-        db::generateOrganization(*d->db, params);
+        setup::generateOrganization(*d->db, params);
         d->nodes = d->db->scalar(QStringLiteral("select count(*) from SysTree")).toInt();
         return d;
     }();

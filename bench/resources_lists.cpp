@@ -17,7 +17,7 @@
 #include <random>
 
 #include "db/Database.h"
-#include "db/OrgGenerator.h"
+#include "setup/OrgGenerator.h"
 #include "db/Schema.h"
 #include "db/ShippedRows.h"
 #include "db/Transaction.h"
@@ -35,7 +35,7 @@ const QString kPassword = QStringLiteral("bench");
 struct Org {
     QTemporaryDir dir;
     std::unique_ptr<db::Database> db;
-    db::GeneratedOrg org;
+    setup::GeneratedOrg org;
     org::TreeNode cls;
     qint64 user = 0;
 };
@@ -47,7 +47,7 @@ Org& organization() {
         db::schema::create(*p->db);
         db::inTransaction(
             *p->db, [&] { db::shipped::fillInitialRows(*p->db, QStringLiteral("基准公司")); });
-        p->org = db::generateOrganization(*p->db);
+        p->org = setup::generateOrganization(*p->db);
         const org::TreeNode root = *org::LoadTree(*p->db, org::TreeKind::KpiClassA).root;
         p->cls = *org::AddTreeNode(*p->db, org::TreeKind::KpiClassA, root, org::Placing::Child,
                                    QStringLiteral("通用"))

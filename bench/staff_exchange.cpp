@@ -31,8 +31,8 @@
 #include <stdexcept>
 
 #include "db/Database.h"
-#include "db/Invariants.h"
-#include "db/OrgGenerator.h"
+#include "setup/Invariants.h"
+#include "setup/OrgGenerator.h"
 #include "db/Schema.h"
 #include "db/ShippedRows.h"
 #include "db/Transaction.h"
@@ -132,7 +132,7 @@ Bench& bench() {
         db::schema::create(*d->db);
         db::inTransaction(
             *d->db, [&] { db::shipped::fillInitialRows(*d->db, QStringLiteral("基准公司")); });
-        db::generateOrganization(*d->db);
+        setup::generateOrganization(*d->db);
         for (const db::Row& r :
              d->db->select(QStringLiteral("select E_ID from Employee order by E_ID")))
             d->ids.push_back(r.id(QStringLiteral("E_ID")));
@@ -181,7 +181,7 @@ void BM_Import(benchmark::State& state) {
         if (!g_checkedAfterImport) {
             // With the 10,000 imported employees in place, nothing is out of order.
             g_checkedAfterImport = true;
-            g_faultsAfterImport = db::invariants::check(*b.db);
+            g_faultsAfterImport = setup::invariants::check(*b.db);
         }
         removeImported(*b.db);
         state.ResumeTiming();

@@ -19,7 +19,7 @@
 #include <stdexcept>
 
 #include "db/Database.h"
-#include "db/OrgGenerator.h"
+#include "setup/OrgGenerator.h"
 #include "db/Schema.h"
 #include "db/ShippedRows.h"
 #include "db/Transaction.h"
@@ -36,7 +36,7 @@ constexpr int kScreenRows = 40;  // rows a maximized staff window shows at once
 struct Organization {
     QTemporaryDir dir;
     std::unique_ptr<db::Database> db;
-    db::GeneratedOrg org;
+    setup::GeneratedOrg org;
 };
 
 Organization& organization() {
@@ -47,7 +47,7 @@ Organization& organization() {
         db::schema::create(*f->db);
         db::inTransaction(
             *f->db, [&] { db::shipped::fillInitialRows(*f->db, QStringLiteral("基准公司")); });
-        f->org = db::generateOrganization(*f->db, db::OrgGeneratorParams{});
+        f->org = setup::generateOrganization(*f->db, setup::OrgGeneratorParams{});
         return f;
     }();
     return *o;

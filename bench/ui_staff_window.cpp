@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "db/Database.h"
-#include "db/OrgGenerator.h"
+#include "setup/OrgGenerator.h"
 #include "db/Schema.h"
 #include "db/ShippedRows.h"
 #include "db/Transaction.h"
@@ -36,7 +36,7 @@ void BM_StaffWindowLoad(benchmark::State& state) {
                                          QStringLiteral("bench"));
     db::schema::create(*db);
     db::inTransaction(*db, [&] { db::shipped::fillInitialRows(*db, QStringLiteral("基准公司")); });
-    const db::GeneratedOrg org = db::generateOrganization(*db, db::OrgGeneratorParams{});
+    const setup::GeneratedOrg org = setup::generateOrganization(*db, setup::OrgGeneratorParams{});
     // The level-1 unit with the most staff below it.
     qint64 biggest = 0;
     int most = -1;

@@ -13,8 +13,8 @@
 
 #include "app/AppConfig.h"
 #include "db/Database.h"
-#include "db/DemoData.h"
-#include "db/Invariants.h"
+#include "setup/DemoData.h"
+#include "setup/Invariants.h"
 #include "db/Schema.h"
 #include "db/ShippedRows.h"
 #include "db/Transaction.h"
@@ -111,7 +111,7 @@ int runCreate(const Args& a) {
 
 int runDemo(const Args& a) {
     auto d = createTarget(a);
-    const db::demo::DemoLogins logins = db::demo::fill(*d);
+    const setup::demo::DemoLogins logins = setup::demo::fill(*d);
     out() << "created demo database " << d->describe() << "\n";
     for (const auto& l : logins.lines) out() << "demo login: " << l << "\n";
     return 0;
@@ -119,7 +119,7 @@ int runDemo(const Args& a) {
 
 int runCheck(const Args& a) {
     auto d = openTarget(a);
-    const QStringList problems = db::invariants::check(*d);
+    const QStringList problems = setup::invariants::check(*d);
     for (const QString& p : problems) out() << p << "\n";
     if (problems.isEmpty()) {
         out() << "check: no violations in " << d->describe() << "\n";

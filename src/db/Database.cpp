@@ -234,7 +234,12 @@ bool Database::tableExists(const QString& table) {
 }
 
 void Database::begin() {
-    if (!qt().transaction()) throw DbError(engineText(qt().lastError()));
+    if (engine_ == Engine::Sqlite) {
+        QSqlQuery q(qt());
+        if (!q.exec(QStringLiteral("begin immediate"))) throw DbError(engineText(q.lastError()));
+    } else if (!qt().transaction()) {
+        throw DbError(engineText(qt().lastError()));
+    }
     inTransaction_ = true;
 }
 

@@ -60,10 +60,15 @@ public:
     bool tableExists(const QString& table);
 
     // Transactions: the house pattern is in Transaction.h; these are the primitives.
+    // On SQLite a transaction takes the write lock when it begins (begin immediate), so a
+    // check made inside it cannot be overtaken by another writer before its own write.
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
+    // Appended to a select whose rows a transaction checks and then writes on: " for update"
+    // on PostgreSQL locks them until commit; SQLite already holds the write lock.
+    QString forUpdate() const { return isPostgres() ? QStringLiteral(" for update") : QString(); }
 
     // Binds a value the way both engines agree on: Yes/No as -1/0, dates as 'yyyy-MM-dd',
     // money to the cent.

@@ -4,8 +4,8 @@
 #include <QSet>
 
 #include "TestDatabase.h"
-#include "db/DemoData.h"
-#include "db/Invariants.h"
+#include "setup/DemoData.h"
+#include "setup/Invariants.h"
 #include "db/PasswordHash.h"
 #include "db/SqlValue.h"
 
@@ -22,23 +22,23 @@ QString joined(const QStringList& lines) { return lines.join(QLatin1Char('\n'));
 
 class DemoData : public ::testing::Test {
 protected:
-    void SetUp() override { logins_ = db::demo::fill(t_.db()); }
+    void SetUp() override { logins_ = setup::demo::fill(t_.db()); }
     db::Database& db() { return t_.db(); }
 
     TestDatabase t_{TestDatabase::Schema};
-    db::demo::DemoLogins logins_;
+    setup::demo::DemoLogins logins_;
 };
 
 }  // namespace
 
 TEST(ShippedDatabase, PassesTheChecks) {
     TestDatabase t(TestDatabase::Shipped);
-    const QStringList problems = db::invariants::check(t.db());
+    const QStringList problems = setup::invariants::check(t.db());
     EXPECT_TRUE(problems.isEmpty()) << joined(problems).toStdString();
 }
 
 TEST_F(DemoData, PassesTheChecks) {
-    const QStringList problems = db::invariants::check(db());
+    const QStringList problems = setup::invariants::check(db());
     EXPECT_TRUE(problems.isEmpty()) << joined(problems).toStdString();
 }
 

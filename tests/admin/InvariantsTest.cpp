@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "TestDatabase.h"
-#include "db/DemoData.h"
-#include "db/Invariants.h"
+#include "setup/DemoData.h"
+#include "setup/Invariants.h"
 
 // Each corruption is applied to a fresh demo database; the checker must name it.
 
@@ -71,11 +71,11 @@ class CheckFinds : public ::testing::TestWithParam<Corruption> {};
 TEST_P(CheckFinds, Corruption) {
     const Corruption& c = GetParam();
     TestDatabase t(TestDatabase::Schema);
-    db::demo::fill(t.db());
-    ASSERT_TRUE(db::invariants::check(t.db()).isEmpty());
+    setup::demo::fill(t.db());
+    ASSERT_TRUE(setup::invariants::check(t.db()).isEmpty());
     for (const char* sql : c.statements) t.db().exec(withOrdinary(sql));
 
-    const QStringList problems = db::invariants::check(t.db());
+    const QStringList problems = setup::invariants::check(t.db());
     const QString expected = QString::fromUtf8(c.expected);
     EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const QString& l) { return l.contains(expected); }))
         << "expected a line with 「" << expected.toStdString() << "」, got:\n"
@@ -87,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(Demo, CheckFinds, ::testing::ValuesIn(kCorruptions),
 
 TEST(Check, NamesTheEmployeeAndStaysQuietAboutOthers) {
     TestDatabase t(TestDatabase::Schema);
-    db::demo::fill(t.db());
+    setup::demo::fill(t.db());
     t.db().exec(withOrdinary("update EmpSys set ES_1=(select min(ST_ID) from SysTree where ST_IDClass=1 and ST_NowLevel=1) "
                              "where E_ID={E0002}"));
-    const QStringList problems = db::invariants::check(t.db());
+    const QStringList problems = setup::invariants::check(t.db());
     ASSERT_EQ(problems.size(), 1) << problems.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(problems[0].contains(QStringLiteral("E0002"))) << problems[0].toStdString();
     EXPECT_TRUE(problems[0].contains(QStringLiteral("ES_1="))) << problems[0].toStdString();

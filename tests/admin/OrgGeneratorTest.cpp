@@ -3,8 +3,8 @@
 #include <QSet>
 
 #include "TestDatabase.h"
-#include "db/Invariants.h"
-#include "db/OrgGenerator.h"
+#include "setup/Invariants.h"
+#include "setup/OrgGenerator.h"
 #include "db/ShippedRows.h"
 
 using namespace zelta;
@@ -23,13 +23,13 @@ QString joined(const QStringList& lines) { return lines.join(QLatin1Char('\n'));
 TEST(OrgGenerator, DefaultOrganizationHasTheRequestedShapeAndPassesTheChecks) {
     TestDatabase t(TestDatabase::Schema);
     auto& db = t.db();
-    const db::OrgGeneratorParams p;  // 10,000 employees in 500 units over 4 levels
+    const setup::OrgGeneratorParams p;  // 10,000 employees in 500 units over 4 levels
     ASSERT_EQ(p.employees, 10000);
     ASSERT_EQ(p.units, 500);
     ASSERT_EQ(p.levels, 4);
-    const db::GeneratedOrg org = db::generateOrganization(db, p);
+    const setup::GeneratedOrg org = setup::generateOrganization(db, p);
 
-    const QStringList problems = db::invariants::check(db);
+    const QStringList problems = setup::invariants::check(db);
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems, first ones:\n"
                                     << joined(problems.mid(0, 20)).toStdString();
 
@@ -77,11 +77,11 @@ TEST(OrgGenerator, JoinsADatabaseThatAlreadyHasItsShippedRows) {
     TestDatabase t(TestDatabase::Shipped);
     auto& db = t.db();
     const qint64 root = db::shipped::treeRoot(db, QStringLiteral("SysTree")).id;
-    db::OrgGeneratorParams p;
+    setup::OrgGeneratorParams p;
     p.employees = 400;
     p.units = 40;
     p.levels = 10;
-    const db::GeneratedOrg org = db::generateOrganization(db, p);
+    const setup::GeneratedOrg org = setup::generateOrganization(db, p);
     EXPECT_EQ(org.rootId, root);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from SysTree where ST_IDClass=0")), 1);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from Functions")), db::shipped::kActionCount);
@@ -89,24 +89,24 @@ TEST(OrgGenerator, JoinsADatabaseThatAlreadyHasItsShippedRows) {
         << "posts under level-10 units sit at level 11";
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from EmpSys where ES_10<>0")) > 0, true);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from Employee")), 401);
-    const QStringList problems = db::invariants::check(db);
+    const QStringList problems = setup::invariants::check(db);
     EXPECT_TRUE(problems.isEmpty()) << joined(problems).toStdString();
 }
 
 TEST(OrgGenerator, FailureLeavesNothingBehind) {
     TestDatabase t(TestDatabase::Shipped);
     auto& db = t.db();
-    db::OrgGeneratorParams p;
+    setup::OrgGeneratorParams p;
     p.employees = 120;
     p.units = 12;
-    db::generateOrganization(db, p);
+    setup::generateOrganization(db, p);
     const int nodes = count(db, QStringLiteral("select count(*) from SysTree"));
     const int rights = count(db, QStringLiteral("select count(*) from UserRight"));
     // The same staff numbers again: the unique index refuses the first employee, after every
     // unit and post of the second run was already written.
-    EXPECT_THROW(db::generateOrganization(db, p), db::DbError);
+    EXPECT_THROW(setup::generateOrganization(db, p), db::DbError);
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from SysTree")), nodes);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from UserRight")), rights);
-    EXPECT_TRUE(db::invariants::check(db).isEmpty());
+    EXPECT_TRUE(setup::invariants::check(db).isEmpty());
 }

@@ -6,7 +6,7 @@
 
 #include "ExchangeTestUtil.h"
 #include "TestDatabase.h"
-#include "db/Invariants.h"
+#include "setup/Invariants.h"
 #include "exchange/SheetReader.h"
 #include "exchange/StaffExchange.h"
 #include "exchange/TextWidth.h"
@@ -38,7 +38,7 @@ QStringList employeeTable(db::Database& db) {
 }
 
 void expectSound(db::Database& db) {
-    const QStringList faults = db::invariants::check(db);
+    const QStringList faults = setup::invariants::check(db);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -2,7 +2,7 @@
 
 #include "OrgFixture.h"
 #include "TestDatabase.h"
-#include "db/Invariants.h"
+#include "setup/Invariants.h"
 #include "org/PathTree.h"
 
 using namespace zelta;
@@ -528,5 +528,5 @@ TEST(PathTree, EditsKeepTheDatabaseSound) {
     EXPECT_TRUE(org::RenameTreeNode(db, TreeKind::KpiClassB, sub, QStringLiteral("成本控制")).changed);
     EXPECT_TRUE(org::DeleteTreeNode(db, TreeKind::KpiClassB, sub).changed);
 
-    EXPECT_EQ(db::invariants::check(db), QStringList());
+    EXPECT_EQ(setup::invariants::check(db), QStringList());
 }

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "TestDatabase.h"
-#include "db/Invariants.h"
+#include "setup/Invariants.h"
 #include "org/EmployeeRecord.h"
 #include "org/OrgFixture.h"
 #include "org/PathTree.h"
@@ -39,7 +39,7 @@ inline int countOf(db::Database& db, const QString& table, qint64 eId) {
 
 // The rules the staff operations keep: the invariants checker finds nothing.
 inline void expectSound(db::Database& db) {
-    const QStringList faults = db::invariants::check(db);
+    const QStringList faults = setup::invariants::check(db);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 

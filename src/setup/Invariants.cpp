@@ -1,4 +1,4 @@
-#include "db/Invariants.h"
+#include "setup/Invariants.h"
 
 #include <QHash>
 #include <QSet>
@@ -10,7 +10,9 @@
 // The checks read each table once (or once aggregated) and compare in memory, so a database of
 // ten thousand employees is checked in a handful of statements.
 
-namespace zelta::db::invariants {
+namespace zelta::setup::invariants {
+
+using namespace zelta::db;
 
 namespace {
 
@@ -380,7 +382,8 @@ QStringList check(Database& db) {
     checkSideRows(db, org, out);
     checkStaff(db, org, out);
     checkAccountSets(db, out);
+    // Each later subsystem keeps its own checks in its own file and adds one call here.
     return out;
 }
 
-}  // namespace zelta::db::invariants
+}  // namespace zelta::setup::invariants

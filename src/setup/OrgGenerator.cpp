@@ -1,4 +1,4 @@
-#include "db/OrgGenerator.h"
+#include "setup/OrgGenerator.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -9,7 +9,9 @@
 #include "org/PathTree.h"
 #include "org/StaffAccounts.h"
 
-namespace zelta::db {
+namespace zelta::setup {
+
+using namespace zelta::db;
 
 namespace {
 
@@ -220,4 +222,4 @@ GeneratedOrg generateOrganization(Database& db, const OrgGeneratorParams& params
     return out;
 }
 
-}  // namespace zelta::db
+}  // namespace zelta::setup

@@ -6,7 +6,9 @@
 
 #include "db/Database.h"
 
-namespace zelta::db {
+namespace zelta::setup {
+
+using db::Database;
 
 // A large organization for benchmarks and scale tests: units over several levels, a few posts
 // per unit, employees placed on every post with their login and rights rows.
@@ -73,4 +75,4 @@ struct GeneratedOrg {
 // back first, as everywhere): on failure nothing is left.
 GeneratedOrg generateOrganization(Database& db, const OrgGeneratorParams& params = {});
 
-}  // namespace zelta::db
+}  // namespace zelta::setup

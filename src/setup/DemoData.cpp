@@ -1,4 +1,4 @@
-#include "db/DemoData.h"
+#include "setup/DemoData.h"
 
 #include <QHash>
 #include <algorithm>
@@ -15,7 +15,9 @@
 // is written through the same helpers the program uses, in one transaction, so the demo keeps
 // every rule the checker verifies.
 
-namespace zelta::db::demo {
+namespace zelta::setup::demo {
+
+using namespace zelta::db;
 
 namespace {
 
@@ -767,4 +769,4 @@ DemoLogins fill(Database& db) {
     return logins;
 }
 
-}  // namespace zelta::db::demo
+}  // namespace zelta::setup::demo

@@ -4,7 +4,9 @@
 
 #include "db/Database.h"
 
-namespace zelta::db::demo {
+namespace zelta::setup::demo {
+
+using db::Database;
 
 struct DemoLogins {
     QStringList lines;  // "admin / admin123 ..." one line per login, for the console
@@ -14,4 +16,4 @@ struct DemoLogins {
 // schema has just been laid).
 DemoLogins fill(Database& db);
 
-}  // namespace zelta::db::demo
+}  // namespace zelta::setup::demo

@@ -4,11 +4,13 @@
 
 #include "db/Database.h"
 
-namespace zelta::db::invariants {
+namespace zelta::setup::invariants {
+
+using db::Database;
 
 // Every violation of the rules the operations keep (tree paths and flags, side rows of the
 // organization tree, placements, logins and rights, suspended staff, account-set items),
 // one readable line each. Empty when the database is sound.
 QStringList check(Database& db);
 
-}  // namespace zelta::db::invariants
+}  // namespace zelta::setup::invariants
