@@ -66,10 +66,9 @@ TEST_F(NewDatabaseFile, EmptyDatabaseIsPrivateCompleteAndItsAdministratorLogsIn)
     EXPECT_TRUE(ok.passed());
     EXPECT_FALSE(ok.passwordMissing);
     EXPECT_FALSE(app::CheckLogin(*d, QStringLiteral("boss"), QStringLiteral("wrong")).passed());
-    EXPECT_EQ(d->scalar(QStringLiteral("select O_Name from Organize where ST_ID=(select min(ST_ID) from SysTree "
-                                       "where ST_IDClass=1)"))
-                  .toString(),
-              QStringLiteral("测试公司"));
+    EXPECT_EQ(d->scalar(QStringLiteral("select count(*) from SysTree where ST_Info=?"), {QStringLiteral("测试公司")})
+                  .toInt(),
+              1);
 }
 
 TEST_F(NewDatabaseFile, RefusedRequestsLeaveNothingBehind) {
