@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql
   fonts-noto-cjk xvfb xauth
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include "db/Database.h"
 #include "setup/DemoData.h"
 #include "setup/Invariants.h"
+#include "setup/NewDatabase.h"
 #include "db/Schema.h"
 #include "db/ShippedRows.h"
 #include "db/Transaction.h"
@@ -94,26 +95,52 @@ std::unique_ptr<db::Database> openTarget(const Args& a) {
 }
 
 int runCreate(const Args& a) {
-    if (a.login.trimmed().isEmpty() || a.password.isEmpty()) {
+    if (a.login.isEmpty() && a.password.isEmpty()) {
         err() << "create needs --admin-login and --admin-password\n";
         return 2;
     }
-    auto d = createTarget(a);
-    db::inTransaction(*d, [&] {
-        db::shipped::fillInitialRows(*d, QStringLiteral("我的公司"));
-        db::shipped::createAdministrator(*d, a.login.trimmed(), a.password, QStringLiteral("系统管理员"),
-                                         QStringLiteral("系统管理部"), QStringLiteral("系统管理员"));
-    });
-    out() << "created " << d->describe() << "\n";
-    out() << "administrator login: " << a.login.trimmed() << "\n";
+    // The same rule as the program's first start: what the login window would trim away is
+    // refused here rather than stored.
+    const QString problem = setup::adminCredentialsProblem(a.login, a.password);
+    if (!problem.isEmpty()) {
+        err() << "zelta-admin: " << problem << "\n";
+        return 2;
+    }
+    QString described;
+    if (a.pg.isEmpty()) {
+        setup::createDatabaseFile({a.path, app::AppConfig::databasePassword(), setup::NewDatabaseKind::Empty,
+                                   a.login, a.password, QString()});
+        described = QFileInfo(a.path).absoluteFilePath();
+    } else {
+        auto d = createTarget(a);
+        db::inTransaction(*d, [&] {
+            db::shipped::fillInitialRows(*d, QStringLiteral("我的公司"));
+            db::shipped::createAdministrator(*d, a.login, a.password, QStringLiteral("系统管理员"),
+                                             QStringLiteral("系统管理部"), QStringLiteral("系统管理员"));
+        });
+        described = d->describe();
+    }
+    out() << "created " << described << "\n";
+    out() << "administrator login: " << a.login << "\n";
     return 0;
 }
 
 int runDemo(const Args& a) {
-    auto d = createTarget(a);
-    const setup::demo::DemoLogins logins = setup::demo::fill(*d);
-    out() << "created demo database " << d->describe() << "\n";
-    for (const auto& l : logins.lines) out() << "demo login: " << l << "\n";
+    QStringList lines;
+    QString described;
+    if (a.pg.isEmpty()) {
+        // Built in a temporary file and renamed into place: an interrupted run leaves nothing.
+        lines = setup::createDatabaseFile({a.path, app::AppConfig::databasePassword(), setup::NewDatabaseKind::Demo,
+                                           QString(), QString(), QString()})
+                    .logins;
+        described = QFileInfo(a.path).absoluteFilePath();
+    } else {
+        auto d = createTarget(a);
+        lines = setup::demo::fill(*d).lines;
+        described = d->describe();
+    }
+    out() << "created demo database " << described << "\n";
+    for (const auto& l : lines) out() << "demo login: " << l << "\n";
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "app/AppConfig.h"
 
+#include "app/DataPaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -38,6 +40,9 @@ QString AppConfig::databasePath() { return readKey(QStringLiteral("DBPath/PathSt
 void AppConfig::setDatabasePath(const QString& path) { writeKey(QStringLiteral("DBPath/PathStr"), path); }
 
 QString AppConfig::defaultDatabasePath() {
+    // An installed program cannot write beside itself: its default database lives in the
+    // user's data folder. Run from the build tree it stays beside the program.
+    if (DataPaths::runsInstalled()) return QDir(DataPaths::userDataDir()).filePath(QStringLiteral("DBTest.MDB"));
     QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QDir(dir).filePath(QStringLiteral("DBTest.MDB"));
 }

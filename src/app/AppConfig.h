@@ -16,7 +16,7 @@ public:
 
     static QString databasePath();                 // empty when not set
     static void setDatabasePath(const QString& path);
-    static QString defaultDatabasePath();          // <program folder>/DBTest.MDB
+    static QString defaultDatabasePath();          // <program folder>/DBTest.MDB; installed: the user's data folder
     static QString imeName();
     static void setImeName(const QString& name);
     static QString serverConnInfo();               // empty: use the file

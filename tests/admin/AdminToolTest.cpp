@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QDir>
 
 #include "TestDatabase.h"
 #include "db/Database.h"
@@ -123,4 +125,33 @@ TEST_F(AdminTool, DemoAndCheckOnPostgres) {
     const Result broken = run({QStringLiteral("check"), QStringLiteral("--pg"), t.pgConnInfo()});
     EXPECT_EQ(broken.code, 1) << broken.out.toStdString();
     EXPECT_TRUE(broken.out.contains(QStringLiteral("实发合计"))) << broken.out.toStdString();
+}
+
+TEST_F(AdminTool, InterruptedDemoLeavesNoHalfMadeFile) {
+    // Kill the tool while it is still filling its temporary file: the target must not
+    // appear, and a second run must then build it.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZELTA_CONFIG_DIR"), dir_.path());
+    env.insert(QStringLiteral("ZELTA_DB_PASSWORD"), TestDatabase::password());
+    p.setProcessEnvironment(env);
+    p.start(tool_, {QStringLiteral("demo"), file("half.db")});
+    ASSERT_TRUE(p.waitForStarted());
+    const QDir folder(dir_.path());
+    bool killedWhileBuilding = false;
+    for (int i = 0; i < 20000 && p.state() == QProcess::Running; ++i) {
+        if (!folder.entryList({QStringLiteral("half.db.part-*")}, QDir::Files).isEmpty()) {
+            p.kill();
+            killedWhileBuilding = true;
+            break;
+        }
+        QThread::usleep(500);
+    }
+    p.waitForFinished();
+    ASSERT_TRUE(killedWhileBuilding) << "the tool never built into a temporary file";
+    EXPECT_FALSE(QFileInfo::exists(file("half.db")));
+
+    const Result again = run({QStringLiteral("demo"), file("half.db")});
+    ASSERT_EQ(again.code, 0) << again.out.toStdString();
+    EXPECT_EQ(run({QStringLiteral("check"), file("half.db")}).code, 0);
 }

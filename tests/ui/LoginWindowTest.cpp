@@ -1,8 +1,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QFileInfo>
+#include <QSettings>
 
 #include "UiTestSupport.h"
+#include "app/ui/TfrmNewDb.h"
 #include "app/ui/TfrmPwd.h"
 #include "app/ui/TfrmYhdl.h"
 #include "db/PasswordHash.h"
@@ -200,4 +204,51 @@ TEST_F(LoginWindow, CancellingTheForcedPasswordWindowStaysAtTheLogin) {
                             {fixture().adminId()})
                     .toString()
                     .isEmpty());
+}
+
+TEST_F(LoginWindow, FirstStartOffersToBuildTheMissingDefaultDatabase) {
+    if (fixture().isPostgres()) GTEST_SKIP() << "the server replaces the file path";
+    const QString path = app::AppConfig::defaultDatabasePath();
+    if (QFileInfo::exists(path)) GTEST_SKIP() << "a database already lies at the default place: " << path.toStdString();
+    struct RemoveAfter {
+        QString path;
+        ~RemoveAfter() { QFile::remove(path); }
+    } cleanup{path};
+    {
+        QSettings s(app::AppConfig::filePath(), QSettings::IniFormat);
+        s.remove(QStringLiteral("DBPath"));
+    }
+    TfrmYhdl w;
+    w.show();
+    ASSERT_EQ(w.pathEdit()->text(), path);
+
+    // Cancelling the offer builds nothing and stays at the login.
+    test::onModal<app::TfrmNewDb>([](app::TfrmNewDb* d) { d->cancelButton()->click(); });
+    w.loginButton()->click();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(app::Session::hasDatabase());
+
+    // An empty database with an administrator of the user's choice; mismatched confirmation first.
+    test::onModal<app::TfrmNewDb>([](app::TfrmNewDb* d) {
+        d->emptyChoice()->setChecked(true);
+        d->loginEdit()->setText(QStringLiteral("boss"));
+        d->passwordEdit()->setText(QStringLiteral("s3cret"));
+        d->confirmEdit()->setText(QStringLiteral("s3cre"));
+        d->createButton()->click();
+        EXPECT_TRUE(d->isVisible());
+        d->confirmEdit()->setText(QStringLiteral("s3cret"));
+        d->createButton()->click();
+    });
+    w.loginButton()->click();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(w.nameEdit()->text(), QStringLiteral("boss"));
+    ASSERT_GE(prompter.shown().size(), 2u);
+    EXPECT_EQ(prompter.shown().front().text, QStringLiteral("两次输入的密码不一致！"));
+    EXPECT_TRUE(prompter.shown().back().text.contains(QStringLiteral("boss")));
+
+    w.passwordEdit()->setText(QStringLiteral("s3cret"));
+    w.loginButton()->click();
+    EXPECT_TRUE(app::Session::hasDatabase());
+    EXPECT_FALSE(w.isVisible()) << "logged in on the new database";
+    app::Session::closeDatabase();
 }

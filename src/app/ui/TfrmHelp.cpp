@@ -1,5 +1,7 @@
 #include "app/ui/TfrmHelp.h"
 
+#include "app/DataPaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +14,7 @@
 namespace zelta::app {
 
 QString TfrmHelp::helpIndexPath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
+    return DataPaths::shippedFile(QStringLiteral("help/index.html"));
 }
 
 TfrmHelp::TfrmHelp(QWidget* parent) : QWidget(parent, Qt::Window) {

@@ -8,7 +8,7 @@ class QPushButton;
 
 namespace zelta::app {
 
-// The help window: the pages in the "help" folder beside the program, opened at index.html,
+// The help window: the shipped help pages (beside the program, or installed), opened at index.html,
 // with back, forward and home.
 class TfrmHelp : public QWidget {
     Q_OBJECT
@@ -17,7 +17,7 @@ class TfrmHelp : public QWidget {
     explicit TfrmHelp(QWidget* parent = nullptr);
 
     QTextBrowser* browser() const { return browser_; }
-    static QString helpIndexPath();  // <program folder>/help/index.html
+    static QString helpIndexPath();  // help/index.html of the shipped data folder
 
   private:
     QTextBrowser* browser_;

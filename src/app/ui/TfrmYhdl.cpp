@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "app/ui/Pictures.h"
 #include "app/ui/Prompter.h"
 #include "app/ui/Resources.h"
+#include "app/ui/TfrmNewDb.h"
 #include "app/ui/TfrmPwd.h"
 #include "db/Schema.h"
 
@@ -166,7 +168,21 @@ std::unique_ptr<db::Database> TfrmYhdl::openDatabase() {
     return d;
 }
 
+bool TfrmYhdl::offerNewDatabase() {
+    const QString path = path_->text();
+    if (usesServer() || path != AppConfig::defaultDatabasePath() || QFileInfo::exists(path)) return true;
+    TfrmNewDb dialog(path, this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!name_->text().trimmed().isEmpty() && !password_->text().isEmpty()) return true;
+    name_->setText(dialog.demoChosen() ? QStringLiteral("admin") : dialog.adminLogin());
+    password_->clear();
+    password_->setFocus();
+    return false;
+}
+
 void TfrmYhdl::LoginCmdClick() {
+    // The first start of an installed program: no database yet at the default place.
+    if (!offerNewDatabase()) return;
     // Each attempt reconnects, so a corrected path or server takes effect at once.
     Session::closeDatabase();
     try {

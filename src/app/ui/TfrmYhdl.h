@@ -40,6 +40,9 @@ class TfrmYhdl : public QDialog {
 
   private:
     void fillDefaultPath();
+    // When the default database file does not exist yet, offers to build it. False when the
+    // login should not go on now (cancelled, or the login box was filled for the user).
+    bool offerNewDatabase();
     std::unique_ptr<db::Database> openDatabase();
 
     QLineEdit* path_;
