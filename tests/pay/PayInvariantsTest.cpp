@@ -5,6 +5,7 @@
 #include "pay/AccountMembers.h"
 #include "pay/AccountSets.h"
 #include "pay/PayLevels.h"
+#include "setup/DemoData.h"
 #include "setup/Invariants.h"
 
 using namespace zelta;
@@ -46,4 +47,31 @@ TEST(PayInvariants, EachCorruptionIsNamed) {
                                 [&](const QString& f) { return f.contains(QString::fromUtf8(c.expected)); }))
             << faults.join('\n').toStdString();
     }
+}
+
+TEST(PayInvariants, TheDemoPayrollReadsBackWhole) {
+    TestDatabase t(TestDatabase::Schema);
+    auto& db = t.db();
+    setup::demo::fill(db);
+    expectSound(db);
+
+    const auto levels = pay::ListPayLevels(db);
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_TRUE(levels[1].isOgn);
+    const auto rules = pay::LoadPayRules(db, levels[1].id);
+    ASSERT_TRUE(rules);
+    EXPECT_FALSE(rules->employee.empty());
+    EXPECT_EQ(rules->employee.size(), rules->unit.size());
+    EXPECT_EQ(rules->employee.front().base.toString(), QStringLiteral("4000.00"));
+
+    const auto sets = pay::ListAccountSets(db);
+    ASSERT_EQ(sets.size(), 1u);
+    const auto items = pay::ListPayItems(db, sets[0].id);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front().type, int(pay::PerformancePay));
+    const auto members = pay::ListAccountSetMembers(db, sets[0].id);
+    EXPECT_FALSE(members.empty());
+    for (const auto& candidate : pay::ListUnassignedEmployees(db))
+        EXPECT_TRUE(std::none_of(members.begin(), members.end(),
+                                 [&](const pay::PayStaff& m) { return m.id == candidate.id; }));
 }

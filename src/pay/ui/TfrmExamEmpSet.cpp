@@ -35,9 +35,10 @@ QTreeWidget* staffList(const QStringList& headers, QWidget* parent) {
     list->setColumnCount(headers.size());
     list->setHeaderLabels(headers);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->header()->resizeSection(0, 110);
-    list->header()->resizeSection(1, 130);
+    list->header()->resizeSection(0, 80);
+    list->header()->resizeSection(1, 120);
     list->header()->resizeSection(2, 110);
+    list->header()->resizeSection(3, 110);
     return list;
 }
 
