@@ -48,6 +48,29 @@ std::optional<PayItem> lockItem(db::Database& db, qint64 eaiId) {
 
 const QString kItemGone = QStringLiteral("该工资项目已不存在！");
 
+// Runs `change` on a user item in one transaction, its account set locked. An item that is
+// gone is refused with `gone` (nullopt: nothing to do); the program's own with `systemText`.
+template <class Change>
+db::Outcome onUserItem(db::Database& db, qint64 eaiId, const std::optional<QString>& gone,
+                       const QString& systemText, Change&& change) {
+    db::Outcome done;
+    try {
+        db::inTransaction(db, [&] {
+            const auto item = lockItem(db, eaiId);
+            if (!item) {
+                if (gone) done = db::Outcome::failure(*gone);
+            } else if (item->isSystem()) {
+                done = db::Outcome::failure(systemText);
+            } else {
+                done = change(*item);
+            }
+        });
+    } catch (const db::DbError& e) {
+        return db::Outcome::failure(e.text());
+    }
+    return done;
+}
+
 }  // namespace
 
 QString payItemTypeLabel(int type) {
@@ -167,42 +190,20 @@ PayOutcome AddPayItem(db::Database& db, qint64 eatId, const QString& name) {
 
 db::Outcome RenamePayItem(db::Database& db, qint64 eaiId, const QString& name) {
     if (name.isEmpty()) return db::Outcome::failure(QStringLiteral("项目名称不能为空！"));
-    db::Outcome done;
-    try {
-        db::inTransaction(db, [&] {
-            const auto item = lockItem(db, eaiId);
-            if (!item) {
-                done = db::Outcome::failure(kItemGone);
-            } else if (item->isSystem()) {
-                done = db::Outcome::failure(QStringLiteral("系统项目，不能编辑！"));
-            } else if (itemNameTaken(db, item->accountSetId, name, eaiId)) {
-                done = db::Outcome::failure(QStringLiteral("修改失败：项目有重复！"));
-            } else {
-                db.exec(QStringLiteral("update ExamAccItems set EAI_Name=? where EAI_ID=?"), {name, eaiId});
-            }
-        });
-    } catch (const db::DbError& e) {
-        return db::Outcome::failure(e.text());
-    }
-    return done;
+    return onUserItem(db, eaiId, kItemGone, QStringLiteral("系统项目，不能编辑！"), [&](const PayItem& item) {
+        if (itemNameTaken(db, item.accountSetId, name, eaiId))
+            return db::Outcome::failure(QStringLiteral("修改失败：项目有重复！"));
+        db.exec(QStringLiteral("update ExamAccItems set EAI_Name=? where EAI_ID=?"), {name, eaiId});
+        return db::Outcome::success();
+    });
 }
 
 db::Outcome DeletePayItem(db::Database& db, qint64 eaiId) {
-    db::Outcome done;
-    try {
-        db::inTransaction(db, [&] {
-            const auto item = lockItem(db, eaiId);
-            if (!item) return;  // gone already: nothing left to delete
-            if (item->isSystem()) {
-                done = db::Outcome::failure(QStringLiteral("系统项目，不能删除！"));
-                return;
-            }
-            db.exec(QStringLiteral("delete from ExamAccItems where EAI_ID=?"), {eaiId});
-        });
-    } catch (const db::DbError& e) {
-        return db::Outcome::failure(e.text());
-    }
-    return done;
+    // An item deleted meanwhile is simply gone.
+    return onUserItem(db, eaiId, std::nullopt, QStringLiteral("系统项目，不能删除！"), [&](const PayItem&) {
+        db.exec(QStringLiteral("delete from ExamAccItems where EAI_ID=?"), {eaiId});
+        return db::Outcome::success();
+    });
 }
 
 db::Outcome SavePayItemProperties(db::Database& db, qint64 eaiId, db::Money initial, int type) {
@@ -210,23 +211,11 @@ db::Outcome SavePayItemProperties(db::Database& db, qint64 eaiId, db::Money init
         return db::Outcome::failure(QStringLiteral("初始工资必须在 0 到 1000000 元之间！"));
     if (type != NotComputed && type != Payable && type != Deductible)
         return db::Outcome::failure(QStringLiteral("项目类型只能是不计算、应发项目或应扣项目！"));
-    db::Outcome done;
-    try {
-        db::inTransaction(db, [&] {
-            const auto item = lockItem(db, eaiId);
-            if (!item) {
-                done = db::Outcome::failure(kItemGone);
-            } else if (item->isSystem()) {
-                done = db::Outcome::failure(QStringLiteral("系统项目，不能编辑！"));
-            } else {
-                db.exec(QStringLiteral("update ExamAccItems set EAI_Initialize=?,EAI_Type=? where EAI_ID=?"),
-                        {QVariant::fromValue(initial), type, eaiId});
-            }
-        });
-    } catch (const db::DbError& e) {
-        return db::Outcome::failure(e.text());
-    }
-    return done;
+    return onUserItem(db, eaiId, kItemGone, QStringLiteral("系统项目，不能编辑！"), [&](const PayItem&) {
+        db.exec(QStringLiteral("update ExamAccItems set EAI_Initialize=?,EAI_Type=? where EAI_ID=?"),
+                {QVariant::fromValue(initial), type, eaiId});
+        return db::Outcome::success();
+    });
 }
 
 }  // namespace zelta::pay

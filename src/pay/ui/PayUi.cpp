@@ -5,6 +5,8 @@
 #include <QTreeWidget>
 
 #include "app/ui/Resources.h"
+#include "org/ui/OrgUi.h"
+#include "pay/AccountSets.h"
 
 namespace zelta::pay {
 
@@ -30,6 +32,18 @@ void stylePayList(QTreeWidget* list) {
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->header()->setStretchLastSection(true);
+}
+
+void fillAccountSetList(QListWidget* list, db::Database& db) {
+    std::vector<AccountSet> sets;
+    org::guarded([&] { sets = ListAccountSets(db); });
+    const QSignalBlocker block(list);
+    list->clear();
+    for (const AccountSet& s : sets) {
+        auto* item = new QListWidgetItem(payIcon(), s.name, list);
+        item->setData(Qt::UserRole, s.id);
+    }
+    list->setCurrentRow(-1);
 }
 
 }  // namespace zelta::pay

@@ -4,7 +4,6 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include "org/ui/OrgUi.h"
 #include "pay/ui/PayUi.h"
 
 namespace zelta::pay {
@@ -18,12 +17,7 @@ TfrmATSel::TfrmATSel(db::Database& db, QWidget* parent) : QDialog(parent) {
     layout->addWidget(new QLabel(tr("帐套名称"), this));
     layout->addWidget(ATList_);
 
-    std::vector<AccountSet> sets;
-    org::guarded([&] { sets = ListAccountSets(db); });
-    for (const AccountSet& s : sets) {
-        auto* item = new QListWidgetItem(payIcon(), s.name, ATList_);
-        item->setData(Qt::UserRole, s.id);
-    }
+    fillAccountSetList(ATList_, db);
     // A click chooses; so does Enter on the current row.
     connect(ATList_, &QListWidget::itemClicked, this, &TfrmATSel::ATListClick);
     connect(ATList_, &QListWidget::itemActivated, this, &TfrmATSel::ATListClick);

@@ -20,6 +20,7 @@
 #include "org/ui/OrgUi.h"
 #include "pay/AccountSets.h"
 #include "pay/ui/PayUi.h"
+#include "resources/ui/ListWindowParts.h"
 #include "pay/ui/TfrmEExpr.h"
 
 namespace zelta::pay {
@@ -133,29 +134,14 @@ TfrmExamAccTem::TfrmExamAccTem(db::Database& db, QWidget* parent) : QWidget(pare
     connect(N10_, &QAction::triggered, this, &TfrmExamAccTem::N10Click);
     connect(N12_, &QAction::triggered, this, &TfrmExamAccTem::N12Click);
     connect(ToolButton1_, &QToolButton::clicked, this, &TfrmExamAccTem::ToolButton1Click);
-    connect(ToolButton7_, &QToolButton::clicked, this, [this] {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(ToolButton7_, &QToolButton::clicked, this, [this] { resources::closeListWindow(this); });
 
     app::ImeSwitcher::stamp(this);
     ListSets();
 }
 
 void TfrmExamAccTem::ListSets() {
-    std::vector<AccountSet> sets;
-    org::guarded([&] { sets = ListAccountSets(db_); });
-    {
-        const QSignalBlocker block(ATList_);
-        ATList_->clear();
-        for (const AccountSet& s : sets) {
-            auto* item = new QListWidgetItem(payIcon(), s.name, ATList_);
-            item->setData(kIdRole, s.id);
-        }
-        ATList_->setCurrentRow(-1);
-    }
+    fillAccountSetList(ATList_, db_);
     NowAT_->clear();
     ItemList_->clear();
 }

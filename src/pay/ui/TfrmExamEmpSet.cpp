@@ -20,6 +20,7 @@
 #include "pay/AccountMembers.h"
 #include "pay/AccountSets.h"
 #include "pay/ui/PayUi.h"
+#include "resources/ui/ListWindowParts.h"
 #include "pay/ui/TfrmATSel.h"
 #include "pay/ui/TfrmPostClass.h"
 
@@ -142,12 +143,7 @@ TfrmExamEmpSet::TfrmExamEmpSet(db::Database& db, QWidget* parent) : QWidget(pare
         if (UnSetCmd_->isEnabled()) UnSetCmdClick();
     });
     connect(refresh_, &QToolButton::clicked, this, &TfrmExamEmpSet::FormCreate);
-    connect(ToolButton7_, &QToolButton::clicked, this, [this] {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(ToolButton7_, &QToolButton::clicked, this, [this] { resources::closeListWindow(this); });
 
     app::ImeSwitcher::stamp(this);
     FormCreate();
@@ -164,17 +160,7 @@ QString TfrmExamEmpSet::statusText(int panel) const {
 }
 
 void TfrmExamEmpSet::ListSets() {
-    std::vector<AccountSet> sets;
-    org::guarded([&] { sets = ListAccountSets(db_); });
-    {
-        const QSignalBlocker block(ATList_);
-        ATList_->clear();
-        for (const AccountSet& s : sets) {
-            auto* item = new QListWidgetItem(payIcon(), s.name, ATList_);
-            item->setData(kIdRole, s.id);
-        }
-        ATList_->setCurrentRow(-1);
-    }
+    fillAccountSetList(ATList_, db_);
     ATListChange();
 }
 
