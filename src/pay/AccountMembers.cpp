@@ -25,9 +25,12 @@ PayStaff staffFromRow(const db::Row& r) {
 
 // Both the set and the level must still exist when members are written to them.
 QString checkTarget(db::Database& db, qint64 eatId, qint64 plId) {
-    if (!db.selectOne(QStringLiteral("select EAT_ID from ExamAccTem where EAT_ID=?") + db.forUpdate(), {eatId}))
+    if (!db.selectOne(
+            QStringLiteral("select EAT_ID from ExamAccTem where EAT_ID=?") + db.forUpdate(),
+            {eatId}))
         return QStringLiteral("该帐套已不存在！");
-    if (!db.selectOne(QStringLiteral("select PL_ID from PayLevel where PL_ID=?") + db.forUpdate(), {plId}))
+    if (!db.selectOne(QStringLiteral("select PL_ID from PayLevel where PL_ID=?") + db.forUpdate(),
+                      {plId}))
         return QStringLiteral("该工资级别已不存在！");
     return {};
 }
@@ -52,22 +55,25 @@ std::vector<PayStaff> ListUnassignedEmployees(db::Database& db) {
 
 std::vector<PayStaff> ListAccountSetMembers(db::Database& db, qint64 eatId) {
     std::vector<PayStaff> out;
-    for (const db::Row& r : db.select(
-             QStringLiteral("select Employee.E_Name,Employee.E_Dpt,Employee.E_Post,Employee.E_Admin,"
-                            "Employee.E_ID,PayLevel.PL_ID,PayLevel.PL_Name from Employee,PayLevel,"
-                            "ExamEmpAccTem where Employee.E_ID=ExamEmpAccTem.E_ID and "
-                            "ExamEmpAccTem.PL_ID=PayLevel.PL_ID and ExamEmpAccTem.EAT_ID=? "
-                            "order by Employee.E_ID"),
-             {eatId}))
+    for (const db::Row& r :
+         db.select(QStringLiteral(
+                       "select Employee.E_Name,Employee.E_Dpt,Employee.E_Post,Employee.E_Admin,"
+                       "Employee.E_ID,PayLevel.PL_ID,PayLevel.PL_Name from Employee,PayLevel,"
+                       "ExamEmpAccTem where Employee.E_ID=ExamEmpAccTem.E_ID and "
+                       "ExamEmpAccTem.PL_ID=PayLevel.PL_ID and ExamEmpAccTem.EAT_ID=? "
+                       "order by Employee.E_ID"),
+                   {eatId}))
         out.push_back(staffFromRow(r));
     return out;
 }
 
-db::Outcome AddMembers(db::Database& db, qint64 eatId, qint64 plId, const std::vector<qint64>& chosen) {
+db::Outcome AddMembers(db::Database& db, qint64 eatId, qint64 plId,
+                       const std::vector<qint64>& chosen) {
     // One row per employee even when the list names someone twice.
     std::vector<qint64> employees;
     for (const qint64 eId : chosen)
-        if (std::find(employees.begin(), employees.end(), eId) == employees.end()) employees.push_back(eId);
+        if (std::find(employees.begin(), employees.end(), eId) == employees.end())
+            employees.push_back(eId);
     db::Outcome done;
     try {
         db::inTransaction(db, [&] {
@@ -77,8 +83,9 @@ db::Outcome AddMembers(db::Database& db, qint64 eatId, qint64 plId, const std::v
             }
             // The employee rows are locked so that a second user adding the same person to
             // another set, or suspending him, waits and then sees this one's result.
-            db::Statement who = db.prepare(
-                QStringLiteral("select E_Name,E_State from Employee where E_ID=?") + db.forUpdate());
+            db::Statement who =
+                db.prepare(QStringLiteral("select E_Name,E_State from Employee where E_ID=?") +
+                           db.forUpdate());
             db::Statement member =
                 db.prepare(QStringLiteral("select count(*) as n from ExamEmpAccTem where E_ID=?"));
             QStringList refused;
@@ -94,11 +101,12 @@ db::Outcome AddMembers(db::Database& db, qint64 eatId, qint64 plId, const std::v
             }
             if (!refused.isEmpty()) {
                 done = db::Outcome::failure(
-                    QStringLiteral("以下员工已在帐套中或已不在岗，未作任何添加：%1").arg(listOfNames(refused)));
+                    QStringLiteral("以下员工已在帐套中或已不在岗，未作任何添加：%1")
+                        .arg(listOfNames(refused)));
                 throw db::DbError(done.message);  // roll back the locks' transaction
             }
-            db::Statement insert =
-                db.prepare(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,?,?)"));
+            db::Statement insert = db.prepare(
+                QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,?,?)"));
             for (const qint64 eId : employees) insert.execute({eId, eatId, plId});
         });
     } catch (const db::DbError& e) {
@@ -117,11 +125,12 @@ db::Outcome MoveMembers(db::Database& db, qint64 fromEatId, qint64 toEatId, qint
                 done = db::Outcome::failure(gone);
                 return;
             }
-            db::Statement move = db.prepare(
-                QStringLiteral("update ExamEmpAccTem set EAT_ID=?,PL_ID=? where E_ID=? and EAT_ID=?"));
+            db::Statement move = db.prepare(QStringLiteral(
+                "update ExamEmpAccTem set EAT_ID=?,PL_ID=? where E_ID=? and EAT_ID=?"));
             for (const qint64 eId : employees) {
                 if (move.execute({toEatId, plId, eId, fromEatId}) == 0) {
-                    done = db::Outcome::failure(QStringLiteral("有员工已不在当前帐套中，未作任何调整，请刷新后重试！"));
+                    done = db::Outcome::failure(
+                        QStringLiteral("有员工已不在当前帐套中，未作任何调整，请刷新后重试！"));
                     throw db::DbError(done.message);
                 }
             }
@@ -136,7 +145,8 @@ db::Outcome MoveMembers(db::Database& db, qint64 fromEatId, qint64 toEatId, qint
 db::Outcome RemoveMembers(db::Database& db, qint64 eatId, const std::vector<qint64>& employees) {
     try {
         db::inTransaction(db, [&] {
-            db::Statement remove = db.prepare(QStringLiteral("delete from ExamEmpAccTem where E_ID=? and EAT_ID=?"));
+            db::Statement remove =
+                db.prepare(QStringLiteral("delete from ExamEmpAccTem where E_ID=? and EAT_ID=?"));
             for (const qint64 eId : employees) remove.execute({eId, eatId});
         });
     } catch (const db::DbError& e) {

@@ -29,7 +29,8 @@ std::vector<PayStaff> ListAccountSetMembers(db::Database& db, qint64 eatId);
 // Adds the employees to the account set at one pay level, in one transaction. Each must be
 // active and in no account set, checked on locked rows; otherwise nothing is added and the
 // message names them.
-db::Outcome AddMembers(db::Database& db, qint64 eatId, qint64 plId, const std::vector<qint64>& employees);
+db::Outcome AddMembers(db::Database& db, qint64 eatId, qint64 plId,
+                       const std::vector<qint64>& employees);
 
 // Moves members of `fromEatId` to `toEatId` at the pay level `plId` (the same set with another
 // level changes their level), in one transaction. Someone no longer in `fromEatId` stops it.

@@ -17,8 +17,9 @@ PayItem itemFromRow(const db::Row& r) {
 }
 
 bool setNameTaken(db::Database& db, const QString& name, qint64 exceptId) {
-    return db.scalar(QStringLiteral("select count(*) from ExamAccTem where EAT_Name=? and EAT_ID<>?"),
-                     {name, exceptId})
+    return db.scalar(
+                 QStringLiteral("select count(*) from ExamAccTem where EAT_Name=? and EAT_ID<>?"),
+                 {name, exceptId})
                .toInt() > 0;
 }
 
@@ -32,14 +33,16 @@ bool itemNameTaken(db::Database& db, qint64 eatId, const QString& name, qint64 e
 // Locks the account set's row so that item names of one set are checked and written by one
 // user at a time; false when the set is gone.
 bool lockAccountSet(db::Database& db, qint64 eatId) {
-    return db.selectOne(QStringLiteral("select EAT_ID from ExamAccTem where EAT_ID=?") + db.forUpdate(),
-                        {eatId})
+    return db
+        .selectOne(QStringLiteral("select EAT_ID from ExamAccTem where EAT_ID=?") + db.forUpdate(),
+                   {eatId})
         .has_value();
 }
 
 // The item inside the writing transaction, its account set locked.
 std::optional<PayItem> lockItem(db::Database& db, qint64 eaiId) {
-    const auto row = db.selectOne(QStringLiteral("select * from ExamAccItems where EAI_ID=?"), {eaiId});
+    const auto row =
+        db.selectOne(QStringLiteral("select * from ExamAccItems where EAI_ID=?"), {eaiId});
     if (!row) return std::nullopt;
     PayItem item = itemFromRow(*row);
     lockAccountSet(db, item.accountSetId);
@@ -102,11 +105,12 @@ PayOutcome CreateAccountSet(db::Database& db, const QString& name) {
                 done = PayOutcome::failure(QStringLiteral("新建失败：帐套有重复！"));
                 return;
             }
-            done.id = db.insertReturning(QStringLiteral("insert into ExamAccTem(EAT_Name) values (?)"),
-                                         {name}, QStringLiteral("EAT_ID"));
+            done.id =
+                db.insertReturning(QStringLiteral("insert into ExamAccTem(EAT_Name) values (?)"),
+                                   {name}, QStringLiteral("EAT_ID"));
             // The four system items, in this order, so they carry the set's lowest item ids.
-            db::Statement item = db.prepare(
-                QStringLiteral("insert into ExamAccItems(EAT_ID,EAI_Type,EAI_Name) values (?,?,?)"));
+            db::Statement item = db.prepare(QStringLiteral(
+                "insert into ExamAccItems(EAT_ID,EAI_Type,EAI_Name) values (?,?,?)"));
             item.execute({done.id, int(PayableTotal), QStringLiteral("应发合计")});
             item.execute({done.id, int(DeductibleTotal), QStringLiteral("应扣合计")});
             item.execute({done.id, int(NetTotal), QStringLiteral("实发合计")});
@@ -142,7 +146,8 @@ db::Outcome RenameAccountSet(db::Database& db, qint64 eatId, const QString& name
                 done = db::Outcome::failure(QStringLiteral("修改失败：帐套有重复！"));
                 return;
             }
-            if (db.exec(QStringLiteral("update ExamAccTem set EAT_Name=? where EAT_ID=?"), {name, eatId}) == 0)
+            if (db.exec(QStringLiteral("update ExamAccTem set EAT_Name=? where EAT_ID=?"),
+                        {name, eatId}) == 0)
                 done = db::Outcome::failure(QStringLiteral("该帐套已不存在！"));
         });
     } catch (const db::DbError& e) {
@@ -153,15 +158,17 @@ db::Outcome RenameAccountSet(db::Database& db, qint64 eatId, const QString& name
 
 std::vector<PayItem> ListPayItems(db::Database& db, qint64 eatId) {
     std::vector<PayItem> out;
-    for (const db::Row& r : db.select(QStringLiteral("select * from ExamAccItems where EAI_Type>=0 and "
-                                                     "EAT_ID=? order by EAI_ID"),
-                                      {eatId}))
+    for (const db::Row& r :
+         db.select(QStringLiteral("select * from ExamAccItems where EAI_Type>=0 and "
+                                  "EAT_ID=? order by EAI_ID"),
+                   {eatId}))
         out.push_back(itemFromRow(r));
     return out;
 }
 
 std::optional<PayItem> LoadPayItem(db::Database& db, qint64 eaiId) {
-    const auto row = db.selectOne(QStringLiteral("select * from ExamAccItems where EAI_ID=?"), {eaiId});
+    const auto row =
+        db.selectOne(QStringLiteral("select * from ExamAccItems where EAI_ID=?"), {eaiId});
     if (!row) return std::nullopt;
     return itemFromRow(*row);
 }
@@ -179,8 +186,9 @@ PayOutcome AddPayItem(db::Database& db, qint64 eatId, const QString& name) {
                 done = PayOutcome::failure(QStringLiteral("新建失败：项目有重复！"));
                 return;
             }
-            done.id = db.insertReturning(QStringLiteral("insert into ExamAccItems(EAI_Name,EAT_ID) values (?,?)"),
-                                         {name, eatId}, QStringLiteral("EAI_ID"));
+            done.id = db.insertReturning(
+                QStringLiteral("insert into ExamAccItems(EAI_Name,EAT_ID) values (?,?)"),
+                {name, eatId}, QStringLiteral("EAI_ID"));
         });
     } catch (const db::DbError& e) {
         return PayOutcome::failure(e.text());
@@ -190,20 +198,23 @@ PayOutcome AddPayItem(db::Database& db, qint64 eatId, const QString& name) {
 
 db::Outcome RenamePayItem(db::Database& db, qint64 eaiId, const QString& name) {
     if (name.isEmpty()) return db::Outcome::failure(QStringLiteral("项目名称不能为空！"));
-    return onUserItem(db, eaiId, kItemGone, QStringLiteral("系统项目，不能编辑！"), [&](const PayItem& item) {
-        if (itemNameTaken(db, item.accountSetId, name, eaiId))
-            return db::Outcome::failure(QStringLiteral("修改失败：项目有重复！"));
-        db.exec(QStringLiteral("update ExamAccItems set EAI_Name=? where EAI_ID=?"), {name, eaiId});
-        return db::Outcome::success();
-    });
+    return onUserItem(
+        db, eaiId, kItemGone, QStringLiteral("系统项目，不能编辑！"), [&](const PayItem& item) {
+            if (itemNameTaken(db, item.accountSetId, name, eaiId))
+                return db::Outcome::failure(QStringLiteral("修改失败：项目有重复！"));
+            db.exec(QStringLiteral("update ExamAccItems set EAI_Name=? where EAI_ID=?"),
+                    {name, eaiId});
+            return db::Outcome::success();
+        });
 }
 
 db::Outcome DeletePayItem(db::Database& db, qint64 eaiId) {
     // An item deleted meanwhile is simply gone.
-    return onUserItem(db, eaiId, std::nullopt, QStringLiteral("系统项目，不能删除！"), [&](const PayItem&) {
-        db.exec(QStringLiteral("delete from ExamAccItems where EAI_ID=?"), {eaiId});
-        return db::Outcome::success();
-    });
+    return onUserItem(
+        db, eaiId, std::nullopt, QStringLiteral("系统项目，不能删除！"), [&](const PayItem&) {
+            db.exec(QStringLiteral("delete from ExamAccItems where EAI_ID=?"), {eaiId});
+            return db::Outcome::success();
+        });
 }
 
 db::Outcome SavePayItemProperties(db::Database& db, qint64 eaiId, db::Money initial, int type) {
@@ -211,11 +222,13 @@ db::Outcome SavePayItemProperties(db::Database& db, qint64 eaiId, db::Money init
         return db::Outcome::failure(QStringLiteral("初始工资必须在 0 到 1000000 元之间！"));
     if (type != NotComputed && type != Payable && type != Deductible)
         return db::Outcome::failure(QStringLiteral("项目类型只能是不计算、应发项目或应扣项目！"));
-    return onUserItem(db, eaiId, kItemGone, QStringLiteral("系统项目，不能编辑！"), [&](const PayItem&) {
-        db.exec(QStringLiteral("update ExamAccItems set EAI_Initialize=?,EAI_Type=? where EAI_ID=?"),
-                {QVariant::fromValue(initial), type, eaiId});
-        return db::Outcome::success();
-    });
+    return onUserItem(
+        db, eaiId, kItemGone, QStringLiteral("系统项目，不能编辑！"), [&](const PayItem&) {
+            db.exec(QStringLiteral(
+                        "update ExamAccItems set EAI_Initialize=?,EAI_Type=? where EAI_ID=?"),
+                    {QVariant::fromValue(initial), type, eaiId});
+            return db::Outcome::success();
+        });
 }
 
 }  // namespace zelta::pay

@@ -36,12 +36,14 @@ std::vector<PayRule> loadRules(db::Database& db, qint64 plId, bool unit) {
                    "select OgnPay.OP_ID as RuleId,CMDetail.CMD_ID,CMDetail.CMD_Name,"
                    "OgnPay.OP_Mod as Coefficient,OgnPay.OP_Num as Base from CMDetail,OgnPay "
                    "where CMDetail.CMD_ID=OgnPay.CMD_ID and CMDetail.CM_ID in (select CM_ID from "
-                   "CompanyModel where CM_Flag=1) and OgnPay.PL_ID=? order by CMDetail.CMD_ID,OgnPay.OP_ID")
+                   "CompanyModel where CM_Flag=1) and OgnPay.PL_ID=? order by "
+                   "CMDetail.CMD_ID,OgnPay.OP_ID")
              : QStringLiteral(
                    "select EmpPay.EP_ID as RuleId,CMDetail.CMD_ID,CMDetail.CMD_Name,"
                    "EmpPay.EP_Mod as Coefficient,EmpPay.EP_Num as Base from CMDetail,EmpPay "
                    "where CMDetail.CMD_ID=EmpPay.CMD_ID and CMDetail.CM_ID in (select CM_ID from "
-                   "CompanyModel where CM_Flag=1) and EmpPay.PL_ID=? order by CMDetail.CMD_ID,EmpPay.EP_ID");
+                   "CompanyModel where CM_Flag=1) and EmpPay.PL_ID=? order by "
+                   "CMDetail.CMD_ID,EmpPay.EP_ID");
     std::vector<PayRule> out;
     for (const db::Row& r : db.select(sql, {plId})) {
         PayRule p;
@@ -79,10 +81,12 @@ PayOutcome CreatePayLevel(db::Database& db, const QString& name) {
             const QString activeGrades = QStringLiteral(
                 " from CMDetail where CMDetail.CM_ID in (select CM_ID from CompanyModel where "
                 "CM_Flag=1)");
-            db.exec(QStringLiteral("insert into EmpPay(PL_ID,CMD_ID) select cast(? as integer),CMD_ID") +
+            db.exec(QStringLiteral(
+                        "insert into EmpPay(PL_ID,CMD_ID) select cast(? as integer),CMD_ID") +
                         activeGrades,
                     {done.id});
-            db.exec(QStringLiteral("insert into OgnPay(PL_ID,CMD_ID) select cast(? as integer),CMD_ID") +
+            db.exec(QStringLiteral(
+                        "insert into OgnPay(PL_ID,CMD_ID) select cast(? as integer),CMD_ID") +
                         activeGrades,
                     {done.id});
         });
@@ -117,7 +121,8 @@ db::Outcome RenamePayLevel(db::Database& db, qint64 plId, const QString& name) {
                 done = db::Outcome::failure(kDuplicateOnRename);
                 return;
             }
-            if (db.exec(QStringLiteral("update PayLevel set PL_Name=? where PL_ID=?"), {name, plId}) == 0)
+            if (db.exec(QStringLiteral("update PayLevel set PL_Name=? where PL_ID=?"),
+                        {name, plId}) == 0)
                 done = db::Outcome::failure(QStringLiteral("该级别已不存在！"));
         });
     } catch (const db::DbError& e) {
@@ -142,8 +147,9 @@ db::Outcome SavePayRules(db::Database& db, const PayLevelRules& rules) {
     db::Outcome done;
     try {
         db::inTransaction(db, [&] {
-            if (db.exec(QStringLiteral("update PayLevel set PL_IsOgn=?,PL_OgnLevel=? where PL_ID=?"),
-                        {db::yesNo(rules.level.isOgn), rules.level.ognLevel, rules.level.id}) == 0) {
+            if (db.exec(
+                    QStringLiteral("update PayLevel set PL_IsOgn=?,PL_OgnLevel=? where PL_ID=?"),
+                    {db::yesNo(rules.level.isOgn), rules.level.ognLevel, rules.level.id}) == 0) {
                 done = db::Outcome::failure(QStringLiteral("该级别已不存在！"));
                 return;
             }

@@ -13,7 +13,9 @@ namespace {
 void duplicateNames(db::Database& db, const QString& sql, const QString& what, QStringList& out) {
     QSqlQuery q = db.run(sql);
     while (q.next())
-        out << QStringLiteral("%1「%2」重名 %3 个").arg(what.arg(q.value(0).toString()), q.value(1).toString()).arg(q.value(2).toInt());
+        out << QStringLiteral("%1「%2」重名 %3 个")
+                   .arg(what.arg(q.value(0).toString()), q.value(1).toString())
+                   .arg(q.value(2).toInt());
 }
 
 struct Grade {
@@ -25,12 +27,14 @@ struct Grade {
 void checkRules(db::Database& db, QStringList& out) {
     std::map<qint64, QString> levels;
     {
-        QSqlQuery q = db.run(QStringLiteral("select PL_ID,PL_Name,PL_OgnLevel from PayLevel order by PL_ID"));
+        QSqlQuery q =
+            db.run(QStringLiteral("select PL_ID,PL_Name,PL_OgnLevel from PayLevel order by PL_ID"));
         while (q.next()) {
             levels[q.value(0).toLongLong()] = q.value(1).toString();
             const int n = q.value(2).toInt();
             if (n < 0 || n > 10)
-                out << QStringLiteral("工资级别 %1「%2」：机构层次 PL_OgnLevel=%3 不在 0 到 10 之间")
+                out << QStringLiteral(
+                           "工资级别 %1「%2」：机构层次 PL_OgnLevel=%3 不在 0 到 10 之间")
                            .arg(q.value(0).toLongLong())
                            .arg(q.value(1).toString())
                            .arg(n);
@@ -39,10 +43,12 @@ void checkRules(db::Database& db, QStringList& out) {
     std::vector<Grade> grades;  // in creation order
     QHash<qint64, int> gradeAt;
     {
-        QSqlQuery q = db.run(QStringLiteral("select CMD_ID,CM_ID,CMD_Name from CMDetail order by CMD_ID"));
+        QSqlQuery q =
+            db.run(QStringLiteral("select CMD_ID,CM_ID,CMD_Name from CMDetail order by CMD_ID"));
         while (q.next()) {
             gradeAt.insert(q.value(0).toLongLong(), int(grades.size()));
-            grades.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString()});
+            grades.push_back(
+                {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString()});
         }
     }
 
@@ -56,7 +62,10 @@ void checkRules(db::Database& db, QStringList& out) {
     for (int k = 0; k < 2; ++k) {
         const QString table = QString::fromLatin1(tables[k].name);
         // table is one of the two literals above
-        QSqlQuery q = db.run(QStringLiteral("select PL_ID,CMD_ID,count(*) from %1 group by PL_ID,CMD_ID order by PL_ID,CMD_ID").arg(table));
+        QSqlQuery q = db.run(
+            QStringLiteral(
+                "select PL_ID,CMD_ID,count(*) from %1 group by PL_ID,CMD_ID order by PL_ID,CMD_ID")
+                .arg(table));
         while (q.next()) {
             const qint64 pl = q.value(0).toLongLong();
             const qint64 cmd = q.value(1).toLongLong();
@@ -89,17 +98,20 @@ void checkRules(db::Database& db, QStringList& out) {
             QSet<qint64> started;
             for (const Grade& g : grades) {
                 const bool has = mine.contains(g.id);
-                if (has) started.insert(g.templateId);
+                if (has)
+                    started.insert(g.templateId);
                 else if (started.contains(g.templateId))
                     out << QStringLiteral("%1：缺少分档 %2「%3」的%4（%5）")
                                .arg(label)
                                .arg(g.id)
-                               .arg(g.name, QString::fromUtf8(tables[k].label), QString::fromLatin1(tables[k].name));
+                               .arg(g.name, QString::fromUtf8(tables[k].label),
+                                    QString::fromLatin1(tables[k].name));
                 if (has && !twin.contains(g.id))
                     out << QStringLiteral("%1：分档 %2「%3」有%4，却没有%5")
                                .arg(label)
                                .arg(g.id)
-                               .arg(g.name, QString::fromUtf8(tables[k].label), QString::fromUtf8(tables[1 - k].label));
+                               .arg(g.name, QString::fromUtf8(tables[k].label),
+                                    QString::fromUtf8(tables[1 - k].label));
             }
         }
     }
@@ -108,23 +120,34 @@ void checkRules(db::Database& db, QStringList& out) {
 }  // namespace
 
 void checkPaySetup(db::Database& db, QStringList& out) {
-    duplicateNames(db, QStringLiteral("select '',PL_Name,count(*) from PayLevel group by PL_Name having count(*)>1 order by PL_Name"),
+    duplicateNames(db,
+                   QStringLiteral("select '',PL_Name,count(*) from PayLevel group by PL_Name "
+                                  "having count(*)>1 order by PL_Name"),
                    QStringLiteral("工资级别%1"), out);
-    duplicateNames(db, QStringLiteral("select '',EAT_Name,count(*) from ExamAccTem group by EAT_Name having count(*)>1 order by EAT_Name"),
+    duplicateNames(db,
+                   QStringLiteral("select '',EAT_Name,count(*) from ExamAccTem group by EAT_Name "
+                                  "having count(*)>1 order by EAT_Name"),
                    QStringLiteral("帐套%1"), out);
     duplicateNames(db,
-                   QStringLiteral("select EAT_ID,EAI_Name,count(*) from ExamAccItems where EAI_Type>=0 group by EAT_ID,EAI_Name "
+                   QStringLiteral("select EAT_ID,EAI_Name,count(*) from ExamAccItems where "
+                                  "EAI_Type>=0 group by EAT_ID,EAI_Name "
                                   "having count(*)>1 order by EAT_ID,EAI_Name"),
                    QStringLiteral("帐套 %1 的工资项目"), out);
     {
-        QSqlQuery q = db.run(QStringLiteral(
-            "select m.E_ID,m.EAT_ID,m.PL_ID,t.EAT_ID,l.PL_ID from ExamEmpAccTem m left join ExamAccTem t on t.EAT_ID=m.EAT_ID "
-            "left join PayLevel l on l.PL_ID=m.PL_ID where t.EAT_ID is null or l.PL_ID is null order by m.E_ID"));
+        QSqlQuery q =
+            db.run(QStringLiteral("select m.E_ID,m.EAT_ID,m.PL_ID,t.EAT_ID,l.PL_ID from "
+                                  "ExamEmpAccTem m left join ExamAccTem t on t.EAT_ID=m.EAT_ID "
+                                  "left join PayLevel l on l.PL_ID=m.PL_ID where t.EAT_ID is null "
+                                  "or l.PL_ID is null order by m.E_ID"));
         while (q.next()) {
             if (q.value(3).isNull())
-                out << QStringLiteral("员工 %1 的帐套成员行指向不存在的帐套 EAT_ID=%2").arg(q.value(0).toLongLong()).arg(q.value(1).toLongLong());
+                out << QStringLiteral("员工 %1 的帐套成员行指向不存在的帐套 EAT_ID=%2")
+                           .arg(q.value(0).toLongLong())
+                           .arg(q.value(1).toLongLong());
             if (q.value(4).isNull())
-                out << QStringLiteral("员工 %1 的帐套成员行指向不存在的工资级别 PL_ID=%2").arg(q.value(0).toLongLong()).arg(q.value(2).toLongLong());
+                out << QStringLiteral("员工 %1 的帐套成员行指向不存在的工资级别 PL_ID=%2")
+                           .arg(q.value(0).toLongLong())
+                           .arg(q.value(2).toLongLong());
         }
     }
     checkRules(db, out);

@@ -21,7 +21,8 @@ QStringList names(const std::vector<pay::PayStaff>& staff) {
 // Two account sets, two levels and four active employees.
 struct Payroll {
     explicit Payroll(db::Database& db) {
-        addGrade(db, addGradeTemplate(db, QStringLiteral("百分制"), true), QStringLiteral("优秀"), 100, 90);
+        addGrade(db, addGradeTemplate(db, QStringLiteral("百分制"), true), QStringLiteral("优秀"),
+                 100, 90);
         staffLevel = pay::CreatePayLevel(db, QStringLiteral("普通员工")).id;
         headLevel = pay::CreatePayLevel(db, QStringLiteral("管理人员")).id;
         monthly = pay::CreateAccountSet(db, QStringLiteral("月度帐套")).id;
@@ -47,7 +48,8 @@ TEST(AccountMembers, SeveralAddedAtOnceShareTheLevelAndLeaveTheCandidates) {
 
     ASSERT_TRUE(pay::AddMembers(db, p.monthly, p.headLevel, {p.zhang, p.li, p.wang}));
     const auto members = pay::ListAccountSetMembers(db, p.monthly);
-    ASSERT_EQ(names(members), (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
+    ASSERT_EQ(names(members), (QStringList{QStringLiteral("张三"), QStringLiteral("李四"),
+                                           QStringLiteral("王五")}));
     for (const auto& m : members) {
         EXPECT_EQ(m.levelId, p.headLevel);
         EXPECT_EQ(m.levelName, QStringLiteral("管理人员"));
@@ -55,7 +57,8 @@ TEST(AccountMembers, SeveralAddedAtOnceShareTheLevelAndLeaveTheCandidates) {
     EXPECT_TRUE(members[0].head);
     EXPECT_EQ(members[0].dpt, QStringLiteral("财务部"));
     // A member is offered by no set's candidate list until removed.
-    EXPECT_EQ(names(pay::ListUnassignedEmployees(db)), (QStringList{QStringLiteral("管理员"), QStringLiteral("赵六")}));
+    EXPECT_EQ(names(pay::ListUnassignedEmployees(db)),
+              (QStringList{QStringLiteral("管理员"), QStringLiteral("赵六")}));
     EXPECT_TRUE(pay::ListAccountSetMembers(db, p.yearly).empty());
     expectSound(db);
 }
@@ -74,8 +77,16 @@ TEST(AccountMembers, AnAddIsRefusedWholeWhenOneChosenEmployeeCannotJoin) {
         const char* refusal;
     };
     const Case cases[] = {
-        {"one already in another set", p.monthly, p.staffLevel, {p.zhang, p.li}, "以下员工已在帐套中或已不在岗，未作任何添加：李四"},
-        {"one suspended", p.monthly, p.staffLevel, {away, p.wang}, "以下员工已在帐套中或已不在岗，未作任何添加：孙七"},
+        {"one already in another set",
+         p.monthly,
+         p.staffLevel,
+         {p.zhang, p.li},
+         "以下员工已在帐套中或已不在岗，未作任何添加：李四"},
+        {"one suspended",
+         p.monthly,
+         p.staffLevel,
+         {away, p.wang},
+         "以下员工已在帐套中或已不在岗，未作任何添加：孙七"},
         {"a deleted set", 9999, p.staffLevel, {p.zhang}, "该帐套已不存在！"},
         {"a deleted level", p.monthly, 9999, {p.zhang}, "该工资级别已不存在！"},
     };
@@ -88,7 +99,9 @@ TEST(AccountMembers, AnAddIsRefusedWholeWhenOneChosenEmployeeCannotJoin) {
     }
     // Naming someone twice adds him once.
     ASSERT_TRUE(pay::AddMembers(db, p.monthly, p.staffLevel, {p.zhang, p.zhang}));
-    EXPECT_EQ(rowCount(db, QStringLiteral("select count(*) from ExamEmpAccTem where E_ID=?"), {p.zhang}), 1);
+    EXPECT_EQ(
+        rowCount(db, QStringLiteral("select count(*) from ExamEmpAccTem where E_ID=?"), {p.zhang}),
+        1);
     expectSound(db);
 }
 
@@ -98,7 +111,8 @@ TEST(AccountMembers, ASuspendedMemberLeavesHisSetAndIsNotOffered) {
     const Payroll p(db);
     ASSERT_TRUE(pay::AddMembers(db, p.monthly, p.staffLevel, {p.li, p.wang}));
     ASSERT_TRUE(org::SuspendEmployee(db, p.li));
-    EXPECT_EQ(names(pay::ListAccountSetMembers(db, p.monthly)), QStringList{QStringLiteral("王五")});
+    EXPECT_EQ(names(pay::ListAccountSetMembers(db, p.monthly)),
+              QStringList{QStringLiteral("王五")});
     EXPECT_FALSE(names(pay::ListUnassignedEmployees(db)).contains(QStringLiteral("李四")));
     expectSound(db);
 }
@@ -110,16 +124,21 @@ TEST(AccountMembers, RemovingAMemberKeepsHisEarlierPayData) {
     ASSERT_TRUE(pay::AddMembers(db, p.monthly, p.staffLevel, {p.li, p.wang}));
     const qint64 run = addPayRun(db, QStringLiteral("五月考核"));
     addPayData(db, run, p.monthly, p.li);
-    const int payRows = rowCount(db, QStringLiteral("select count(*) from ExamEmpPayData where E_ID=?"), {p.li});
+    const int payRows =
+        rowCount(db, QStringLiteral("select count(*) from ExamEmpPayData where E_ID=?"), {p.li});
     ASSERT_GT(payRows, 0);
 
     ASSERT_TRUE(pay::RemoveMembers(db, p.monthly, {p.li}));
-    EXPECT_EQ(names(pay::ListAccountSetMembers(db, p.monthly)), QStringList{QStringLiteral("王五")});
+    EXPECT_EQ(names(pay::ListAccountSetMembers(db, p.monthly)),
+              QStringList{QStringLiteral("王五")});
     EXPECT_TRUE(names(pay::ListUnassignedEmployees(db)).contains(QStringLiteral("李四")));
-    EXPECT_EQ(rowCount(db, QStringLiteral("select count(*) from ExamEmpPayData where E_ID=?"), {p.li}), payRows);
+    EXPECT_EQ(
+        rowCount(db, QStringLiteral("select count(*) from ExamEmpPayData where E_ID=?"), {p.li}),
+        payRows);
     // Removing from a set he is not in leaves his membership elsewhere alone.
     ASSERT_TRUE(pay::RemoveMembers(db, p.yearly, {p.wang}));
-    EXPECT_EQ(names(pay::ListAccountSetMembers(db, p.monthly)), QStringList{QStringLiteral("王五")});
+    EXPECT_EQ(names(pay::ListAccountSetMembers(db, p.monthly)),
+              QStringList{QStringLiteral("王五")});
 }
 
 TEST(AccountMembers, MembersMoveBetweenSetsAndLevelsTogether) {
@@ -129,7 +148,8 @@ TEST(AccountMembers, MembersMoveBetweenSetsAndLevelsTogether) {
     ASSERT_TRUE(pay::AddMembers(db, p.monthly, p.staffLevel, {p.zhang, p.li, p.wang}));
 
     ASSERT_TRUE(pay::MoveMembers(db, p.monthly, p.yearly, p.headLevel, {p.zhang, p.li}));
-    EXPECT_EQ(names(pay::ListAccountSetMembers(db, p.monthly)), QStringList{QStringLiteral("王五")});
+    EXPECT_EQ(names(pay::ListAccountSetMembers(db, p.monthly)),
+              QStringList{QStringLiteral("王五")});
     const auto moved = pay::ListAccountSetMembers(db, p.yearly);
     ASSERT_EQ(names(moved), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
     EXPECT_EQ(moved[1].levelName, QStringLiteral("管理人员"));
@@ -139,9 +159,11 @@ TEST(AccountMembers, MembersMoveBetweenSetsAndLevelsTogether) {
     EXPECT_EQ(pay::ListAccountSetMembers(db, p.monthly)[0].levelName, QStringLiteral("管理人员"));
 
     // Someone no longer in the set stops the whole move.
-    const db::Outcome o = pay::MoveMembers(db, p.yearly, p.monthly, p.staffLevel, {p.zhang, p.wang});
+    const db::Outcome o =
+        pay::MoveMembers(db, p.yearly, p.monthly, p.staffLevel, {p.zhang, p.wang});
     EXPECT_FALSE(o.ok);
-    EXPECT_EQ(names(pay::ListAccountSetMembers(db, p.yearly)), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
+    EXPECT_EQ(names(pay::ListAccountSetMembers(db, p.yearly)),
+              (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
     expectSound(db);
 }
 
@@ -151,8 +173,10 @@ TEST(AccountMembers, MembersWhoseLevelIsGoneAreNotListed) {
     const Payroll p(db);
     ASSERT_TRUE(pay::AddMembers(db, p.monthly, p.staffLevel, {p.li}));
     ASSERT_TRUE(pay::AddMembers(db, p.monthly, p.headLevel, {p.wang}));
-    db.exec(QStringLiteral("delete from PayLevel where PL_ID=?"), {p.staffLevel});  // as an older version left it
-    EXPECT_EQ(names(pay::ListAccountSetMembers(db, p.monthly)), QStringList{QStringLiteral("王五")});
+    db.exec(QStringLiteral("delete from PayLevel where PL_ID=?"),
+            {p.staffLevel});  // as an older version left it
+    EXPECT_EQ(names(pay::ListAccountSetMembers(db, p.monthly)),
+              QStringList{QStringLiteral("王五")});
 }
 
 TEST(AccountMembers, TwoUsersAddingOnePersonToTwoSetsLeaveOneMembership) {
@@ -163,11 +187,14 @@ TEST(AccountMembers, TwoUsersAddingOnePersonToTwoSetsLeaveOneMembership) {
         t,
         [&](db::Database& db) {
             // The first user's add to the monthly set, not yet committed.
-            db.selectOne(QStringLiteral("select E_ID from Employee where E_ID=?") + db.forUpdate(), {p.li});
+            db.selectOne(QStringLiteral("select E_ID from Employee where E_ID=?") + db.forUpdate(),
+                         {p.li});
             db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,?,?)"),
                     {p.li, p.monthly, p.staffLevel});
         },
         [&](db::Database& db) { second = pay::AddMembers(db, p.yearly, p.staffLevel, {p.li}); });
     EXPECT_FALSE(second.ok);
-    EXPECT_EQ(rowCount(t.db(), QStringLiteral("select count(*) from ExamEmpAccTem where E_ID=?"), {p.li}), 1);
+    EXPECT_EQ(
+        rowCount(t.db(), QStringLiteral("select count(*) from ExamEmpAccTem where E_ID=?"), {p.li}),
+        1);
 }

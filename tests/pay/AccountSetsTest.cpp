@@ -31,9 +31,9 @@ TEST(AccountSets, NewSetHoldsItsFourSystemItemsAndListsOnlyPerformancePay) {
     const auto made = pay::CreateAccountSet(db, QStringLiteral("月度帐套"));
     ASSERT_TRUE(made) << made.message.toStdString();
 
-    const db::Rows all = db.select(
-        QStringLiteral("select EAI_Type,EAI_Name,EAI_Initialize from ExamAccItems where EAT_ID=? order by EAI_ID"),
-        {made.id});
+    const db::Rows all = db.select(QStringLiteral("select EAI_Type,EAI_Name,EAI_Initialize from "
+                                                  "ExamAccItems where EAT_ID=? order by EAI_ID"),
+                                   {made.id});
     ASSERT_EQ(all.size(), 4u);
     const int types[] = {-1, -2, -3, 4};
     const char* names[] = {"应发合计", "应扣合计", "实发合计", "绩效工资"};
@@ -72,9 +72,11 @@ TEST(AccountSets, SetAndItemNamesStayUniqueOnAddAndRename) {
         {"a set renamed to another's name", RenameSet, "月度帐套", "修改失败：帐套有重复！"},
         {"a set renamed to a free name", RenameSet, "季度帐套", nullptr},
         {"an item name in use", AddItem, "基本工资", "新建失败：项目有重复！"},
-        {"an item named like the performance pay item", AddItem, "绩效工资", "新建失败：项目有重复！"},
+        {"an item named like the performance pay item", AddItem, "绩效工资",
+         "新建失败：项目有重复！"},
         {"an item named like a hidden total", AddItem, "应发合计", nullptr},
-        {"an item renamed to another item's name", RenameItem, "应发合计", "修改失败：项目有重复！"},
+        {"an item renamed to another item's name", RenameItem, "应发合计",
+         "修改失败：项目有重复！"},
         {"an item renamed to its own name", RenameItem, "基本工资", nullptr},
         {"an item renamed to a free name", RenameItem, "岗位工资", nullptr},
     };
@@ -88,10 +90,18 @@ TEST(AccountSets, SetAndItemNamesStayUniqueOnAddAndRename) {
             message = o.message;
         };
         switch (c.op) {
-            case AddSet: take(pay::CreateAccountSet(db, name)); break;
-            case RenameSet: take(pay::RenameAccountSet(db, yearly, name)); break;
-            case AddItem: take(pay::AddPayItem(db, monthly, name)); break;
-            case RenameItem: take(pay::RenamePayItem(db, basic, name)); break;
+            case AddSet:
+                take(pay::CreateAccountSet(db, name));
+                break;
+            case RenameSet:
+                take(pay::RenameAccountSet(db, yearly, name));
+                break;
+            case AddItem:
+                take(pay::AddPayItem(db, monthly, name));
+                break;
+            case RenameItem:
+                take(pay::RenamePayItem(db, basic, name));
+                break;
         }
         if (c.refusal) {
             EXPECT_FALSE(ok);
@@ -102,7 +112,8 @@ TEST(AccountSets, SetAndItemNamesStayUniqueOnAddAndRename) {
     }
     EXPECT_EQ(pay::ListAccountSets(db).back().name, QStringLiteral("季度帐套"));
     EXPECT_EQ(itemNames(db, monthly),
-              (QStringList{QStringLiteral("绩效工资"), QStringLiteral("岗位工资"), QStringLiteral("应发合计")}));
+              (QStringList{QStringLiteral("绩效工资"), QStringLiteral("岗位工资"),
+                           QStringLiteral("应发合计")}));
     // The same item name in another set is fine.
     EXPECT_TRUE(pay::AddPayItem(db, yearly, QStringLiteral("岗位工资")));
     expectSound(db);
@@ -113,16 +124,20 @@ TEST(AccountSets, TheProgramsOwnItemsCannotBeChanged) {
     auto& db = t.db();
     const qint64 set = pay::CreateAccountSet(db, QStringLiteral("月度帐套")).id;
     const qint64 performance = itemNamed(db, set, QStringLiteral("绩效工资"));
-    const qint64 total = db.scalar(QStringLiteral("select EAI_ID from ExamAccItems where EAT_ID=? and EAI_Type=-1"), {set})
-                             .toLongLong();
+    const qint64 total =
+        db.scalar(QStringLiteral("select EAI_ID from ExamAccItems where EAT_ID=? and EAI_Type=-1"),
+                  {set})
+            .toLongLong();
     for (const qint64 id : {performance, total}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(pay::DeletePayItem(db, id).message, QStringLiteral("系统项目，不能删除！"));
-        EXPECT_EQ(pay::RenamePayItem(db, id, QStringLiteral("奖金")).message, QStringLiteral("系统项目，不能编辑！"));
+        EXPECT_EQ(pay::RenamePayItem(db, id, QStringLiteral("奖金")).message,
+                  QStringLiteral("系统项目，不能编辑！"));
         EXPECT_EQ(pay::SavePayItemProperties(db, id, db::Money::fromCents(100), 1).message,
                   QStringLiteral("系统项目，不能编辑！"));
     }
-    EXPECT_EQ(rowCount(db, QStringLiteral("select count(*) from ExamAccItems where EAT_ID=?"), {set}), 4);
+    EXPECT_EQ(
+        rowCount(db, QStringLiteral("select count(*) from ExamAccItems where EAT_ID=?"), {set}), 4);
     EXPECT_EQ(pay::LoadPayItem(db, performance)->type, int(pay::PerformancePay));
     expectSound(db);
 }
@@ -151,7 +166,8 @@ TEST(AccountSets, ItemPropertiesTakeAmountsToTheCentWithinTheirRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cents);
-        const db::Outcome o = pay::SavePayItemProperties(db, item, db::Money::fromCents(c.cents), c.type);
+        const db::Outcome o =
+            pay::SavePayItemProperties(db, item, db::Money::fromCents(c.cents), c.type);
         if (c.refusal) {
             EXPECT_EQ(o.message, QString::fromUtf8(c.refusal));
         } else {
@@ -167,7 +183,8 @@ TEST(AccountSets, ItemPropertiesTakeAmountsToTheCentWithinTheirRange) {
 TEST(AccountSets, DeletingASetTakesItsMembersAndPayDataButLeavesThePayRuns) {
     TestDatabase t;
     auto& db = t.db();
-    addGrade(db, addGradeTemplate(db, QStringLiteral("百分制"), true), QStringLiteral("优秀"), 100, 90);
+    addGrade(db, addGradeTemplate(db, QStringLiteral("百分制"), true), QStringLiteral("优秀"), 100,
+             90);
     const qint64 level = pay::CreatePayLevel(db, QStringLiteral("普通员工")).id;
     const qint64 gone = pay::CreateAccountSet(db, QStringLiteral("旧帐套")).id;
     const qint64 kept = pay::CreateAccountSet(db, QStringLiteral("新帐套")).id;
@@ -185,7 +202,8 @@ TEST(AccountSets, DeletingASetTakesItsMembersAndPayDataButLeavesThePayRuns) {
     for (const char* table : {"ExamAccTem", "ExamAccItems", "ExamEmpAccTem", "ExamEmpPayData"}) {
         SCOPED_TRACE(table);
         // table is one of the literals above
-        const QString sql = QStringLiteral("select count(*) from %1 where EAT_ID=?").arg(QLatin1String(table));
+        const QString sql =
+            QStringLiteral("select count(*) from %1 where EAT_ID=?").arg(QLatin1String(table));
         EXPECT_EQ(rowCount(db, sql, {gone}), 0);
         EXPECT_GT(rowCount(db, sql, {kept}), 0);
     }
@@ -204,11 +222,17 @@ TEST(AccountSets, PayDataKeepsWhatItCopiedWhenItemsChangeLater) {
 
     ASSERT_TRUE(pay::RenamePayItem(db, bonus, QStringLiteral("季度奖")));
     ASSERT_TRUE(pay::DeletePayItem(db, meal));
-    EXPECT_EQ(rowCount(db, QStringLiteral("select count(*) from ExamEmpPayData where EAI_ID=? and EEPD_EAIName='奖金'"),
-                       {bonus}),
-              1);
-    EXPECT_EQ(rowCount(db, QStringLiteral("select count(*) from ExamEmpPayData where EAI_ID=?"), {meal}), 1);
-    EXPECT_EQ(itemNames(db, set), (QStringList{QStringLiteral("绩效工资"), QStringLiteral("季度奖")}));
+    EXPECT_EQ(
+        rowCount(db,
+                 QStringLiteral(
+                     "select count(*) from ExamEmpPayData where EAI_ID=? and EEPD_EAIName='奖金'"),
+                 {bonus}),
+        1);
+    EXPECT_EQ(
+        rowCount(db, QStringLiteral("select count(*) from ExamEmpPayData where EAI_ID=?"), {meal}),
+        1);
+    EXPECT_EQ(itemNames(db, set),
+              (QStringList{QStringLiteral("绩效工资"), QStringLiteral("季度奖")}));
 }
 
 TEST(AccountSets, TwoUsersAddingOneItemNameAtOnceLeaveOneItem) {
@@ -218,10 +242,15 @@ TEST(AccountSets, TwoUsersAddingOneItemNameAtOnceLeaveOneItem) {
     raceAgainstOpenTransaction(
         t,
         [&](db::Database& db) {
-            db.selectOne(QStringLiteral("select EAT_ID from ExamAccTem where EAT_ID=?") + db.forUpdate(), {set});
-            db.exec(QStringLiteral("insert into ExamAccItems(EAI_Name,EAT_ID) values ('奖金',?)"), {set});
+            db.selectOne(
+                QStringLiteral("select EAT_ID from ExamAccTem where EAT_ID=?") + db.forUpdate(),
+                {set});
+            db.exec(QStringLiteral("insert into ExamAccItems(EAI_Name,EAT_ID) values ('奖金',?)"),
+                    {set});
         },
         [&](db::Database& db) { second = pay::AddPayItem(db, set, QStringLiteral("奖金")); });
     EXPECT_EQ(second.message, QStringLiteral("新建失败：项目有重复！"));
-    EXPECT_EQ(rowCount(t.db(), QStringLiteral("select count(*) from ExamAccItems where EAI_Name='奖金'")), 1);
+    EXPECT_EQ(
+        rowCount(t.db(), QStringLiteral("select count(*) from ExamAccItems where EAI_Name='奖金'")),
+        1);
 }

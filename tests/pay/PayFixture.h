@@ -14,13 +14,15 @@ namespace zelta::test {
 // Rows the pay setup tests need: grade templates with grades, employees, pay runs.
 inline qint64 addGradeTemplate(db::Database& db, const QString& name, bool active) {
     return db.insertReturning(
-        QStringLiteral("insert into CompanyModel(CM_Name,CM_Total,CM_CreateMan,CM_Flag) values (?,100,'管理员',?)"),
+        QStringLiteral("insert into CompanyModel(CM_Name,CM_Total,CM_CreateMan,CM_Flag) values "
+                       "(?,100,'管理员',?)"),
         {name, active ? 1 : 0}, QStringLiteral("CM_ID"));
 }
 
 inline qint64 addGrade(db::Database& db, qint64 cmId, const QString& name, int max, int min) {
     return db.insertReturning(
-        QStringLiteral("insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min,CMD_Say) values (?,?,?,?,'说明')"),
+        QStringLiteral(
+            "insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min,CMD_Say) values (?,?,?,?,'说明')"),
         {cmId, name, max, min}, QStringLiteral("CMD_ID"));
 }
 
@@ -28,9 +30,10 @@ inline qint64 addGrade(db::Database& db, qint64 cmId, const QString& name, int m
 inline qint64 addStaff(db::Database& db, const QString& name, int state = 0, bool head = false) {
     static int serial = 0;
     return db.insertReturning(
-        QStringLiteral("insert into Employee(E_Num,E_Name,E_State,E_Admin,E_Dpt,E_Post) values (?,?,?,?,?,?)"),
-        {QStringLiteral("P%1").arg(++serial), name, state, db::yesNo(head), QStringLiteral("财务部"),
-         QStringLiteral("会计")},
+        QStringLiteral(
+            "insert into Employee(E_Num,E_Name,E_State,E_Admin,E_Dpt,E_Post) values (?,?,?,?,?,?)"),
+        {QStringLiteral("P%1").arg(++serial), name, state, db::yesNo(head),
+         QStringLiteral("财务部"), QStringLiteral("会计")},
         QStringLiteral("E_ID"));
 }
 
@@ -41,16 +44,20 @@ inline int rowCount(db::Database& db, const QString& sql, const db::Params& para
 // Pay data of one employee in one run, one row per visible item of the set, as pay
 // generation writes it.
 inline qint64 addPayData(db::Database& db, qint64 runId, qint64 eatId, qint64 eId) {
-    db.exec(QStringLiteral("insert into ExamEmpPayData(EPN_ID,EAT_ID,E_ID,EAI_ID,EEPD_EAIName,EEPD_EAIType,EEPD_Pay) "
-                           "select cast(? as integer),EAT_ID,cast(? as integer),EAI_ID,EAI_Name,EAI_Type,EAI_Initialize "
-                           "from ExamAccItems where EAT_ID=?"),
+    db.exec(QStringLiteral(
+                "insert into "
+                "ExamEmpPayData(EPN_ID,EAT_ID,E_ID,EAI_ID,EEPD_EAIName,EEPD_EAIType,EEPD_Pay) "
+                "select cast(? as integer),EAT_ID,cast(? as "
+                "integer),EAI_ID,EAI_Name,EAI_Type,EAI_Initialize "
+                "from ExamAccItems where EAT_ID=?"),
             {runId, eId, eatId});
     return runId;
 }
 
 inline qint64 addPayRun(db::Database& db, const QString& name) {
-    return db.insertReturning(QStringLiteral("insert into ExamPayName(EIF_ID,EIF_Name) values (1,?)"), {name},
-                              QStringLiteral("EPN_ID"));
+    return db.insertReturning(
+        QStringLiteral("insert into ExamPayName(EIF_ID,EIF_Name) values (1,?)"), {name},
+        QStringLiteral("EPN_ID"));
 }
 
 inline void expectSound(db::Database& db) {
@@ -70,7 +77,8 @@ namespace zelta::test {
 // connection belongs to the thread that opened it), while this connection holds an open
 // transaction that began as `hold` says; commits that transaction after a pause long enough
 // for the other side to reach its check, then waits for the other side.
-inline void raceAgainstOpenTransaction(TestDatabase& t, const std::function<void(db::Database&)>& hold,
+inline void raceAgainstOpenTransaction(TestDatabase& t,
+                                       const std::function<void(db::Database&)>& hold,
                                        const std::function<void(db::Database&)>& body) {
     db::Database& db = t.db();
     db.begin();

@@ -42,7 +42,8 @@ TEST(PayLevels, NewLevelHasZeroRulesForTheActiveTemplatesGradesOnly) {
     EXPECT_EQ(rules->level.name, QStringLiteral("普通员工"));
     EXPECT_FALSE(rules->level.isOgn);
     EXPECT_EQ(rules->level.ognLevel, 0);
-    EXPECT_EQ(gradeNames(rules->employee), (QStringList{QStringLiteral("优秀"), QStringLiteral("合格")}));
+    EXPECT_EQ(gradeNames(rules->employee),
+              (QStringList{QStringLiteral("优秀"), QStringLiteral("合格")}));
     EXPECT_EQ(gradeNames(rules->unit), gradeNames(rules->employee));
     for (const auto* list : {&rules->employee, &rules->unit})
         for (const pay::PayRule& r : *list) {
@@ -50,8 +51,10 @@ TEST(PayLevels, NewLevelHasZeroRulesForTheActiveTemplatesGradesOnly) {
             EXPECT_EQ(r.base, db::Money());
         }
     // Nothing for the inactive template's grade.
-    EXPECT_EQ(rowCount(db, QStringLiteral("select count(*) from EmpPay where PL_ID=?"), {made.id}), 2);
-    EXPECT_EQ(rowCount(db, QStringLiteral("select count(*) from OgnPay where PL_ID=?"), {made.id}), 2);
+    EXPECT_EQ(rowCount(db, QStringLiteral("select count(*) from EmpPay where PL_ID=?"), {made.id}),
+              2);
+    EXPECT_EQ(rowCount(db, QStringLiteral("select count(*) from OgnPay where PL_ID=?"), {made.id}),
+              2);
     expectSound(db);
 }
 
@@ -68,7 +71,8 @@ TEST(PayLevels, AfterTheActiveTemplateIsSwitchedALevelShowsOnlyTheRowsItHas) {
     // "A" existed before the level but in an inactive template: no row. A grade added now to
     // the active template gets a row for every level.
     EXPECT_TRUE(pay::LoadPayRules(db, early)->employee.empty());
-    ASSERT_TRUE(resources::AddGrade(db, second, QStringLiteral("B"), QStringLiteral("60"), QStringLiteral("完成")));
+    ASSERT_TRUE(resources::AddGrade(db, second, QStringLiteral("B"), QStringLiteral("60"),
+                                    QStringLiteral("完成")));
     EXPECT_EQ(gradeNames(pay::LoadPayRules(db, early)->employee), QStringList{QStringLiteral("B")});
     EXPECT_EQ(gradeNames(pay::LoadPayRules(db, early)->unit), QStringList{QStringLiteral("B")});
 
@@ -93,7 +97,8 @@ TEST(PayLevels, TwoActiveTemplatesDoNotStopANewLevel) {
 TEST(PayLevels, NamesStayUniqueOnAddAndRename) {
     TestDatabase t;
     auto& db = t.db();
-    addGrade(db, addGradeTemplate(db, QStringLiteral("百分制"), true), QStringLiteral("优秀"), 100, 90);
+    addGrade(db, addGradeTemplate(db, QStringLiteral("百分制"), true), QStringLiteral("优秀"), 100,
+             90);
     const qint64 staff = pay::CreatePayLevel(db, QStringLiteral("普通员工")).id;
     const qint64 heads = pay::CreatePayLevel(db, QStringLiteral("管理人员")).id;
 
@@ -135,13 +140,15 @@ TEST(PayLevels, NamesStayUniqueOnAddAndRename) {
             EXPECT_TRUE(ok) << message.toStdString();
         }
     }
-    EXPECT_EQ(levelNames(db), (QStringList{QStringLiteral("普通员工"), QStringLiteral("经理"), QStringLiteral("Staff")}));
+    EXPECT_EQ(levelNames(db), (QStringList{QStringLiteral("普通员工"), QStringLiteral("经理"),
+                                           QStringLiteral("Staff")}));
 }
 
 TEST(PayLevels, DeletingALevelTakesItsRulesAndMembershipsOnly) {
     TestDatabase t;
     auto& db = t.db();
-    addGrade(db, addGradeTemplate(db, QStringLiteral("百分制"), true), QStringLiteral("优秀"), 100, 90);
+    addGrade(db, addGradeTemplate(db, QStringLiteral("百分制"), true), QStringLiteral("优秀"), 100,
+             90);
     const qint64 gone = pay::CreatePayLevel(db, QStringLiteral("临时级别")).id;
     const qint64 kept = pay::CreatePayLevel(db, QStringLiteral("普通员工")).id;
     const qint64 set = pay::CreateAccountSet(db, QStringLiteral("月度帐套")).id;
@@ -155,12 +162,23 @@ TEST(PayLevels, DeletingALevelTakesItsRulesAndMembershipsOnly) {
     for (const char* table : {"EmpPay", "OgnPay", "ExamEmpAccTem"}) {
         SCOPED_TRACE(table);
         // table is one of the literals above
-        EXPECT_EQ(rowCount(db, QStringLiteral("select count(*) from %1 where PL_ID=?").arg(QLatin1String(table)), {gone}), 0);
-        EXPECT_EQ(rowCount(db, QStringLiteral("select count(*) from %1 where PL_ID=?").arg(QLatin1String(table)), {kept}), 1);
+        EXPECT_EQ(
+            rowCount(
+                db,
+                QStringLiteral("select count(*) from %1 where PL_ID=?").arg(QLatin1String(table)),
+                {gone}),
+            0);
+        EXPECT_EQ(
+            rowCount(
+                db,
+                QStringLiteral("select count(*) from %1 where PL_ID=?").arg(QLatin1String(table)),
+                {kept}),
+            1);
     }
     // Its member is a candidate again.
     const auto free = pay::ListUnassignedEmployees(db);
-    EXPECT_TRUE(std::any_of(free.begin(), free.end(), [&](const pay::PayStaff& s) { return s.id == a; }));
+    EXPECT_TRUE(
+        std::any_of(free.begin(), free.end(), [&](const pay::PayStaff& s) { return s.id == a; }));
     expectSound(db);
 }
 
@@ -190,7 +208,8 @@ TEST(PayLevels, RulesAndUnitSettingsAreSavedExactly) {
     EXPECT_EQ(again.employee[1].base.cents(), 10);
     EXPECT_EQ(again.unit[1].coefficient, 0.8);
     EXPECT_EQ(again.unit[1].base.cents(), 99999999);
-    EXPECT_EQ(db.scalar(QStringLiteral("select PL_IsOgn from PayLevel where PL_ID=?"), {id}).toInt(), -1);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select PL_IsOgn from PayLevel where PL_ID=?"), {id}).toInt(), -1);
     // The bases add up to the cent, as pay sums will.
     db::Money sum;
     for (const auto& r : again.employee) sum += r.base;
@@ -201,7 +220,8 @@ TEST(PayLevels, RulesAndUnitSettingsAreSavedExactly) {
         auto bad = again;
         bad.level.ognLevel = level;
         bad.employee[0].base = db::Money::fromCents(1);
-        EXPECT_EQ(pay::SavePayRules(db, bad).message, QStringLiteral("机构层次必须在 0 到 10 之间！"));
+        EXPECT_EQ(pay::SavePayRules(db, bad).message,
+                  QStringLiteral("机构层次必须在 0 到 10 之间！"));
         EXPECT_EQ(pay::LoadPayRules(db, id)->employee[0].base.cents(), 123456);
     }
 }
@@ -219,5 +239,7 @@ TEST(PayLevels, TwoUsersAddingOneNameAtOnceLeaveOneLevel) {
         [&](db::Database& db) { second = pay::CreatePayLevel(db, QStringLiteral("主管级")); });
     EXPECT_FALSE(second.ok);
     EXPECT_EQ(second.message, QStringLiteral("新建失败：级别有重复！"));
-    EXPECT_EQ(rowCount(t.db(), QStringLiteral("select count(*) from PayLevel where PL_Name='主管级'")), 1);
+    EXPECT_EQ(
+        rowCount(t.db(), QStringLiteral("select count(*) from PayLevel where PL_Name='主管级'")),
+        1);
 }

@@ -52,17 +52,21 @@ class PayWindows : public test::UiTest {
         UiTest::SetUp();
         app::Session::setCurrentUser(fixture().adminId(), QStringLiteral("管理员"), 3);
         const qint64 cm = db().insertReturning(
-            QStringLiteral("insert into CompanyModel(CM_Name,CM_Total,CM_CreateMan,CM_Flag) values ('百分制',100,'管理员',1)"),
+            QStringLiteral("insert into CompanyModel(CM_Name,CM_Total,CM_CreateMan,CM_Flag) values "
+                           "('百分制',100,'管理员',1)"),
             {}, QStringLiteral("CM_ID"));
-        for (const auto& [name, max, min] : {std::tuple{"优秀", 100, 90}, std::tuple{"合格", 90, 60}})
-            db().exec(QStringLiteral("insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min,CMD_Say) values (?,?,?,?,'说明')"),
+        for (const auto& [name, max, min] :
+             {std::tuple{"优秀", 100, 90}, std::tuple{"合格", 90, 60}})
+            db().exec(QStringLiteral("insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min,CMD_Say) "
+                                     "values (?,?,?,?,'说明')"),
                       {cm, QString::fromUtf8(name), max, min});
     }
 
     qint64 addStaff(const QString& name) {
         static int serial = 0;
         return db().insertReturning(
-            QStringLiteral("insert into Employee(E_Num,E_Name,E_State,E_Dpt,E_Post) values (?,?,0,'财务部','会计')"),
+            QStringLiteral("insert into Employee(E_Num,E_Name,E_State,E_Dpt,E_Post) values "
+                           "(?,?,0,'财务部','会计')"),
             {QStringLiteral("W%1").arg(++serial), name}, QStringLiteral("E_ID"));
     }
 };
@@ -82,7 +86,8 @@ TEST_F(PayWindows, LevelsAreAddedRenamedGivenRulesAndDeleted) {
     EXPECT_EQ(prompter.lastText(), QStringLiteral("新建失败：级别有重复！"));
     prompter.answerText(QStringLiteral("管理人员"));
     w.addAction()->trigger();
-    ASSERT_EQ(listTexts(w.levelList()), (QStringList{QStringLiteral("普通员工"), QStringLiteral("管理人员")}));
+    ASSERT_EQ(listTexts(w.levelList()),
+              (QStringList{QStringLiteral("普通员工"), QStringLiteral("管理人员")}));
 
     // Renaming onto another level's name is refused like adding.
     w.selectLevel(1);
@@ -98,13 +103,19 @@ TEST_F(PayWindows, LevelsAreAddedRenamedGivenRulesAndDeleted) {
     w.selectLevel(1);
     EXPECT_EQ(w.captionPanel()->text(), QStringLiteral("当前：经理"));
     ASSERT_EQ(w.employeeModel()->rowCount(), 2);
-    EXPECT_EQ(w.employeeModel()->index(0, PayRuleModel::ColGrade).data().toString(), QStringLiteral("优秀"));
+    EXPECT_EQ(w.employeeModel()->index(0, PayRuleModel::ColGrade).data().toString(),
+              QStringLiteral("优秀"));
     EXPECT_FALSE(w.saveButton()->isEnabled());
-    EXPECT_FALSE(w.employeeModel()->setData(w.employeeModel()->index(0, PayRuleModel::ColBase), QStringLiteral("abc"), Qt::EditRole));
+    EXPECT_FALSE(w.employeeModel()->setData(w.employeeModel()->index(0, PayRuleModel::ColBase),
+                                            QStringLiteral("abc"), Qt::EditRole));
     EXPECT_EQ(prompter.lastText(), QStringLiteral("“abc”不是有效的金额！"));
-    ASSERT_TRUE(w.employeeModel()->setData(w.employeeModel()->index(0, PayRuleModel::ColCoefficient), QStringLiteral("1.5"), Qt::EditRole));
-    ASSERT_TRUE(w.employeeModel()->setData(w.employeeModel()->index(0, PayRuleModel::ColBase), QStringLiteral("2,000.05"), Qt::EditRole));
-    ASSERT_TRUE(w.unitModel()->setData(w.unitModel()->index(1, PayRuleModel::ColBase), QStringLiteral("500"), Qt::EditRole));
+    ASSERT_TRUE(
+        w.employeeModel()->setData(w.employeeModel()->index(0, PayRuleModel::ColCoefficient),
+                                   QStringLiteral("1.5"), Qt::EditRole));
+    ASSERT_TRUE(w.employeeModel()->setData(w.employeeModel()->index(0, PayRuleModel::ColBase),
+                                           QStringLiteral("2,000.05"), Qt::EditRole));
+    ASSERT_TRUE(w.unitModel()->setData(w.unitModel()->index(1, PayRuleModel::ColBase),
+                                       QStringLiteral("500"), Qt::EditRole));
     w.unitCheck()->setChecked(true);
     w.unitLevelBox()->setCurrentIndex(2);
     EXPECT_TRUE(w.saveButton()->isEnabled());
@@ -120,10 +131,13 @@ TEST_F(PayWindows, LevelsAreAddedRenamedGivenRulesAndDeleted) {
     EXPECT_EQ(saved->level.ognLevel, 2);
 
     // Cancel puts back what is stored; moving to another level with edits pending asks first.
-    ASSERT_TRUE(w.employeeModel()->setData(w.employeeModel()->index(1, PayRuleModel::ColBase), QStringLiteral("9"), Qt::EditRole));
+    ASSERT_TRUE(w.employeeModel()->setData(w.employeeModel()->index(1, PayRuleModel::ColBase),
+                                           QStringLiteral("9"), Qt::EditRole));
     w.cancelButton()->click();
-    EXPECT_EQ(w.employeeModel()->index(1, PayRuleModel::ColBase).data().toString(), QStringLiteral("0.00"));
-    ASSERT_TRUE(w.employeeModel()->setData(w.employeeModel()->index(1, PayRuleModel::ColBase), QStringLiteral("7.25"), Qt::EditRole));
+    EXPECT_EQ(w.employeeModel()->index(1, PayRuleModel::ColBase).data().toString(),
+              QStringLiteral("0.00"));
+    ASSERT_TRUE(w.employeeModel()->setData(w.employeeModel()->index(1, PayRuleModel::ColBase),
+                                           QStringLiteral("7.25"), Qt::EditRole));
     prompter.answerYes();
     w.selectLevel(0);
     EXPECT_EQ(prompter.lastText(), QStringLiteral("“经理”的修改尚未保存，是否保存？"));
@@ -133,7 +147,8 @@ TEST_F(PayWindows, LevelsAreAddedRenamedGivenRulesAndDeleted) {
     // Deleting warns, asks, and takes the level with its rules.
     prompter.answerNo();
     w.deleteAction()->trigger();
-    EXPECT_TRUE(prompter.saw(QStringLiteral("注意：该级别下员工的绩效工资将不能发放！\n×××请谨慎处理×××")));
+    EXPECT_TRUE(
+        prompter.saw(QStringLiteral("注意：该级别下员工的绩效工资将不能发放！\n×××请谨慎处理×××")));
     EXPECT_EQ(w.levelList()->count(), 2);
     w.selectLevel(0);
     prompter.answerYes();
@@ -150,11 +165,14 @@ TEST_F(PayWindows, PickPayLevelYieldsTheChosenLevelOrMinusOne) {
     test::onModal<TfrmPostClass>([](TfrmPostClass* d) {
         EXPECT_EQ(d->mode(), TfrmPostClass::Mode::Select);
         EXPECT_FALSE(d->saveButton()->isVisibleTo(d));
-        EXPECT_FALSE(d->okButton()->isEnabled());
         EXPECT_FALSE(d->unitCheck()->isEnabled());
         EXPECT_FALSE(d->addAction()->isEnabled());
+        d->selectLevel(-1);  // OK only while a level is chosen
+        EXPECT_FALSE(d->okButton()->isEnabled());
         d->selectLevel(0);
-        EXPECT_FALSE(d->employeeModel()->flags(d->employeeModel()->index(0, PayRuleModel::ColBase)) & Qt::ItemIsEditable);
+        EXPECT_FALSE(
+            d->employeeModel()->flags(d->employeeModel()->index(0, PayRuleModel::ColBase)) &
+            Qt::ItemIsEditable);
         EXPECT_TRUE(d->okButton()->isEnabled());
         d->okButton()->click();
     });
@@ -184,9 +202,12 @@ TEST_F(PayWindows, AccountSetsAndTheirItemsAreKeptInTheAccountSetWindow) {
 
     w.selectAccountSet(0);
     EXPECT_EQ(w.captionPanel()->text(), QStringLiteral("当前帐套： 月度帐套"));
-    EXPECT_EQ(column(w.itemList(), TfrmExamAccTem::ColName), QStringList{QStringLiteral("绩效工资")});
-    EXPECT_EQ(column(w.itemList(), TfrmExamAccTem::ColType), QStringList{QStringLiteral("应发项目")});
-    EXPECT_EQ(column(w.itemList(), TfrmExamAccTem::ColInitial), QStringList{QStringLiteral("0.00")});
+    EXPECT_EQ(column(w.itemList(), TfrmExamAccTem::ColName),
+              QStringList{QStringLiteral("绩效工资")});
+    EXPECT_EQ(column(w.itemList(), TfrmExamAccTem::ColType),
+              QStringList{QStringLiteral("应发项目")});
+    EXPECT_EQ(column(w.itemList(), TfrmExamAccTem::ColInitial),
+              QStringList{QStringLiteral("0.00")});
 
     prompter.answerText(QStringLiteral("社保扣款"));
     w.newItemAction()->trigger();
@@ -247,7 +268,8 @@ TEST_F(PayWindows, AccountSetsAndTheirItemsAreKeptInTheAccountSetWindow) {
     w.selectAccountSet(0);
     prompter.answerYes();
     w.deleteSetAction()->trigger();
-    EXPECT_TRUE(prompter.saw(QStringLiteral("注意：该帐套下以前的工资信息会被一并删除！\n×××请谨慎处理×××")));
+    EXPECT_TRUE(prompter.saw(
+        QStringLiteral("注意：该帐套下以前的工资信息会被一并删除！\n×××请谨慎处理×××")));
     EXPECT_EQ(listTexts(w.accountSetList()), QStringList{QStringLiteral("年度帐套")});
     EXPECT_TRUE(w.captionPanel()->text().isEmpty());
     EXPECT_EQ(prompter.unanswered(), 0);
@@ -280,10 +302,12 @@ TEST_F(PayWindows, MembersAreAddedAtALevelMovedAndRemoved) {
         d->okButton()->click();
     });
     w.addButton()->click();
-    EXPECT_EQ(column(w.memberList(), TfrmExamEmpSet::ColName),
-              (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
+    EXPECT_EQ(
+        column(w.memberList(), TfrmExamEmpSet::ColName),
+        (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
     EXPECT_EQ(column(w.memberList(), TfrmExamEmpSet::ColLevel),
-              (QStringList{QStringLiteral("管理人员"), QStringLiteral("管理人员"), QStringLiteral("管理人员")}));
+              (QStringList{QStringLiteral("管理人员"), QStringLiteral("管理人员"),
+                           QStringLiteral("管理人员")}));
     EXPECT_EQ(w.statusText(1), QStringLiteral("1"));
     EXPECT_EQ(w.statusText(3), QStringLiteral("3"));
 

@@ -57,7 +57,8 @@ Qt::ItemFlags PayRuleModel::flags(const QModelIndex& index) const {
 }
 
 bool PayRuleModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !editable_ || index.row() < 0 || index.row() >= rowCount()) return false;
+    if (role != Qt::EditRole || !editable_ || index.row() < 0 || index.row() >= rowCount())
+        return false;
     PayRule& r = rows_[static_cast<size_t>(index.row())];
     const QString text = value.toString().trimmed();
     if (index.column() == ColCoefficient) {

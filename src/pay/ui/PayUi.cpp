@@ -12,7 +12,8 @@ namespace zelta::pay {
 
 namespace {
 
-const char kAlternate[] = "alternate-background-color: rgb(238, 250, 255); background-color: white;";
+const char kAlternate[] =
+    "alternate-background-color: rgb(238, 250, 255); background-color: white;";
 
 }  // namespace
 

@@ -12,7 +12,8 @@ void registerPayWindows() {
     using app::TfrmMain;
     using app::WindowKind;
     TfrmMain::registerAction(app::action::PostClass, WindowKind::Modal, [](QWidget* parent) {
-        return new TfrmPostClass(TfrmMain::instance()->database(), TfrmPostClass::Mode::Manage, parent);
+        return new TfrmPostClass(TfrmMain::instance()->database(), TfrmPostClass::Mode::Manage,
+                                 parent);
     });
     TfrmMain::registerAction(app::action::ExamAccTem, WindowKind::Child, [](QWidget*) {
         return new TfrmExamAccTem(TfrmMain::instance()->database());

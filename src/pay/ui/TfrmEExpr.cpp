@@ -51,7 +51,9 @@ void TfrmEExpr::SaveClick() {
     if (editing_) {
         const db::Money amount = db::Money::fromDouble(PayEdit_->value());
         db::Outcome out;
-        if (!org::guarded([&] { out = SavePayItemProperties(db_, item_.id, amount, ComboBox_->currentIndex()); }))
+        if (!org::guarded([&] {
+                out = SavePayItemProperties(db_, item_.id, amount, ComboBox_->currentIndex());
+            }))
             return;
         if (!out) {
             app::ShowError(out.message);

@@ -20,8 +20,8 @@
 #include "org/ui/OrgUi.h"
 #include "pay/AccountSets.h"
 #include "pay/ui/PayUi.h"
-#include "resources/ui/ListWindowParts.h"
 #include "pay/ui/TfrmEExpr.h"
+#include "resources/ui/ListWindowParts.h"
 
 namespace zelta::pay {
 
@@ -134,7 +134,8 @@ TfrmExamAccTem::TfrmExamAccTem(db::Database& db, QWidget* parent) : QWidget(pare
     connect(N10_, &QAction::triggered, this, &TfrmExamAccTem::N10Click);
     connect(N12_, &QAction::triggered, this, &TfrmExamAccTem::N12Click);
     connect(ToolButton1_, &QToolButton::clicked, this, &TfrmExamAccTem::ToolButton1Click);
-    connect(ToolButton7_, &QToolButton::clicked, this, [this] { resources::closeListWindow(this); });
+    connect(ToolButton7_, &QToolButton::clicked, this,
+            [this] { resources::closeListWindow(this); });
 
     app::ImeSwitcher::stamp(this);
     ListSets();
@@ -151,7 +152,9 @@ qint64 TfrmExamAccTem::selectedSetId() const {
     return item && ATList_->currentRow() >= 0 ? item->data(kIdRole).toLongLong() : 0;
 }
 
-void TfrmExamAccTem::selectAccountSet(int row) { ATList_->setCurrentRow(row); }
+void TfrmExamAccTem::selectAccountSet(int row) {
+    ATList_->setCurrentRow(row);
+}
 
 void TfrmExamAccTem::selectItem(int row) {
     if (row >= 0 && row < ItemList_->topLevelItemCount())
@@ -175,7 +178,8 @@ void TfrmExamAccTem::ListItems() {
     std::vector<PayItem> items;
     org::guarded([&] { items = ListPayItems(db_, set); });
     for (const PayItem& i : items) {
-        auto* row = new QTreeWidgetItem(ItemList_, {i.name, i.initial.toString(), payItemTypeLabel(i.type)});
+        auto* row = new QTreeWidgetItem(ItemList_,
+                                        {i.name, i.initial.toString(), payItemTypeLabel(i.type)});
         row->setIcon(ColName, payIcon());
         row->setTextAlignment(ColInitial, Qt::AlignRight | Qt::AlignVCenter);
         row->setData(ColName, kIdRole, i.id);
@@ -286,7 +290,9 @@ void TfrmExamAccTem::N12Click() {
     ListItems();
 }
 
-void TfrmExamAccTem::ToolButton1Click() { ListSets(); }
+void TfrmExamAccTem::ToolButton1Click() {
+    ListSets();
+}
 
 void TfrmExamAccTem::closeEvent(QCloseEvent* event) {
     // The membership and pay windows show this window's sets; they close with it so that none
@@ -295,7 +301,8 @@ void TfrmExamAccTem::closeEvent(QCloseEvent* event) {
         for (QMdiSubWindow* sub : main->childWindows()) {
             QWidget* w = sub->widget();
             if (w && w != this &&
-                (w->inherits("zelta::pay::TfrmExamEmpSet") || w->inherits("zelta::pay::TfrmExamPayMag")))
+                (w->inherits("zelta::pay::TfrmExamEmpSet") ||
+                 w->inherits("zelta::pay::TfrmExamPayMag")))
                 sub->close();
         }
     }

@@ -20,9 +20,9 @@
 #include "pay/AccountMembers.h"
 #include "pay/AccountSets.h"
 #include "pay/ui/PayUi.h"
-#include "resources/ui/ListWindowParts.h"
 #include "pay/ui/TfrmATSel.h"
 #include "pay/ui/TfrmPostClass.h"
+#include "resources/ui/ListWindowParts.h"
 
 namespace zelta::pay {
 
@@ -75,8 +75,11 @@ TfrmExamEmpSet::TfrmExamEmpSet(db::Database& db, QWidget* parent) : QWidget(pare
     stylePayList(ATList_);
     NowAT_ = new QLabel(this);
     NowAT_->setStyleSheet(QStringLiteral("font-weight: bold; color: #1f4e99;"));
-    EmpList_ = staffList({tr("员工姓名"), tr("所在部门"), tr("所在岗位"), tr("是否部门负责人"), tr("岗位级别")}, this);
-    UnSetList_ = staffList({tr("员工姓名"), tr("所在部门"), tr("所在岗位"), tr("是否部门负责人")}, this);
+    EmpList_ = staffList(
+        {tr("员工姓名"), tr("所在部门"), tr("所在岗位"), tr("是否部门负责人"), tr("岗位级别")},
+        this);
+    UnSetList_ =
+        staffList({tr("员工姓名"), tr("所在部门"), tr("所在岗位"), tr("是否部门负责人")}, this);
     SetCmd_ = new QPushButton(tr("◀ 加入帐套"), this);
     UnSetCmd_ = new QPushButton(tr("移出帐套 ▶"), this);
     MoveCmd_ = new QPushButton(tr("调整帐套/级别…"), this);
@@ -121,7 +124,8 @@ TfrmExamEmpSet::TfrmExamEmpSet(db::Database& db, QWidget* parent) : QWidget(pare
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
-    const QString texts[4] = {tr("未设置帐套员工数："), QString(), tr("当前帐套员工数："), QString()};
+    const QString texts[4] = {tr("未设置帐套员工数："), QString(), tr("当前帐套员工数："),
+                              QString()};
     for (int i = 0; i < 4; ++i) {
         status_[i] = new QLabel(texts[i], status);
         status_[i]->setMinimumWidth(i % 2 ? 60 : 120);
@@ -143,7 +147,8 @@ TfrmExamEmpSet::TfrmExamEmpSet(db::Database& db, QWidget* parent) : QWidget(pare
         if (UnSetCmd_->isEnabled()) UnSetCmdClick();
     });
     connect(refresh_, &QToolButton::clicked, this, &TfrmExamEmpSet::FormCreate);
-    connect(ToolButton7_, &QToolButton::clicked, this, [this] { resources::closeListWindow(this); });
+    connect(ToolButton7_, &QToolButton::clicked, this,
+            [this] { resources::closeListWindow(this); });
 
     app::ImeSwitcher::stamp(this);
     FormCreate();
@@ -173,7 +178,8 @@ void TfrmExamEmpSet::ListUnassigned() {
 
 void TfrmExamEmpSet::ListMembers() {
     std::vector<PayStaff> staff;
-    if (const qint64 set = selectedSetId()) org::guarded([&] { staff = ListAccountSetMembers(db_, set); });
+    if (const qint64 set = selectedSetId())
+        org::guarded([&] { staff = ListAccountSetMembers(db_, set); });
     fillStaff(EmpList_, staff, true);
     status_[3]->setText(QString::number(staff.size()));
 }
@@ -183,13 +189,16 @@ qint64 TfrmExamEmpSet::selectedSetId() const {
     return item && ATList_->currentRow() >= 0 ? item->data(kIdRole).toLongLong() : 0;
 }
 
-void TfrmExamEmpSet::selectAccountSet(int row) { ATList_->setCurrentRow(row); }
+void TfrmExamEmpSet::selectAccountSet(int row) {
+    ATList_->setCurrentRow(row);
+}
 
 void TfrmExamEmpSet::selectRows(QTreeWidget* list, const std::vector<int>& rows) {
     list->clearSelection();
     for (const int r : rows)
         if (QTreeWidgetItem* item = list->topLevelItem(r)) item->setSelected(true);
-    if (!rows.empty()) list->setCurrentItem(list->topLevelItem(rows.front()), 0, QItemSelectionModel::NoUpdate);
+    if (!rows.empty())
+        list->setCurrentItem(list->topLevelItem(rows.front()), 0, QItemSelectionModel::NoUpdate);
 }
 
 std::vector<qint64> TfrmExamEmpSet::selectedIds(const QTreeWidget* list) {
@@ -206,7 +215,8 @@ void TfrmExamEmpSet::ATListChange() {
     const bool chosen = selectedSetId() != 0;
     if (chosen) {
         const org::WaitCursor wait;
-        NowAT_->setText(tr("当前帐套： 【%1】").arg(ATList_->currentItem()->text()) + tr("员工列表"));
+        NowAT_->setText(tr("当前帐套： 【%1】").arg(ATList_->currentItem()->text()) +
+                        tr("员工列表"));
         ListMembers();
     } else {
         NowAT_->clear();

@@ -76,7 +76,8 @@ TfrmPostClass::TfrmPostClass(db::Database& db, Mode mode, QWidget* parent)
     auto* left = new QWidget(this);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(new QLabel(mode_ == Mode::Manage ? tr("工资级别（右键添加、删除、编辑）") : tr("工资级别"), left));
+    leftLayout->addWidget(new QLabel(
+        mode_ == Mode::Manage ? tr("工资级别（右键添加、删除、编辑）") : tr("工资级别"), left));
     leftLayout->addWidget(PLList_);
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
@@ -135,7 +136,8 @@ TfrmPostClass::TfrmPostClass(db::Database& db, Mode mode, QWidget* parent)
     connect(CanCmd_, &QPushButton::clicked, this, &QDialog::reject);
     for (PayRuleModel* m : {modModel_, ognModel_}) {
         connect(m, &PayRuleModel::edited, this, [this] { setDirty(true); });
-        connect(m, &PayRuleModel::refused, this, [](const QString& text) { app::ShowWarning(text); });
+        connect(m, &PayRuleModel::refused, this,
+                [](const QString& text) { app::ShowWarning(text); });
     }
     connect(DBCheckBox1_, &QCheckBox::toggled, this, [this](bool on) {
         if (loading_ || !rules_) return;
@@ -164,7 +166,8 @@ void TfrmPostClass::FormShow() {
     }
     modModel_->setEditable(manage);
     ognModel_->setEditable(manage);
-    const auto triggers = manage ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+    const auto triggers = manage ? QAbstractItemView::DoubleClicked |
+                                       QAbstractItemView::EditKeyPressed |
                                        QAbstractItemView::AnyKeyPressed
                                  : QAbstractItemView::NoEditTriggers;
     EmpGrid_->setEditTriggers(triggers);
@@ -224,7 +227,8 @@ void TfrmPostClass::clearRules() {
 
 void TfrmPostClass::PLListClick() {
     offerToSave();
-    const qint64 id = PLList_->currentRow() >= 0 ? PLList_->currentItem()->data(Qt::UserRole).toLongLong() : 0;
+    const qint64 id =
+        PLList_->currentRow() >= 0 ? PLList_->currentItem()->data(Qt::UserRole).toLongLong() : 0;
     if (!id) {
         clearRules();
         return;
@@ -359,7 +363,8 @@ void TfrmPostClass::OKCmdClick() {
 }
 
 void TfrmPostClass::done(int result) {
-    if (mode_ == Mode::Manage && dirty_ && !offerToSave()) return;  // a failed save keeps the window
+    if (mode_ == Mode::Manage && dirty_ && !offerToSave())
+        return;  // a failed save keeps the window
     QDialog::done(result);
 }
 
