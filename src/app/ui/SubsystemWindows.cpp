@@ -3,6 +3,7 @@
 #include "exchange/ui/StaffExchangeCommands.h"
 #include "org/ui/OrgWindows.h"
 #include "org/ui/StaffWindows.h"
+#include "pay/ui/PayWindows.h"
 #include "resources/ui/ResourceWindows.h"
 
 namespace zelta::app {
@@ -14,6 +15,7 @@ void registerSubsystemWindows() {
     org::registerStaffWindows();
     resources::registerResourceWindows();
     exchange::registerStaffExchangeCommands();
+    pay::registerPayWindows();
 }
 
 }  // namespace zelta::app

@@ -1,0 +1,26 @@
+#include "pay/ui/PayWindows.h"
+
+#include "app/ActionIndex.h"
+#include "app/ui/TfrmMain.h"
+#include "pay/ui/TfrmExamAccTem.h"
+#include "pay/ui/TfrmExamEmpSet.h"
+#include "pay/ui/TfrmPostClass.h"
+
+namespace zelta::pay {
+
+void registerPayWindows() {
+    using app::TfrmMain;
+    using app::WindowKind;
+    TfrmMain::registerAction(app::action::PostClass, WindowKind::Modal, [](QWidget* parent) {
+        return new TfrmPostClass(TfrmMain::instance()->database(), TfrmPostClass::Mode::Manage,
+                                 parent);
+    });
+    TfrmMain::registerAction(app::action::ExamAccTem, WindowKind::Child, [](QWidget*) {
+        return new TfrmExamAccTem(TfrmMain::instance()->database());
+    });
+    TfrmMain::registerAction(app::action::ExamEmpSet, WindowKind::Child, [](QWidget*) {
+        return new TfrmExamEmpSet(TfrmMain::instance()->database());
+    });
+}
+
+}  // namespace zelta::pay

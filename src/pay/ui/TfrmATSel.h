@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+#include "db/Database.h"
+#include "pay/AccountSets.h"
+
+class QListWidget;
+
+namespace zelta::pay {
+
+// "【帐套选择】": one click on an account set chooses it and closes the chooser.
+class TfrmATSel : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit TfrmATSel(db::Database& db, QWidget* parent = nullptr);
+
+    QListWidget* accountSetList() const { return ATList_; }
+    const std::optional<AccountSet>& chosen() const { return chosen_; }
+
+  private:
+    void ATListClick();
+
+    QListWidget* ATList_;
+    std::optional<AccountSet> chosen_;
+};
+
+// Shows the chooser over `parent`: the account set clicked, or nullopt when it was closed
+// without a choice.
+std::optional<AccountSet> ChooseAccountSet(db::Database& db, QWidget* parent = nullptr);
+
+}  // namespace zelta::pay
