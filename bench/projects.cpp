@@ -130,58 +130,77 @@ void unstart(db::Database& db, qint64 eif) {
 
 double g_start = 0, g_startFloor = 0, g_end = 0, g_endFloor = 0, g_copy = 0, g_copyFloor = 0;
 
-void BM_StartProject(benchmark::State& state) {
-    Fixture& f = fixture();
+// One round per iteration: `before` prepares (untimed) and returns the project to work on,
+// `timed` is measured, `after` tidies up (untimed). The mean milliseconds of the timed part.
+template <class Before, class Timed, class After>
+double rounds(benchmark::State& state, Before before, Timed timed, After after) {
     double total = 0;
-    int n = 0, objects = 0;
+    int n = 0;
     for (auto _ : state) {
-        const qint64 eif = newProject(*f.db, QStringLiteral("启动%1").arg(++f.counter));
+        const qint64 eif = before();
         QElapsedTimer t;
         t.start();
-        const auto out = appraisal::StartProject(*f.db, eif);
+        timed(eif);
         total += t.nsecsElapsed() / 1e6;
         ++n;
-        if (!out) state.SkipWithError(out.message.toStdString().c_str());
-        objects = out.units + out.employees;
-        unstart(*f.db, eif);
+        after(eif);
     }
-    state.counters["objects"] = objects;
-    g_start = total / n;
+    return n ? total / n : 0;
+}
+
+// A bare transaction of prepared statements with their values.
+struct BareStatement {
+    const char* sql;
+    QVariantList values;
+};
+void bare(db::Database& db, std::initializer_list<BareStatement> statements) {
+    run(db, "begin immediate");
+    QSqlQuery q(db.qt());
+    for (const BareStatement& st : statements) {
+        q.prepare(QString::fromUtf8(st.sql));
+        for (int i = 0; i < st.values.size(); ++i) q.bindValue(i, st.values[i]);
+        exec(q);
+    }
+    run(db, "commit");
+}
+
+qint64 freshProject(Fixture& f) { return newProject(*f.db, QStringLiteral("项目%1").arg(++f.counter)); }
+
+void failOn(benchmark::State& state, bool ok, const QString& message) {
+    if (!ok) state.SkipWithError(message.toStdString().c_str());
+}
+
+void BM_StartProject(benchmark::State& state) {
+    Fixture& f = fixture();
+    g_start = rounds(
+        state, [&] { return freshProject(f); },
+        [&](qint64 eif) {
+            const auto out = appraisal::StartProject(*f.db, eif);
+            failOn(state, out.ok, out.message);
+            state.counters["objects"] = out.units + out.employees;
+        },
+        [&](qint64 eif) { unstart(*f.db, eif); });
 }
 BENCHMARK(BM_StartProject)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_StartFloor(benchmark::State& state) {
     Fixture& f = fixture();
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const qint64 eif = newProject(*f.db, QStringLiteral("启动%1").arg(++f.counter));
-        QElapsedTimer t;
-        t.start();
-        QSqlQuery q(f.db->qt());
-        run(*f.db, "begin immediate");
-        q.prepare(QStringLiteral("update ExamItemFlow set EIF_NowFlag=1 where EIF_ID=?"));
-        q.bindValue(0, eif);
-        exec(q);
-        q.prepare(QStringLiteral("insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select E_ID,1,? from Employee "
-                                 "where E_State=0"));
-        q.bindValue(0, eif);
-        exec(q);
-        q.prepare(QStringLiteral("insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select ST_ID,0,? from Organize"));
-        q.bindValue(0, eif);
-        exec(q);
-        run(*f.db, "commit");
-        total += t.nsecsElapsed() / 1e6;
-        ++n;
-        unstart(*f.db, eif);
-    }
-    g_startFloor = total / n;
+    g_startFloor = rounds(
+        state, [&] { return freshProject(f); },
+        [&](qint64 eif) {
+            bare(*f.db,
+                 {{"update ExamItemFlow set EIF_NowFlag=1 where EIF_ID=?", {eif}},
+                  {"insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select E_ID,1,? from Employee where E_State=0",
+                   {eif}},
+                  {"insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select ST_ID,0,? from Organize", {eif}}});
+        },
+        [&](qint64 eif) { unstart(*f.db, eif); });
 }
 BENCHMARK(BM_StartFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A started project whose objects hold final scores from 40.0 to 100.0 in tenths.
 qint64 scoredProject(Fixture& f) {
-    const qint64 eif = newProject(*f.db, QStringLiteral("结束%1").arg(++f.counter));
+    const qint64 eif = freshProject(f);
     if (!appraisal::StartProject(*f.db, eif)) throw std::runtime_error("start failed");
     f.db->exec(QStringLiteral("update ExamObject set EO_Sum=40+(EO_ID%601)/10.0 where EIF_ID=?"), {eif});
     return eif;
@@ -189,112 +208,79 @@ qint64 scoredProject(Fixture& f) {
 
 void BM_EndProject(benchmark::State& state) {
     Fixture& f = fixture();
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const qint64 eif = scoredProject(f);
-        QElapsedTimer t;
-        t.start();
-        const auto out = appraisal::EndProject(*f.db, eif);
-        total += t.nsecsElapsed() / 1e6;
-        ++n;
-        if (!out) state.SkipWithError(out.message.toStdString().c_str());
-        unstart(*f.db, eif);
-    }
-    g_end = total / n;
+    g_end = rounds(
+        state, [&] { return scoredProject(f); },
+        [&](qint64 eif) {
+            const auto out = appraisal::EndProject(*f.db, eif);
+            failOn(state, out.ok, out.message);
+        },
+        [&](qint64 eif) { unstart(*f.db, eif); });
 }
 BENCHMARK(BM_EndProject)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_EndFloor(benchmark::State& state) {
     Fixture& f = fixture();
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const qint64 eif = scoredProject(f);
-        QElapsedTimer t;
-        t.start();
-        QSqlQuery q(f.db->qt());
-        run(*f.db, "begin immediate");
-        q.prepare(QStringLiteral("update ExamItemFlow set EIF_NowFlag=0,EIF_IfOld=1 where EIF_ID=?"));
-        q.bindValue(0, eif);
-        exec(q);
-        q.prepare(QStringLiteral("update ExamObject set EO_CMDName=case when EO_Sum>=89.5 then '优秀' "
-                                 "when EO_Sum>=79.5 then '良好' when EO_Sum>=59.5 then '合格' else '不合格' end "
-                                 "where EIF_ID=?"));
-        q.bindValue(0, eif);
-        exec(q);
-        run(*f.db, "commit");
-        total += t.nsecsElapsed() / 1e6;
-        ++n;
-        unstart(*f.db, eif);
-    }
-    g_endFloor = total / n;
+    g_endFloor = rounds(
+        state, [&] { return scoredProject(f); },
+        [&](qint64 eif) {
+            bare(*f.db,
+                 {{"update ExamItemFlow set EIF_NowFlag=0,EIF_IfOld=1 where EIF_ID=?", {eif}},
+                  {"update ExamObject set EO_CMDName=case when EO_Sum>=89.5 then '优秀' when EO_Sum>=79.5 then '良好' "
+                   "when EO_Sum>=59.5 then '合格' else '不合格' end where EIF_ID=?",
+                   {eif}}});
+        },
+        [&](qint64 eif) { unstart(*f.db, eif); });
 }
 BENCHMARK(BM_EndFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CopyProject(benchmark::State& state) {
     Fixture& f = fixture();
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const auto out = appraisal::CopyProject(*f.db, f.bigProject, QStringLiteral("副本%1").arg(++f.counter),
-                                                QDate(2027, 1, 1), QDate(2027, 12, 31));
-        total += t.nsecsElapsed() / 1e6;
-        ++n;
-        if (!out) state.SkipWithError(out.message.toStdString().c_str());
-    }
-    g_copy = total / n;
+    g_copy = rounds(
+        state, [&] { return f.bigProject; },
+        [&](qint64 eif) {
+            const auto out = appraisal::CopyProject(*f.db, eif, QStringLiteral("副本%1").arg(++f.counter),
+                                                    QDate(2027, 1, 1), QDate(2027, 12, 31));
+            failOn(state, out.ok, out.message);
+        },
+        [](qint64) {});
 }
 BENCHMARK(BM_CopyProject)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The floor's rows hang below made-up parents (ids from 1,000,000,000 up), so they never join
+// the big project; they go again after each round, untimed.
 void BM_CopyFloor(benchmark::State& state) {
     Fixture& f = fixture();
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const qint64 eif = newProject(*f.db, QStringLiteral("底线%1").arg(++f.counter));
-        QElapsedTimer t;
-        t.start();
-        QSqlQuery q(f.db->qt());
-        run(*f.db, "begin immediate");
-        q.prepare(QStringLiteral("insert into ExamObject(EIF_ID,EO_Class,EO_BeginFlag,EO_NowPower,EO_Accept,"
-                                 "EO_AdminMan,EO_AdminName) select ?,EO_Class,EO_BeginFlag,EO_NowPower,EO_Accept,"
-                                 "EO_AdminMan,EO_AdminName from ExamObject where EIF_ID=?"));
-        q.bindValue(0, eif);
-        q.bindValue(1, f.bigProject);
-        exec(q);
-        q.prepare(QStringLiteral("insert into ExamTable(EO_ID,EM_ID,ET_EMName,ET_AcceptMan,ET_AcceptName,ET_AdminMan,"
-                                 "ET_AdminName,ET_Power,ET_NowTotal,ET_Name) select EO_ID+1000000000,EM_ID,ET_EMName,ET_AcceptMan,"
-                                 "ET_AcceptName,ET_AdminMan,ET_AdminName,ET_Power,ET_NowTotal,ET_Name from ExamTable "
-                                 "where EO_ID in (select EO_ID from ExamObject where EIF_ID=?)"));
-        q.bindValue(0, f.bigProject);
-        exec(q);
-        q.prepare(QStringLiteral("insert into ExamData(ET_ID,EC_ID,ED_ExamContent,ED_Aim,ED_Point,ED_Sum,ED_DownEDC) "
-                                 "select d.ET_ID+1000000000,d.EC_ID,d.ED_ExamContent,d.ED_Aim,d.ED_Point,d.ED_Sum,d.ED_DownEDC "
-                                 "from ExamData d inner join ExamTable t on t.ET_ID=d.ET_ID inner join ExamObject o "
-                                 "on o.EO_ID=t.EO_ID where o.EIF_ID=?"));
-        q.bindValue(0, f.bigProject);
-        exec(q);
-        q.prepare(QStringLiteral("insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) select c.ED_ID+1000000000,c.EDC_Name,"
-                                 "c.EDC_Exp from ExamDataConsult c inner join ExamData d on d.ED_ID=c.ED_ID inner "
-                                 "join ExamTable t on t.ET_ID=d.ET_ID inner join ExamObject o on o.EO_ID=t.EO_ID "
-                                 "where o.EIF_ID=?"));
-        q.bindValue(0, f.bigProject);
-        exec(q);
-        run(*f.db, "commit");
-        total += t.nsecsElapsed() / 1e6;
-        ++n;
-        // The floor's rows hang below parents that do not exist; they go again, untimed.
-        db::inTransaction(*f.db, [&] {
-            f.db->exec(QStringLiteral("delete from ExamDataConsult where ED_ID>=1000000000"));
-            f.db->exec(QStringLiteral("delete from ExamData where ET_ID>=1000000000"));
-            f.db->exec(QStringLiteral("delete from ExamTable where EO_ID>=1000000000"));
-            f.db->exec(QStringLiteral("delete from ExamObject where EIF_ID=?"), {eif});
+    g_copyFloor = rounds(
+        state, [&] { return freshProject(f); },
+        [&](qint64 eif) {
+            bare(*f.db,
+                 {{"insert into ExamObject(EIF_ID,EO_Class,EO_BeginFlag,EO_NowPower,EO_Accept,EO_AdminMan,EO_AdminName) "
+                  "select ?,EO_Class,EO_BeginFlag,EO_NowPower,EO_Accept,EO_AdminMan,EO_AdminName from ExamObject "
+                  "where EIF_ID=?",
+                   {eif, f.bigProject}},
+                  {"insert into ExamTable(EO_ID,EM_ID,ET_EMName,ET_AcceptMan,ET_AcceptName,ET_AdminMan,ET_AdminName,"
+                  "ET_Power,ET_NowTotal,ET_Name) select EO_ID+1000000000,EM_ID,ET_EMName,ET_AcceptMan,ET_AcceptName,"
+                  "ET_AdminMan,ET_AdminName,ET_Power,ET_NowTotal,ET_Name from ExamTable where EO_ID in (select EO_ID "
+                  "from ExamObject where EIF_ID=?)",
+                   {f.bigProject}},
+                  {"insert into ExamData(ET_ID,EC_ID,ED_ExamContent,ED_Aim,ED_Point,ED_Sum,ED_DownEDC) select "
+                  "d.ET_ID+1000000000,d.EC_ID,d.ED_ExamContent,d.ED_Aim,d.ED_Point,d.ED_Sum,d.ED_DownEDC from ExamData "
+                  "d inner join ExamTable t on t.ET_ID=d.ET_ID inner join ExamObject o on o.EO_ID=t.EO_ID where "
+                  "o.EIF_ID=?",
+                   {f.bigProject}},
+                  {"insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) select c.ED_ID+1000000000,c.EDC_Name,c.EDC_Exp "
+                  "from ExamDataConsult c inner join ExamData d on d.ED_ID=c.ED_ID inner join ExamTable t on "
+                  "t.ET_ID=d.ET_ID inner join ExamObject o on o.EO_ID=t.EO_ID where o.EIF_ID=?",
+                   {f.bigProject}}});
+        },
+        [&](qint64 eif) {
+            db::inTransaction(*f.db, [&] {
+                f.db->exec(QStringLiteral("delete from ExamDataConsult where ED_ID>=1000000000"));
+                f.db->exec(QStringLiteral("delete from ExamData where ET_ID>=1000000000"));
+                f.db->exec(QStringLiteral("delete from ExamTable where EO_ID>=1000000000"));
+                f.db->exec(QStringLiteral("delete from ExamObject where EIF_ID=?"), {eif});
+            });
         });
-    }
-    g_copyFloor = total / n;
 }
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -54,24 +54,6 @@ std::optional<qint64> lockAndFindCurrent(Database& db) {
     return current;
 }
 
-struct StartCheck {
-    std::optional<ProjectRow> project;
-    std::optional<ProjectOutcome> refusal;
-};
-
-// The checks a start and a restart share, on the locked rows.
-StartCheck checkStartable(Database& db, qint64 eifId) {
-    StartCheck c;
-    const std::optional<qint64> current = lockAndFindCurrent(db);
-    c.project = OpenProject(db, eifId);
-    if (!c.project || c.project->isDel) {
-        c.refusal = ProjectOutcome::refused(QObject::tr("请选择考核项目！"));
-    } else if (current) {
-        c.refusal = ProjectOutcome::refused(anotherProjectRunsText());
-    }
-    return c;
-}
-
 // The same insert-select a start and a restart run for each class; a restart adds only the
 // appraisees the project lacks.
 int insertEmployeeObjects(Database& db, qint64 eifId, bool onlyMissing) {
@@ -99,6 +81,26 @@ int insertUnitObjects(Database& db, qint64 eifId, bool onlyMissing) {
         params << eifId;
     }
     return db.exec(sql + QStringLiteral(" order by ST_ID"), params);
+}
+
+// What a start and a restart do inside their transaction, on the locked project rows. A
+// restart adds objects only for the appraisees the project lacks.
+void startIn(Database& db, qint64 eifId, bool restart, ProjectOutcome& out) {
+    const std::optional<qint64> current = lockAndFindCurrent(db);
+    const std::optional<ProjectRow> project = OpenProject(db, eifId);
+    if (!project || project->isDel) {
+        out = ProjectOutcome::refused(QObject::tr("请选择考核项目！"));
+    } else if (current) {
+        out = ProjectOutcome::refused(anotherProjectRunsText());
+    } else if (!restart && project->ifOld) {
+        out = ProjectOutcome::refused(QObject::tr("当前项目为旧考核项目!"));
+    } else {
+        db.exec(QStringLiteral("update ExamItemFlow set EIF_NowFlag=1 where EIF_ID=?"), {eifId});
+        out.employees = insertEmployeeObjects(db, eifId, restart);
+        out.units = insertUnitObjects(db, eifId, restart);
+        out.id = eifId;
+        out.notice = Notice::Info;
+    }
 }
 
 }  // namespace
@@ -262,54 +264,28 @@ ProjectOutcome CopyProject(Database& db, qint64 oldEifId, const QString& name,
 ProjectOutcome StartProject(Database& db, qint64 eifId) {
     ProjectOutcome out;
     try {
-        db::inTransaction(db, [&] {
-            const StartCheck c = checkStartable(db, eifId);
-            if (c.refusal) {
-                out = *c.refusal;
-                return;
-            }
-            if (c.project->ifOld) {
-                out = ProjectOutcome::refused(QObject::tr("当前项目为旧考核项目!"));
-                return;
-            }
-            db.exec(QStringLiteral("update ExamItemFlow set EIF_NowFlag = 1 where EIF_ID=?"), {eifId});
-            out.employees = insertEmployeeObjects(db, eifId, false);
-            out.units = insertUnitObjects(db, eifId, false);
-        });
+        db::inTransaction(db, [&] { startIn(db, eifId, false, out); });
     } catch (const db::DbError& e) {
         return ProjectOutcome::failed(QObject::tr("启动失败!") + QLatin1Char('\n') + e.text());
     }
-    if (!out.ok) return out;
-    out.id = eifId;
-    out.notice = Notice::Info;
-    out.message = QObject::tr("考核启动成功!") + QLatin1Char('\n') + QObject::tr("创建") +
-                  QString::number(out.employees) + QObject::tr("个员工考核对象.") + QLatin1Char('\n') +
-                  QObject::tr("创建") + QString::number(out.units) + QObject::tr("个机构考核对象.");
+    if (out)
+        out.message = QObject::tr("考核启动成功!") + QLatin1Char('\n') + QObject::tr("创建") +
+                      QString::number(out.employees) + QObject::tr("个员工考核对象.") + QLatin1Char('\n') +
+                      QObject::tr("创建") + QString::number(out.units) + QObject::tr("个机构考核对象.");
     return out;
 }
 
 ProjectOutcome RestartProject(Database& db, qint64 eifId) {
     ProjectOutcome out;
     try {
-        db::inTransaction(db, [&] {
-            const StartCheck c = checkStartable(db, eifId);
-            if (c.refusal) {
-                out = *c.refusal;
-                return;
-            }
-            db.exec(QStringLiteral("update ExamItemFlow set EIF_NowFlag=1 where EIF_ID=?"), {eifId});
-            out.employees = insertEmployeeObjects(db, eifId, true);
-            out.units = insertUnitObjects(db, eifId, true);
-        });
+        db::inTransaction(db, [&] { startIn(db, eifId, true, out); });
     } catch (const db::DbError&) {
         return ProjectOutcome::failed(QObject::tr("考核启动失败！"), Notice::Info);
     }
-    if (!out.ok) return out;
-    out.id = eifId;
-    out.notice = Notice::Info;
-    out.message = QObject::tr("考核启动成功！ 补建机构对象 %1 个，补建员工对象 %2 个！")
-                      .arg(out.units)
-                      .arg(out.employees);
+    if (out)
+        out.message = QObject::tr("考核启动成功！ 补建机构对象 %1 个，补建员工对象 %2 个！")
+                          .arg(out.units)
+                          .arg(out.employees);
     return out;
 }
 
