@@ -1,7 +1,6 @@
 #include "appraisal/Projects.h"
 
 #include <QHash>
-#include <QMap>
 #include <QObject>
 #include <QStringList>
 
@@ -290,7 +289,7 @@ ProjectOutcome RestartProject(Database& db, qint64 eifId) {
 }
 
 // Set-based: the distinct final scores of the project are few, so each is rounded and looked
-// up once, and the objects of one grade are written together, a slice of scores at a time.
+// up once, and the grades are written by one statement per slice of scores.
 db::Outcome EndProject(Database& db, qint64 eifId, const EndProgressFn& progress) {
     db::Outcome out;
     try {
@@ -306,8 +305,8 @@ db::Outcome EndProject(Database& db, qint64 eifId, const EndProgressFn& progress
             db.exec(QStringLiteral("update ExamItemFlow Set EIF_NowFlag=0,EIF_IfOld=1 where EIF_ID=?"),
                     {eifId});
 
-            // Grade name -> the distinct scores that earn it, and how many objects hold each.
-            QMap<QString, QList<double>> scoresByGrade;
+            // The distinct final scores, each with the grade it earns.
+            std::vector<std::pair<double, QString>> graded;
             QHash<int, QString> gradeOf;
             bool hasNull = false;
             int total = 0;
@@ -317,37 +316,41 @@ db::Outcome EndProject(Database& db, qint64 eifId, const EndProgressFn& progress
                                     "group by EO_Sum order by EO_Sum"),
                      {eifId})) {
                 total += r.integer(QStringLiteral("n"));
-                const bool isNull = r.isNull(QStringLiteral("EO_Sum"));
                 const double sum = r.number(QStringLiteral("EO_Sum"));
                 const int score = app::RoundGradeScore(sum);
                 auto g = gradeOf.constFind(score);
                 if (g == gradeOf.cend()) g = gradeOf.insert(score, app::GradeNameByScore(db, score));
-                if (isNull) {
+                if (r.isNull(QStringLiteral("EO_Sum"))) {
                     hasNull = true;
                     nullGrade = *g;
                 } else {
-                    scoresByGrade[*g].push_back(sum);
+                    graded.emplace_back(sum, *g);
                 }
             }
             int done = 0;
             if (progress) progress(done, total);
-            constexpr int kSlice = 200;  // scores bound per statement
-            for (auto it = scoresByGrade.cbegin(); it != scoresByGrade.cend(); ++it) {
-                const QList<double>& sums = it.value();
-                for (qsizetype at = 0; at < sums.size(); at += kSlice) {
-                    const qsizetype n = std::min<qsizetype>(kSlice, sums.size() - at);
-                    db::Params params{it.key(), eifId};
-                    QStringList marks;
-                    for (qsizetype i = 0; i < n; ++i) {
-                        params << sums[at + i];
-                        marks << QStringLiteral("?");
-                    }
-                    done += db.exec(QStringLiteral("update ExamObject set EO_CMDName=? where EIF_ID=? "
-                                                   "and EO_Sum in (%1)")
-                                        .arg(marks.join(QLatin1Char(','))),
-                                    params);
-                    if (progress) progress(done, total);
+            // One statement per slice of scores: "case" picks each score's grade. The scores are
+            // matched exactly, so an object whose score changed meanwhile is not written and the
+            // count check below undoes the whole end.
+            constexpr size_t kSlice = 1000;
+            for (size_t at = 0; at < graded.size(); at += kSlice) {
+                const size_t end = std::min(graded.size(), at + kSlice);
+                // Neighbouring scores of one grade form a run; tried in rising order, "case" needs
+                // only each run's highest score.
+                QString cases;
+                db::Params params;
+                for (size_t i = at; i < end; ++i) {
+                    if (i + 1 < end && graded[i + 1].second == graded[i].second) continue;
+                    cases += QStringLiteral(" when EO_Sum<=? then ?");
+                    params << graded[i].first << graded[i].second;
                 }
+                params << eifId;
+                for (size_t i = at; i < end; ++i) params << graded[i].first;
+                done += db.exec(QStringLiteral("update ExamObject set EO_CMDName=case%1 end where EIF_ID=? and "
+                                               "EO_Sum in (%2)")
+                                    .arg(cases, QStringList(int(end - at), QStringLiteral("?")).join(QLatin1Char(','))),
+                                params);
+                if (progress) progress(done, total);
             }
             if (hasNull) {
                 done += db.exec(QStringLiteral("update ExamObject set EO_CMDName=? where EIF_ID=? "

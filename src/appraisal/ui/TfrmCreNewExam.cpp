@@ -28,8 +28,8 @@ TfrmCreNewExam::TfrmCreNewExam(db::Database& db, qint64 oldEifId, const QString&
     EndTime->setNullableDate(QDate::currentDate());
     objectBar_ = new QProgressBar(this);
     tableBar_ = new QProgressBar(this);
-    objectBar_->setFormat(tr("考核对象 %v/%m"));
-    tableBar_->setFormat(tr("考核表 %v/%m"));
+    objectBar_->setFormat(tr("考核对象"));
+    tableBar_->setFormat(tr("考核表"));
     for (QProgressBar* b : {objectBar_, tableBar_}) {
         b->setRange(0, 1);
         b->setValue(0);
@@ -66,6 +66,8 @@ void TfrmCreNewExam::AddCmdClick() {
         CancelCmd->setEnabled(false);
         out = CopyProject(db_, oldId_, ItemName->text(), BeginTime->nullableDate(), EndTime->nullableDate(),
                           [this](const CopyProgress& p) {
+                              objectBar_->setFormat(tr("考核对象 %v/%m"));
+                              tableBar_->setFormat(tr("考核表 %v/%m"));
                               objectBar_->setMaximum(std::max(p.objectsTotal, 1));
                               objectBar_->setValue(p.objectsDone);
                               tableBar_->setMaximum(std::max(p.tablesTotal, 1));

@@ -39,8 +39,9 @@ namespace {
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kCurrentRole = Qt::UserRole + 1;  // the current-project mark
 
+// The current project shows the flow icon in bold; the others a plain page.
 QIcon projectIcon(bool current) {
-    return current ? QApplication::style()->standardIcon(QStyle::SP_MediaPlay) : QIcon(QStringLiteral(":/icons/flow.svg"));
+    return current ? QIcon(QStringLiteral(":/icons/flow.svg")) : QApplication::style()->standardIcon(QStyle::SP_FileIcon);
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ TfrmExamFlow::TfrmExamFlow(db::Database& db, QWidget* parent) : QWidget(parent),
     FlowBox->addItems(ProgressQuestions());
     FlowBox->setCurrentIndex(-1);
     FlowBox->setPlaceholderText(tr("请选择要查看的问题"));
-    FlowBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    FlowBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     LookCmd = new QPushButton(tr("查 看"), this);
     memo = new QPlainTextEdit(this);
     memo->setReadOnly(true);
@@ -226,7 +227,12 @@ void TfrmExamFlow::ListProjectsIntoTree() {
         child->setData(0, kIdRole, p.id);
         child->setData(0, kCurrentRole, p.now);
         child->setIcon(0, projectIcon(p.now));
-        if (p.now) child->setToolTip(0, tr("进行中"));
+        if (p.now) {
+            child->setToolTip(0, tr("进行中"));
+            QFont bold = child->font(0);
+            bold.setBold(true);
+            child->setFont(0, bold);
+        }
     }
     EFTree->expandAll();
     loading_ = false;
@@ -459,6 +465,8 @@ void TfrmExamFlow::LookRGClick(int choice) {
         }
     }
     LookList->resizeColumnsToContents();
+    for (int c = 0; c < LookList->columnCount(); ++c)
+        LookList->setColumnWidth(c, std::max(LookList->columnWidth(c) + 24, 110));
     LookList->horizontalHeader()->setStretchLastSection(true);
 }
 
