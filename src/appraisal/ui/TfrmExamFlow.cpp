@@ -465,7 +465,7 @@ void TfrmExamFlow::LookRGClick(int choice) {
         }
     }
     LookList->resizeColumnsToContents();
-    for (int c = 0; c < LookList->columnCount(); ++c)
+    for (int c = 0; c + 1 < LookList->columnCount(); ++c)  // the last one stretches
         LookList->setColumnWidth(c, std::max(LookList->columnWidth(c) + 24, 110));
     LookList->horizontalHeader()->setStretchLastSection(true);
 }
