@@ -81,22 +81,14 @@ QStringList ProgressSummary(db::Database& db, int kind, qint64 eifId, const QDat
     const SummaryKind& k = kSummaries[kind - 1];
     const QString filter = QString::fromLatin1(k.filter);
     // One statement counts the total and both classes.
-    QString sql;
-    if (k.tables) {
-        sql = QStringLiteral(
-            "select count(t.ET_ID) as total, "
-            "coalesce(sum(case when o.EO_Class=0 then 1 else 0 end),0) as units, "
-            "coalesce(sum(case when o.EO_Class=1 then 1 else 0 end),0) as employees "
-            "from ExamTable t inner join ExamObject o on o.EO_ID=t.EO_ID where o.EIF_ID=?");
-        if (!filter.isEmpty()) sql += QStringLiteral(" and t.") + filter;
-    } else {
-        sql = QStringLiteral(
-            "select count(EO_ID) as total, "
-            "coalesce(sum(case when EO_Class=0 then 1 else 0 end),0) as units, "
-            "coalesce(sum(case when EO_Class=1 then 1 else 0 end),0) as employees "
-            "from ExamObject where EIF_ID=?");
-        if (!filter.isEmpty()) sql += QStringLiteral(" and ") + filter;
-    }
+    QString sql = QStringLiteral(
+                      "select count(*) as total, "
+                      "coalesce(sum(case when o.EO_Class=0 then 1 else 0 end),0) as units, "
+                      "coalesce(sum(case when o.EO_Class=1 then 1 else 0 end),0) as employees "
+                      "from %1 where o.EIF_ID=?")
+                      .arg(k.tables ? QStringLiteral("ExamTable t inner join ExamObject o on o.EO_ID=t.EO_ID")
+                                    : QStringLiteral("ExamObject o"));
+    if (!filter.isEmpty()) sql += QStringLiteral(" and ") + filter;
     const auto r = db.selectOne(sql, {eifId});
     const int total = r ? r->integer(QStringLiteral("total")) : 0;
     const int units = r ? r->integer(QStringLiteral("units")) : 0;
