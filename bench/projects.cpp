@@ -11,6 +11,8 @@
 // one transaction (below made-up parents: the floor does not find each copy's new parent,
 // which a real copy has to do).
 // The closing lines give the ratios.
+#include "appraisal/Projects.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,7 +24,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "appraisal/Projects.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/ShippedRows.h"
@@ -46,7 +47,8 @@ void exec(QSqlQuery& q) {
 
 void run(db::Database& db, const char* sql) {
     QSqlQuery q(db.qt());
-    if (!q.exec(QString::fromLatin1(sql))) throw std::runtime_error(q.lastError().text().toStdString());
+    if (!q.exec(QString::fromLatin1(sql)))
+        throw std::runtime_error(q.lastError().text().toStdString());
 }
 
 qint64 newProject(db::Database& db, const QString& name) {
@@ -60,37 +62,46 @@ qint64 newProject(db::Database& db, const QString& name) {
 Fixture& fixture() {
     static std::unique_ptr<Fixture> f = [] {
         auto x = std::make_unique<Fixture>();
-        x->db = db::Database::createSqlite(x->dir.filePath(QStringLiteral("projects.db")), QStringLiteral("bench"));
+        x->db = db::Database::createSqlite(x->dir.filePath(QStringLiteral("projects.db")),
+                                           QStringLiteral("bench"));
         db::schema::create(*x->db);
-        db::inTransaction(*x->db, [&] { db::shipped::fillInitialRows(*x->db, QStringLiteral("基准公司")); });
+        db::inTransaction(
+            *x->db, [&] { db::shipped::fillInitialRows(*x->db, QStringLiteral("基准公司")); });
         setup::generateOrganization(*x->db, setup::OrgGeneratorParams{});
         auto& db = *x->db;
         db::inTransaction(db, [&] {
             db.exec(QStringLiteral("update CompanyModel set CM_Flag=0"));
             const qint64 cm = db.insertReturning(
-                QStringLiteral("insert into CompanyModel(CM_Name,CM_Total,CM_Flag) values ('百分制',100,1)"), {},
-                QStringLiteral("CM_ID"));
+                QStringLiteral(
+                    "insert into CompanyModel(CM_Name,CM_Total,CM_Flag) values ('百分制',100,1)"),
+                {}, QStringLiteral("CM_ID"));
             const struct {
                 const char* name;
                 int max, min;
             } bands[] = {{"优秀", 100, 90}, {"良好", 89, 80}, {"合格", 79, 60}, {"不合格", 59, 0}};
             for (const auto& b : bands)
-                db.exec(QStringLiteral("insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min) values (?,?,?,?)"),
-                        {cm, QString::fromUtf8(b.name), b.max, b.min});
+                db.exec(
+                    QStringLiteral(
+                        "insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min) values (?,?,?,?)"),
+                    {cm, QString::fromUtf8(b.name), b.max, b.min});
         });
 
         // The project to copy, written with bare prepared statements.
         x->bigProject = newProject(db, QStringLiteral("大项目"));
         db::inTransaction(db, [&] {
             QSqlQuery o(db.qt()), t(db.qt()), d(db.qt()), c(db.qt());
-            o.prepare(QStringLiteral("insert into ExamObject(EIF_ID,EO_Class,EO_Accept,EO_NowPower,EO_BeginFlag) "
-                                     "values (?,1,?,100,-1) returning EO_ID"));
-            t.prepare(QStringLiteral("insert into ExamTable(EO_ID,ET_Name,EM_ID,ET_EMName,ET_Power,ET_NowTotal,"
-                                     "ET_AcceptMan,ET_AcceptName,ET_AdminMan,ET_AdminName,ET_SelfFlag,ET_SelfSum) "
-                                     "values (?,?,1,'模板',50,100,?,'自评人',1,'主评人',-1,80) returning ET_ID"));
-            d.prepare(QStringLiteral("insert into ExamData(ET_ID,EC_ID,ED_ExamContent,ED_Point,ED_SelfRight) "
-                                     "values (?,1,?,10,80) returning ED_ID"));
-            c.prepare(QStringLiteral("insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) values (?,'达标',1)"));
+            o.prepare(QStringLiteral(
+                "insert into ExamObject(EIF_ID,EO_Class,EO_Accept,EO_NowPower,EO_BeginFlag) "
+                "values (?,1,?,100,-1) returning EO_ID"));
+            t.prepare(QStringLiteral(
+                "insert into ExamTable(EO_ID,ET_Name,EM_ID,ET_EMName,ET_Power,ET_NowTotal,"
+                "ET_AcceptMan,ET_AcceptName,ET_AdminMan,ET_AdminName,ET_SelfFlag,ET_SelfSum) "
+                "values (?,?,1,'模板',50,100,?,'自评人',1,'主评人',-1,80) returning ET_ID"));
+            d.prepare(QStringLiteral(
+                "insert into ExamData(ET_ID,EC_ID,ED_ExamContent,ED_Point,ED_SelfRight) "
+                "values (?,1,?,10,80) returning ED_ID"));
+            c.prepare(QStringLiteral(
+                "insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) values (?,'达标',1)"));
             for (int i = 0; i < 10000; ++i) {
                 o.bindValue(0, x->bigProject);
                 o.bindValue(1, i + 1);
@@ -124,7 +135,8 @@ Fixture& fixture() {
 void unstart(db::Database& db, qint64 eif) {
     db::inTransaction(db, [&] {
         db.exec(QStringLiteral("delete from ExamObject where EIF_ID=?"), {eif});
-        db.exec(QStringLiteral("update ExamItemFlow set EIF_NowFlag=0,EIF_IsDel=1 where EIF_ID=?"), {eif});
+        db.exec(QStringLiteral("update ExamItemFlow set EIF_NowFlag=0,EIF_IsDel=1 where EIF_ID=?"),
+                {eif});
     });
 }
 
@@ -164,7 +176,9 @@ void bare(db::Database& db, std::initializer_list<BareStatement> statements) {
     run(db, "commit");
 }
 
-qint64 freshProject(Fixture& f) { return newProject(*f.db, QStringLiteral("项目%1").arg(++f.counter)); }
+qint64 freshProject(Fixture& f) {
+    return newProject(*f.db, QStringLiteral("项目%1").arg(++f.counter));
+}
 
 void failOn(benchmark::State& state, bool ok, const QString& message) {
     if (!ok) state.SkipWithError(message.toStdString().c_str());
@@ -188,11 +202,13 @@ void BM_StartFloor(benchmark::State& state) {
     g_startFloor = rounds(
         state, [&] { return freshProject(f); },
         [&](qint64 eif) {
-            bare(*f.db,
-                 {{"update ExamItemFlow set EIF_NowFlag=1 where EIF_ID=?", {eif}},
-                  {"insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select E_ID,1,? from Employee where E_State=0",
-                   {eif}},
-                  {"insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select ST_ID,0,? from Organize", {eif}}});
+            bare(*f.db, {{"update ExamItemFlow set EIF_NowFlag=1 where EIF_ID=?", {eif}},
+                         {"insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select E_ID,1,? from "
+                          "Employee where E_State=0",
+                          {eif}},
+                         {"insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select ST_ID,0,? from "
+                          "Organize",
+                          {eif}}});
         },
         [&](qint64 eif) { unstart(*f.db, eif); });
 }
@@ -202,7 +218,8 @@ BENCHMARK(BM_StartFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 qint64 scoredProject(Fixture& f) {
     const qint64 eif = freshProject(f);
     if (!appraisal::StartProject(*f.db, eif)) throw std::runtime_error("start failed");
-    f.db->exec(QStringLiteral("update ExamObject set EO_Sum=40+(EO_ID%601)/10.0 where EIF_ID=?"), {eif});
+    f.db->exec(QStringLiteral("update ExamObject set EO_Sum=40+(EO_ID%601)/10.0 where EIF_ID=?"),
+               {eif});
     return eif;
 }
 
@@ -225,7 +242,8 @@ void BM_EndFloor(benchmark::State& state) {
         [&](qint64 eif) {
             bare(*f.db,
                  {{"update ExamItemFlow set EIF_NowFlag=0,EIF_IfOld=1 where EIF_ID=?", {eif}},
-                  {"update ExamObject set EO_CMDName=case when EO_Sum>=89.5 then '优秀' when EO_Sum>=79.5 then '良好' "
+                  {"update ExamObject set EO_CMDName=case when EO_Sum>=89.5 then '优秀' when "
+                   "EO_Sum>=79.5 then '良好' "
                    "when EO_Sum>=59.5 then '合格' else '不合格' end where EIF_ID=?",
                    {eif}}});
         },
@@ -238,8 +256,9 @@ void BM_CopyProject(benchmark::State& state) {
     g_copy = rounds(
         state, [&] { return f.bigProject; },
         [&](qint64 eif) {
-            const auto out = appraisal::CopyProject(*f.db, eif, QStringLiteral("副本%1").arg(++f.counter),
-                                                    QDate(2027, 1, 1), QDate(2027, 12, 31));
+            const auto out =
+                appraisal::CopyProject(*f.db, eif, QStringLiteral("副本%1").arg(++f.counter),
+                                       QDate(2027, 1, 1), QDate(2027, 12, 31));
             failOn(state, out.ok, out.message);
         },
         [](qint64) {});
@@ -254,23 +273,35 @@ void BM_CopyFloor(benchmark::State& state) {
         state, [&] { return freshProject(f); },
         [&](qint64 eif) {
             bare(*f.db,
-                 {{"insert into ExamObject(EIF_ID,EO_Class,EO_BeginFlag,EO_NowPower,EO_Accept,EO_AdminMan,EO_AdminName) "
-                  "select ?,EO_Class,EO_BeginFlag,EO_NowPower,EO_Accept,EO_AdminMan,EO_AdminName from ExamObject "
-                  "where EIF_ID=?",
+                 {{"insert into "
+                   "ExamObject(EIF_ID,EO_Class,EO_BeginFlag,EO_NowPower,EO_Accept,EO_AdminMan,EO_"
+                   "AdminName) "
+                   "select ?,EO_Class,EO_BeginFlag,EO_NowPower,EO_Accept,EO_AdminMan,EO_AdminName "
+                   "from ExamObject "
+                   "where EIF_ID=?",
                    {eif, f.bigProject}},
-                  {"insert into ExamTable(EO_ID,EM_ID,ET_EMName,ET_AcceptMan,ET_AcceptName,ET_AdminMan,ET_AdminName,"
-                  "ET_Power,ET_NowTotal,ET_Name) select EO_ID+1000000000,EM_ID,ET_EMName,ET_AcceptMan,ET_AcceptName,"
-                  "ET_AdminMan,ET_AdminName,ET_Power,ET_NowTotal,ET_Name from ExamTable where EO_ID in (select EO_ID "
-                  "from ExamObject where EIF_ID=?)",
+                  {"insert into "
+                   "ExamTable(EO_ID,EM_ID,ET_EMName,ET_AcceptMan,ET_AcceptName,ET_AdminMan,ET_"
+                   "AdminName,"
+                   "ET_Power,ET_NowTotal,ET_Name) select "
+                   "EO_ID+1000000000,EM_ID,ET_EMName,ET_AcceptMan,ET_AcceptName,"
+                   "ET_AdminMan,ET_AdminName,ET_Power,ET_NowTotal,ET_Name from ExamTable where "
+                   "EO_ID in (select EO_ID "
+                   "from ExamObject where EIF_ID=?)",
                    {f.bigProject}},
-                  {"insert into ExamData(ET_ID,EC_ID,ED_ExamContent,ED_Aim,ED_Point,ED_Sum,ED_DownEDC) select "
-                  "d.ET_ID+1000000000,d.EC_ID,d.ED_ExamContent,d.ED_Aim,d.ED_Point,d.ED_Sum,d.ED_DownEDC from ExamData "
-                  "d inner join ExamTable t on t.ET_ID=d.ET_ID inner join ExamObject o on o.EO_ID=t.EO_ID where "
-                  "o.EIF_ID=?",
+                  {"insert into "
+                   "ExamData(ET_ID,EC_ID,ED_ExamContent,ED_Aim,ED_Point,ED_Sum,ED_DownEDC) select "
+                   "d.ET_ID+1000000000,d.EC_ID,d.ED_ExamContent,d.ED_Aim,d.ED_Point,d.ED_Sum,d.ED_"
+                   "DownEDC from ExamData "
+                   "d inner join ExamTable t on t.ET_ID=d.ET_ID inner join ExamObject o on "
+                   "o.EO_ID=t.EO_ID where "
+                   "o.EIF_ID=?",
                    {f.bigProject}},
-                  {"insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) select c.ED_ID+1000000000,c.EDC_Name,c.EDC_Exp "
-                  "from ExamDataConsult c inner join ExamData d on d.ED_ID=c.ED_ID inner join ExamTable t on "
-                  "t.ET_ID=d.ET_ID inner join ExamObject o on o.EO_ID=t.EO_ID where o.EIF_ID=?",
+                  {"insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) select "
+                   "c.ED_ID+1000000000,c.EDC_Name,c.EDC_Exp "
+                   "from ExamDataConsult c inner join ExamData d on d.ED_ID=c.ED_ID inner join "
+                   "ExamTable t on "
+                   "t.ET_ID=d.ET_ID inner join ExamObject o on o.EO_ID=t.EO_ID where o.EIF_ID=?",
                    {f.bigProject}}});
         },
         [&](qint64 eif) {
@@ -294,7 +325,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     auto ratio = [](const char* what, double ours, double floor, const char* goal) {
         if (ours > 0 && floor > 0)
-            std::printf("%s %.1f ms / floor %.1f ms = %.2f%s\n", what, ours, floor, ours / floor, goal);
+            std::printf("%s %.1f ms / floor %.1f ms = %.2f%s\n", what, ours, floor, ours / floor,
+                        goal);
     };
     ratio("start", g_start, g_startFloor, " (goal <= 2)");
     ratio("end", g_end, g_endFloor, " (goal <= 2)");

@@ -26,8 +26,8 @@ ProjectRow rowFrom(const db::Row& r) {
     return p;
 }
 
-const QString kColumns = QStringLiteral(
-    "EIF_ID,EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,EIF_IfOld,EIF_IsDel");
+const QString kColumns =
+    QStringLiteral("EIF_ID,EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,EIF_IfOld,EIF_IsDel");
 
 // The period check shared by save and copy; empty when the dates are acceptable.
 std::optional<ProjectOutcome> checkPeriod(const QDate& begin, const QDate& end) {
@@ -57,7 +57,8 @@ std::optional<qint64> lockAndFindCurrent(Database& db) {
 // appraisees the project lacks.
 int insertEmployeeObjects(Database& db, qint64 eifId, bool onlyMissing) {
     QString sql = QStringLiteral(
-        "insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select E_ID,1,cast(? as integer) from Employee "
+        "insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select E_ID,1,cast(? as integer) from "
+        "Employee "
         "where E_State=0");
     db::Params params{eifId};
     if (onlyMissing) {
@@ -71,7 +72,8 @@ int insertEmployeeObjects(Database& db, qint64 eifId, bool onlyMissing) {
 
 int insertUnitObjects(Database& db, qint64 eifId, bool onlyMissing) {
     QString sql = QStringLiteral(
-        "insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select ST_ID,0,cast(? as integer) from Organize");
+        "insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select ST_ID,0,cast(? as integer) from "
+        "Organize");
     db::Params params{eifId};
     if (onlyMissing) {
         sql += QStringLiteral(
@@ -104,17 +106,22 @@ void startIn(Database& db, qint64 eifId, bool restart, ProjectOutcome& out) {
 
 }  // namespace
 
-QString notCurrentProjectText() { return QObject::tr("该考核项目不是当前正在进行的考核!"); }
+QString notCurrentProjectText() {
+    return QObject::tr("该考核项目不是当前正在进行的考核!");
+}
 QString anotherProjectRunsText() {
     return QObject::tr("系统当前已有正在进行的考核项目,不能再启动其他项目!");
 }
-QString periodReversedText() { return QObject::tr("结束时间不能早于起始时间!"); }
+QString periodReversedText() {
+    return QObject::tr("结束时间不能早于起始时间!");
+}
 
 std::vector<ProjectRow> ListProjects(Database& db) {
     std::vector<ProjectRow> out;
-    for (const db::Row& r : db.select(QStringLiteral("select %1 from ExamItemFlow where EIF_IsDel=0 "
-                                                     "order by EIF_ID")
-                                          .arg(kColumns)))
+    for (const db::Row& r :
+         db.select(QStringLiteral("select %1 from ExamItemFlow where EIF_IsDel=0 "
+                                  "order by EIF_ID")
+                       .arg(kColumns)))
         out.push_back(rowFrom(r));
     return out;
 }
@@ -134,13 +141,15 @@ ProjectRow NewProject(const QDate& today) {
 
 ProjectOutcome SaveProject(Database& db, const ProjectRow& row) {
     const QString name = row.name.trimmed();
-    if (name.isEmpty()) return ProjectOutcome::refused(QObject::tr("名称不能为空!"), ProjectField::Name);
+    if (name.isEmpty())
+        return ProjectOutcome::refused(QObject::tr("名称不能为空!"), ProjectField::Name);
     if (auto refusal = checkPeriod(row.beginTime, row.endTime)) return *refusal;
     ProjectOutcome out;
     if (row.id == 0) {
         out.id = db.insertReturning(
-            QStringLiteral("insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,"
-                           "EIF_IfOld,EIF_IsDel) values (?,?,?,0,0,0)"),
+            QStringLiteral(
+                "insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,"
+                "EIF_IfOld,EIF_IsDel) values (?,?,?,0,0,0)"),
             {name, row.beginTime, row.endTime}, QStringLiteral("EIF_ID"));
     } else {
         db.exec(QStringLiteral("update ExamItemFlow set EIF_Name=?,EIF_BeginTime=?,EIF_EndTime=? "
@@ -199,33 +208,40 @@ ProjectOutcome CopyProject(Database& db, qint64 oldEifId, const QString& name,
                 objects.push_back(r.id(QStringLiteral("EO_ID")));
             CopyProgress p;
             p.objectsTotal = static_cast<int>(objects.size());
-            p.tablesTotal = db.scalar(QStringLiteral("select count(*) from ExamTable where EO_ID in "
-                                                     "(select EO_ID from ExamObject where EIF_ID=?)"),
-                                      {oldEifId})
-                                .toInt();
+            p.tablesTotal =
+                db.scalar(QStringLiteral("select count(*) from ExamTable where EO_ID in "
+                                         "(select EO_ID from ExamObject where EIF_ID=?)"),
+                          {oldEifId})
+                    .toInt();
             if (progress) progress(p);
 
             auto copyObjects = db.prepare(QStringLiteral(
                 "insert into ExamObject(EIF_ID,EO_Class,EO_BeginFlag,EO_NowPower,EO_Accept,"
-                "EO_AdminMan,EO_AdminName,EO_SelfSum) select cast(? as integer),EO_Class,EO_BeginFlag,EO_NowPower,"
+                "EO_AdminMan,EO_AdminName,EO_SelfSum) select cast(? as "
+                "integer),EO_Class,EO_BeginFlag,EO_NowPower,"
                 "EO_Accept,EO_AdminMan,EO_AdminName,EO_ID from ExamObject where EIF_ID=? and EO_ID "
                 "between ? and ? order by EO_ID"));
             auto copyTables = db.prepare(QStringLiteral(
-                "insert into ExamTable(EO_ID,EM_ID,ET_EMName,ET_AcceptMan,ET_AcceptName,ET_AdminMan,"
+                "insert into "
+                "ExamTable(EO_ID,EM_ID,ET_EMName,ET_AcceptMan,ET_AcceptName,ET_AdminMan,"
                 "ET_AdminName,ET_Power,ET_NowTotal,ET_Name,ET_SelfSum) select n.EO_ID,t.EM_ID,"
-                "t.ET_EMName,t.ET_AcceptMan,t.ET_AcceptName,t.ET_AdminMan,t.ET_AdminName,t.ET_Power,"
+                "t.ET_EMName,t.ET_AcceptMan,t.ET_AcceptName,t.ET_AdminMan,t.ET_AdminName,t.ET_"
+                "Power,"
                 "t.ET_NowTotal,t.ET_Name,t.ET_ID from ExamObject n inner join ExamTable t on "
                 "t.EO_ID=cast(n.EO_SelfSum as integer) where n.EIF_ID=? and n.EO_SelfSum<>0 "
                 "order by t.ET_ID"));
             auto copyItems = db.prepare(QStringLiteral(
                 "insert into ExamData(ET_ID,EC_ID,ED_ExamContent,ED_Aim,ED_Point,ED_Sum,ED_DownEDC,"
-                "ED_SelfRight) select nt.ET_ID,d.EC_ID,d.ED_ExamContent,d.ED_Aim,d.ED_Point,d.ED_Sum,"
-                "d.ED_DownEDC,d.ED_ID from ExamObject n inner join ExamTable nt on nt.EO_ID=n.EO_ID "
+                "ED_SelfRight) select "
+                "nt.ET_ID,d.EC_ID,d.ED_ExamContent,d.ED_Aim,d.ED_Point,d.ED_Sum,"
+                "d.ED_DownEDC,d.ED_ID from ExamObject n inner join ExamTable nt on "
+                "nt.EO_ID=n.EO_ID "
                 "inner join ExamData d on d.ET_ID=cast(nt.ET_SelfSum as integer) where n.EIF_ID=? "
                 "and n.EO_SelfSum<>0 order by d.ED_ID"));
             auto copyScales = db.prepare(QStringLiteral(
                 "insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) select nd.ED_ID,c.EDC_Name,"
-                "c.EDC_Exp from ExamObject n inner join ExamTable nt on nt.EO_ID=n.EO_ID inner join "
+                "c.EDC_Exp from ExamObject n inner join ExamTable nt on nt.EO_ID=n.EO_ID inner "
+                "join "
                 "ExamData nd on nd.ET_ID=nt.ET_ID inner join ExamDataConsult c on "
                 "c.ED_ID=cast(nd.ED_SelfRight as integer) where n.EIF_ID=? and n.EO_SelfSum<>0 "
                 "order by c.ED_ID"));
@@ -269,8 +285,9 @@ ProjectOutcome StartProject(Database& db, qint64 eifId) {
     }
     if (out)
         out.message = QObject::tr("考核启动成功!") + QLatin1Char('\n') + QObject::tr("创建") +
-                      QString::number(out.employees) + QObject::tr("个员工考核对象.") + QLatin1Char('\n') +
-                      QObject::tr("创建") + QString::number(out.units) + QObject::tr("个机构考核对象.");
+                      QString::number(out.employees) + QObject::tr("个员工考核对象.") +
+                      QLatin1Char('\n') + QObject::tr("创建") + QString::number(out.units) +
+                      QObject::tr("个机构考核对象.");
     return out;
 }
 
@@ -295,15 +312,17 @@ db::Outcome EndProject(Database& db, qint64 eifId, const EndProgressFn& progress
     try {
         db::inTransaction(db, [&] {
             const auto now = db.scalar(
-                QStringLiteral("select EIF_NowFlag from ExamItemFlow where EIF_ID=? and EIF_IsDel=0") +
+                QStringLiteral(
+                    "select EIF_NowFlag from ExamItemFlow where EIF_ID=? and EIF_IsDel=0") +
                     db.forUpdate(),
                 {eifId});
             if (now.toInt() != 1) {
                 out = db::Outcome::failure(notCurrentProjectText());
                 return;
             }
-            db.exec(QStringLiteral("update ExamItemFlow Set EIF_NowFlag=0,EIF_IfOld=1 where EIF_ID=?"),
-                    {eifId});
+            db.exec(
+                QStringLiteral("update ExamItemFlow Set EIF_NowFlag=0,EIF_IfOld=1 where EIF_ID=?"),
+                {eifId});
 
             // The distinct final scores, each with the grade it earns.
             std::vector<std::pair<double, QString>> graded;
@@ -319,7 +338,8 @@ db::Outcome EndProject(Database& db, qint64 eifId, const EndProgressFn& progress
                 const double sum = r.number(QStringLiteral("EO_Sum"));
                 const int score = app::RoundGradeScore(sum);
                 auto g = gradeOf.constFind(score);
-                if (g == gradeOf.cend()) g = gradeOf.insert(score, app::GradeNameByScore(db, score));
+                if (g == gradeOf.cend())
+                    g = gradeOf.insert(score, app::GradeNameByScore(db, score));
                 if (r.isNull(QStringLiteral("EO_Sum"))) {
                     hasNull = true;
                     nullGrade = *g;
@@ -346,10 +366,13 @@ db::Outcome EndProject(Database& db, qint64 eifId, const EndProgressFn& progress
                 }
                 params << eifId;
                 for (size_t i = at; i < end; ++i) params << graded[i].first;
-                done += db.exec(QStringLiteral("update ExamObject set EO_CMDName=case%1 end where EIF_ID=? and "
-                                               "EO_Sum in (%2)")
-                                    .arg(cases, QStringList(int(end - at), QStringLiteral("?")).join(QLatin1Char(','))),
-                                params);
+                done += db.exec(
+                    QStringLiteral("update ExamObject set EO_CMDName=case%1 end where EIF_ID=? and "
+                                   "EO_Sum in (%2)")
+                        .arg(
+                            cases,
+                            QStringList(int(end - at), QStringLiteral("?")).join(QLatin1Char(','))),
+                    params);
                 if (progress) progress(done, total);
             }
             if (hasNull) {
@@ -359,7 +382,8 @@ db::Outcome EndProject(Database& db, qint64 eifId, const EndProgressFn& progress
                 if (progress) progress(done, total);
             }
             if (done != total)
-                throw db::DbError(QObject::tr("评定等级的对象数(%1)与考核对象数(%2)不符").arg(done).arg(total));
+                throw db::DbError(
+                    QObject::tr("评定等级的对象数(%1)与考核对象数(%2)不符").arg(done).arg(total));
         });
     } catch (const db::DbError& e) {
         return db::Outcome::failure(QObject::tr("考核结束失败！") + QLatin1Char('\n') + e.text());

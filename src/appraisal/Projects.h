@@ -42,9 +42,9 @@ struct ProjectOutcome {
     QString message;  // empty: nothing to show
     Notice notice = Notice::None;
     ProjectField field = ProjectField::None;
-    qint64 id = 0;       // the project written (save, copy)
-    int units = 0;       // unit objects created (start, restart)
-    int employees = 0;   // employee objects created (start, restart)
+    qint64 id = 0;      // the project written (save, copy)
+    int units = 0;      // unit objects created (start, restart)
+    int employees = 0;  // employee objects created (start, restart)
 
     explicit operator bool() const { return ok; }
     static ProjectOutcome refused(const QString& text, ProjectField f = ProjectField::None) {
@@ -103,8 +103,8 @@ using EndProgressFn = std::function<void(int done, int total)>;
 db::Outcome EndProject(db::Database& db, qint64 eifId, const EndProgressFn& progress = {});
 
 // Texts the window and the operations share.
-QString notCurrentProjectText();    // a project other than the current one cannot be ended
-QString anotherProjectRunsText();   // a second project cannot start while one is current
-QString periodReversedText();       // end date before begin date
+QString notCurrentProjectText();   // a project other than the current one cannot be ended
+QString anotherProjectRunsText();  // a second project cannot start while one is current
+QString periodReversedText();      // end date before begin date
 
 }  // namespace zelta::appraisal

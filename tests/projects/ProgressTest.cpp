@@ -19,16 +19,22 @@ struct Monitored : ProjectsDb {
         p = project(QStringLiteral("当前"));
         EXPECT_TRUE(appraisal::StartProject(db, p));
         auto objectOf = [&](int cls, qint64 accept) {
-            return db.scalar(QStringLiteral("select EO_ID from ExamObject where EIF_ID=? and EO_Class=? and EO_Accept=?"),
-                             {p, cls, accept})
+            return db
+                .scalar(QStringLiteral("select EO_ID from ExamObject where EIF_ID=? and EO_Class=? "
+                                       "and EO_Accept=?"),
+                        {p, cls, accept})
                 .toLongLong();
         };
         // Unit 1 designed and finished; employee 1 designed, self-evaluated, not audited.
-        db.exec(QStringLiteral("update ExamObject set EO_BeginFlag=-1,EO_NowPower=100,EO_EndFlag=-1 where EO_ID=?"),
+        db.exec(QStringLiteral("update ExamObject set "
+                               "EO_BeginFlag=-1,EO_NowPower=100,EO_EndFlag=-1 where EO_ID=?"),
                 {objectOf(0, u1)});
-        db.exec(QStringLiteral("update ExamObject set EO_BeginFlag=-1,EO_NowPower=100 where EO_ID=?"), {objectOf(1, e1)});
+        db.exec(
+            QStringLiteral("update ExamObject set EO_BeginFlag=-1,EO_NowPower=100 where EO_ID=?"),
+            {objectOf(1, e1)});
         const qint64 t1 = table(objectOf(0, u1), QStringLiteral("机构表"), 100);
-        db.exec(QStringLiteral("update ExamTable set ET_SelfFlag=-1,ET_AdminFlag=-1 where ET_ID=?"), {t1});
+        db.exec(QStringLiteral("update ExamTable set ET_SelfFlag=-1,ET_AdminFlag=-1 where ET_ID=?"),
+                {t1});
         const qint64 t2 = table(objectOf(1, e1), QStringLiteral("业绩表"), 60);
         db.exec(QStringLiteral("update ExamTable set ET_SelfFlag=-1 where ET_ID=?"), {t2});
         table(objectOf(1, e1), QStringLiteral("能力表"), 40);
@@ -54,8 +60,10 @@ TEST(Progress, SummariesCountTheCurrentProject) {
         {2, "共有3个考核对象未完成考核表的设计.", "组织机构考核对象有1个未完成考核表的设计.",
          "员工考核对象有2个未完成考核表的设计."},
         {3, "目前已下发了4张考核表.", "组织机构考核表已下发1张.", "员工考核表已下发3张."},
-        {4, "目前共有2张考核表还未完成自评.", "组织机构考核表有0张未完成自评.", "员工考核表有2张未完成自评."},
-        {5, "目前共有3张考核表还未完成主评.", "组织机构考核表有0张未完成主评.", "员工考核表有3张未完成主评."},
+        {4, "目前共有2张考核表还未完成自评.", "组织机构考核表有0张未完成自评.",
+         "员工考核表有2张未完成自评."},
+        {5, "目前共有3张考核表还未完成主评.", "组织机构考核表有0张未完成主评.",
+         "员工考核表有3张未完成主评."},
         {6, "共有4个考核对象未完成考核工作.", "组织机构考核对象有1个未完成考核工作.",
          "员工考核对象有3个未完成考核工作."},
     };
@@ -78,10 +86,10 @@ TEST(Progress, ListsShowWhatIsUnfinished) {
     Monitored m;
     EXPECT_TRUE(ProgressListChoices(1).isEmpty());
     EXPECT_TRUE(ProgressListChoices(3).isEmpty());
-    EXPECT_EQ(ProgressListChoices(2),
-              QStringList({QStringLiteral("未完成考核表设计的组织机构"), QStringLiteral("未完成考核表设计的员工")}));
-    EXPECT_EQ(ProgressListChoices(6),
-              QStringList({QStringLiteral("未完成考核工作的组织机构"), QStringLiteral("未完成考核工作的员工")}));
+    EXPECT_EQ(ProgressListChoices(2), QStringList({QStringLiteral("未完成考核表设计的组织机构"),
+                                                   QStringLiteral("未完成考核表设计的员工")}));
+    EXPECT_EQ(ProgressListChoices(6), QStringList({QStringLiteral("未完成考核工作的组织机构"),
+                                                   QStringLiteral("未完成考核工作的员工")}));
 
     const auto units = ProgressList(m.db, 2, 0, m.p);
     EXPECT_EQ(units.columns, QStringList({QStringLiteral("组织机构名称")}));
@@ -92,16 +100,16 @@ TEST(Progress, ListsShowWhatIsUnfinished) {
     EXPECT_EQ(staff.columns, QStringList({QStringLiteral("员工姓名"), QStringLiteral("员工编号"),
                                           QStringLiteral("所在部门"), QStringLiteral("所在岗位")}));
     ASSERT_EQ(staff.rows.size(), 2u);
-    EXPECT_EQ(staff.rows[0], QStringList({QStringLiteral("李四"), QStringLiteral("P002"), QStringLiteral("部门"),
-                                          QStringLiteral("岗位")}));
+    EXPECT_EQ(staff.rows[0], QStringList({QStringLiteral("李四"), QStringLiteral("P002"),
+                                          QStringLiteral("部门"), QStringLiteral("岗位")}));
     EXPECT_EQ(staff.rows[1][0], QStringLiteral("王五"));
 
     const auto self = ProgressList(m.db, 4, 1, m.p);
     EXPECT_EQ(self.columns, QStringList({QStringLiteral("考核表名称"), QStringLiteral("自评者"),
                                          QStringLiteral("主评者"), QStringLiteral("所占权重")}));
     ASSERT_EQ(self.rows.size(), 2u);
-    EXPECT_EQ(self.rows[0], QStringList({QStringLiteral("能力表"), QStringLiteral("自评人"), QStringLiteral("主评人"),
-                                         QStringLiteral("40")}));
+    EXPECT_EQ(self.rows[0], QStringList({QStringLiteral("能力表"), QStringLiteral("自评人"),
+                                         QStringLiteral("主评人"), QStringLiteral("40")}));
     EXPECT_EQ(self.rows[1][0], QStringLiteral("半张表"));
     EXPECT_TRUE(ProgressList(m.db, 4, 0, m.p).rows.empty());
     EXPECT_EQ(ProgressList(m.db, 5, 1, m.p).rows.size(), 3u);

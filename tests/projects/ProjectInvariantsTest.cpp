@@ -18,7 +18,8 @@ TEST(ProjectInvariants, TheOperationsKeepTheRules) {
     ASSERT_TRUE(StartProject(o.db, a));
     EXPECT_EQ(setup::invariants::check(o.db), QStringList());
     ASSERT_TRUE(EndProject(o.db, a));
-    const ProjectOutcome copy = CopyProject(o.db, a, QStringLiteral("乙"), QDate(2027, 1, 1), QDate(2027, 2, 1));
+    const ProjectOutcome copy =
+        CopyProject(o.db, a, QStringLiteral("乙"), QDate(2027, 1, 1), QDate(2027, 2, 1));
     ASSERT_TRUE(copy);
     ASSERT_TRUE(RestartProject(o.db, copy.id));
     ASSERT_TRUE(DeleteProject(o.db, a));
@@ -32,10 +33,11 @@ TEST(ProjectInvariants, EachBrokenRuleIsReported) {
     const qint64 a = o.project(QStringLiteral("甲"));
     const qint64 b = o.project(QStringLiteral("乙"));
     const qint64 ended = o.project(QStringLiteral("丙"), true);
-    o.db.exec(QStringLiteral("update ExamItemFlow set EIF_NowFlag=1 where EIF_ID in (?,?)"), {a, b});
+    o.db.exec(QStringLiteral("update ExamItemFlow set EIF_NowFlag=1 where EIF_ID in (?,?)"),
+              {a, b});
     o.object(a, 0, u);
     o.object(a, 1, e);
-    o.object(a, 1, e);        // twice the same appraisee
+    o.object(a, 1, e);         // twice the same appraisee
     o.object(a, 0, e + 5000);  // no such unit
     o.object(a, 1, u);         // a unit id is no employee
     o.object(ended, 1, 777);   // history of a finished project: not a fault

@@ -29,12 +29,14 @@ TEST(Projects, StartCreatesAnObjectPerActiveEmployeeAndPerUnit) {
     ASSERT_TRUE(out) << out.message.toStdString();
     EXPECT_EQ(out.units, 3);
     EXPECT_EQ(out.employees, 4);
-    EXPECT_EQ(out.message, QStringLiteral("考核启动成功!\n创建4个员工考核对象.\n创建3个机构考核对象."));
+    EXPECT_EQ(out.message,
+              QStringLiteral("考核启动成功!\n创建4个员工考核对象.\n创建3个机构考核对象."));
     EXPECT_EQ(o.objects(p, 0), 3);
     EXPECT_EQ(o.objects(p, 1), 4);
     // New objects carry only project, class and appraisee: design not complete.
-    EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamObject where EIF_ID=? and EO_BeginFlag=0 and "
-                                     "EO_NowPower=0 and EO_Sum=0 and EO_EndFlag=0"),
+    EXPECT_EQ(o.count(QStringLiteral(
+                          "select count(*) from ExamObject where EIF_ID=? and EO_BeginFlag=0 and "
+                          "EO_NowPower=0 and EO_Sum=0 and EO_EndFlag=0"),
                       {p}),
               7);
     const auto current = LoadCurrentProject(o.db);
@@ -76,7 +78,8 @@ TEST(Projects, OnlyOneProjectIsCurrent) {
     const qint64 b = o.project(QStringLiteral("乙"));
     const qint64 old = o.project(QStringLiteral("丙"), true);
     ASSERT_TRUE(StartProject(o.db, a));
-    for (const ProjectOutcome& out : {StartProject(o.db, b), RestartProject(o.db, old), StartProject(o.db, a)}) {
+    for (const ProjectOutcome& out :
+         {StartProject(o.db, b), RestartProject(o.db, old), StartProject(o.db, a)}) {
         EXPECT_FALSE(out);
         EXPECT_EQ(out.message, anotherProjectRunsText());
     }
@@ -166,14 +169,18 @@ TEST(Projects, EndWritesTheGradeOfEachRoundedScore) {
     std::vector<qint64> objects;
     for (const auto& c : cases) {
         const qint64 id = o.object(p, 1, 1000 + qint64(objects.size()));
-        o.db.exec(QStringLiteral("update ExamObject set EO_Sum=?,EO_CMDName='旧' where EO_ID=?"), {c.sum, id});
+        o.db.exec(QStringLiteral("update ExamObject set EO_Sum=?,EO_CMDName='旧' where EO_ID=?"),
+                  {c.sum, id});
         objects.push_back(id);
     }
     std::vector<std::pair<int, int>> steps;
-    const db::Outcome out = EndProject(o.db, p, [&](int done, int total) { steps.emplace_back(done, total); });
+    const db::Outcome out =
+        EndProject(o.db, p, [&](int done, int total) { steps.emplace_back(done, total); });
     ASSERT_TRUE(out) << out.message.toStdString();
     for (size_t i = 0; i < objects.size(); ++i)
-        EXPECT_EQ(o.db.scalar(QStringLiteral("select EO_CMDName from ExamObject where EO_ID=?"), {objects[i]}).toString(),
+        EXPECT_EQ(o.db.scalar(QStringLiteral("select EO_CMDName from ExamObject where EO_ID=?"),
+                              {objects[i]})
+                      .toString(),
                   QString::fromUtf8(cases[i].grade))
             << cases[i].sum;
     ASSERT_FALSE(steps.empty());
@@ -191,7 +198,10 @@ TEST(Projects, EndWithoutActiveGradeTemplateWritesNone) {
     const qint64 p = o.project(QStringLiteral("年度"));
     ASSERT_TRUE(StartProject(o.db, p));
     ASSERT_TRUE(EndProject(o.db, p));
-    EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamObject where EIF_ID=? and EO_CMDName='无'"), {p}), 7);
+    EXPECT_EQ(o.count(QStringLiteral(
+                          "select count(*) from ExamObject where EIF_ID=? and EO_CMDName='无'"),
+                      {p}),
+              7);
 }
 
 TEST(Projects, EndFailingHalfWayChangesNothingAndCanRunAgain) {
@@ -201,7 +211,8 @@ TEST(Projects, EndFailingHalfWayChangesNothingAndCanRunAgain) {
     ASSERT_TRUE(StartProject(o.db, p));
     for (int i = 0; i < 30; ++i) {
         const qint64 id = o.object(p, 1, 500 + i);
-        o.db.exec(QStringLiteral("update ExamObject set EO_Sum=?,EO_CMDName='旧' where EO_ID=?"), {60.0 + i, id});
+        o.db.exec(QStringLiteral("update ExamObject set EO_Sum=?,EO_CMDName='旧' where EO_ID=?"),
+                  {60.0 + i, id});
     }
     int calls = 0;
     const db::Outcome failed = EndProject(o.db, p, [&](int done, int) {
@@ -215,12 +226,21 @@ TEST(Projects, EndFailingHalfWayChangesNothingAndCanRunAgain) {
     EXPECT_FALSE(o.db.inTransaction());
     EXPECT_TRUE(OpenProject(o.db, p)->now);
     EXPECT_FALSE(OpenProject(o.db, p)->ifOld);
-    EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamObject where EIF_ID=? and EO_CMDName='旧'"), {p}), 30);
+    EXPECT_EQ(o.count(QStringLiteral(
+                          "select count(*) from ExamObject where EIF_ID=? and EO_CMDName='旧'"),
+                      {p}),
+              30);
 
     ASSERT_TRUE(EndProject(o.db, p));
     EXPECT_FALSE(OpenProject(o.db, p)->now);
-    EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamObject where EIF_ID=? and EO_CMDName='旧'"), {p}), 0);
-    EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamObject where EIF_ID=? and EO_CMDName='良好'"), {p}), 10);
+    EXPECT_EQ(o.count(QStringLiteral(
+                          "select count(*) from ExamObject where EIF_ID=? and EO_CMDName='旧'"),
+                      {p}),
+              0);
+    EXPECT_EQ(o.count(QStringLiteral(
+                          "select count(*) from ExamObject where EIF_ID=? and EO_CMDName='良好'"),
+                      {p}),
+              10);
 }
 
 // A project with 2 objects, 3 tables and 10 items, each item with two scale descriptions,
@@ -243,14 +263,21 @@ struct ScoredProject : ProjectsDb {
         const qint64 t3 = table(o2, QStringLiteral("能力表"), 40);
         int n = 0;
         for (const auto& [t, items] : {std::pair{t1, 4}, std::pair{t2, 3}, std::pair{t3, 3}})
-            for (int i = 0; i < items; ++i) item(t, QStringLiteral("指标%1").arg(++n), i == 0 ? 40 : 20, 2);
-        db.exec(QStringLiteral("update ExamObject set EO_BeginFlag=-1,EO_NowPower=100,EO_AdminMan=2,EO_AdminName='修正人',"
-                               "EO_SelfSum=80,EO_AdminSum=85,EO_EndFlag=-1,EO_IfOneNo=-1,EO_AdminEdit=3,EO_Sum=88,"
-                               "EO_CMDName='良好',EO_Judge='好',EO_AdminEditMemo='加分' where EIF_ID=?"),
-                {project_});
-        db.exec(QStringLiteral("update ExamTable set ET_SelfFlag=-1,ET_SelfSum=80,ET_SelfIdea='总结',ET_AdminFlag=-1,"
-                               "ET_AdminSum=85,ET_Modify=2,ET_Sum=87,ET_AdminIdea='意见',ET_Interview='面谈'"));
-        db.exec(QStringLiteral("update ExamData set ED_SelfRight=80,ED_SelfPoint=16,ED_AdminRight=90,ED_AdminPoint=18"));
+            for (int i = 0; i < items; ++i)
+                item(t, QStringLiteral("指标%1").arg(++n), i == 0 ? 40 : 20, 2);
+        db.exec(
+            QStringLiteral(
+                "update ExamObject set "
+                "EO_BeginFlag=-1,EO_NowPower=100,EO_AdminMan=2,EO_AdminName='修正人',"
+                "EO_SelfSum=80,EO_AdminSum=85,EO_EndFlag=-1,EO_IfOneNo=-1,EO_AdminEdit=3,EO_Sum=88,"
+                "EO_CMDName='良好',EO_Judge='好',EO_AdminEditMemo='加分' where EIF_ID=?"),
+            {project_});
+        db.exec(QStringLiteral(
+            "update ExamTable set ET_SelfFlag=-1,ET_SelfSum=80,ET_SelfIdea='总结',ET_AdminFlag=-1,"
+            "ET_AdminSum=85,ET_Modify=2,ET_Sum=87,ET_AdminIdea='意见',ET_Interview='面谈'"));
+        db.exec(
+            QStringLiteral("update ExamData set "
+                           "ED_SelfRight=80,ED_SelfPoint=16,ED_AdminRight=90,ED_AdminPoint=18"));
         db.exec(QStringLiteral("insert into PerNote(ET_ID,PN_Info) values (?,'记录')"), {t2});
     }
 };
@@ -259,8 +286,9 @@ TEST(Projects, CopyTakesTheDesignAndNothingScored) {
     ScoredProject o;
     const int before = o.count(QStringLiteral("select count(*) from ExamDataConsult"));
     std::vector<CopyProgress> steps;
-    const ProjectOutcome out = CopyProject(o.db, o.project_, QStringLiteral("  (新)2025年度 "), QDate(2027, 1, 1),
-                                           QDate(2027, 12, 31), [&](const CopyProgress& p) { steps.push_back(p); });
+    const ProjectOutcome out =
+        CopyProject(o.db, o.project_, QStringLiteral("  (新)2025年度 "), QDate(2027, 1, 1),
+                    QDate(2027, 12, 31), [&](const CopyProgress& p) { steps.push_back(p); });
     ASSERT_TRUE(out) << out.message.toStdString();
     EXPECT_EQ(out.message, QStringLiteral("创建成功！"));
     const qint64 n = out.id;
@@ -272,56 +300,79 @@ TEST(Projects, CopyTakesTheDesignAndNothingScored) {
     EXPECT_TRUE(copy->ifOld);
     EXPECT_FALSE(copy->now);
 
-    const QString inCopy = QStringLiteral(" from ExamObject o inner join ExamTable t on t.EO_ID=o.EO_ID ");
+    const QString inCopy =
+        QStringLiteral(" from ExamObject o inner join ExamTable t on t.EO_ID=o.EO_ID ");
     EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamObject where EIF_ID=?"), {n}), 2);
-    EXPECT_EQ(o.count(QStringLiteral("select count(*)") + inCopy + QStringLiteral("where o.EIF_ID=?"), {n}), 3);
-    EXPECT_EQ(o.count(QStringLiteral("select count(*)") + inCopy +
-                          QStringLiteral("inner join ExamData d on d.ET_ID=t.ET_ID where o.EIF_ID=?"),
-                      {n}),
-              10);
+    EXPECT_EQ(
+        o.count(QStringLiteral("select count(*)") + inCopy + QStringLiteral("where o.EIF_ID=?"),
+                {n}),
+        3);
+    EXPECT_EQ(
+        o.count(QStringLiteral("select count(*)") + inCopy +
+                    QStringLiteral("inner join ExamData d on d.ET_ID=t.ET_ID where o.EIF_ID=?"),
+                {n}),
+        10);
     EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamDataConsult")), before + 20);
     // Each copied item has the scale descriptions of its own original, by text.
-    EXPECT_EQ(o.count(QStringLiteral("select count(*)") + inCopy +
-                          QStringLiteral("inner join ExamData d on d.ET_ID=t.ET_ID inner join ExamDataConsult c on "
-                                         "c.ED_ID=d.ED_ID where o.EIF_ID=? and c.EDC_Name like d.ED_ExamContent || ' %'"),
-                      {n}),
-              20);
+    EXPECT_EQ(
+        o.count(QStringLiteral("select count(*)") + inCopy +
+                    QStringLiteral(
+                        "inner join ExamData d on d.ET_ID=t.ET_ID inner join ExamDataConsult c on "
+                        "c.ED_ID=d.ED_ID where o.EIF_ID=? and c.EDC_Name like d.ED_ExamContent || "
+                        "' %'"),
+                {n}),
+        20);
     // Tables went to the copy of their own object.
-    EXPECT_EQ(o.count(QStringLiteral("select count(*)") + inCopy +
-                          QStringLiteral("where o.EIF_ID=? and o.EO_Class=1 and t.ET_Name in ('业绩表','能力表')"),
-                      {n}),
-              2);
+    EXPECT_EQ(
+        o.count(QStringLiteral("select count(*)") + inCopy +
+                    QStringLiteral(
+                        "where o.EIF_ID=? and o.EO_Class=1 and t.ET_Name in ('业绩表','能力表')"),
+                {n}),
+        2);
     // The design is kept...
-    EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamObject where EIF_ID=? and EO_BeginFlag=-1 and "
-                                     "EO_NowPower=100 and EO_AdminMan=2 and EO_AdminName='修正人'"),
+    EXPECT_EQ(o.count(QStringLiteral(
+                          "select count(*) from ExamObject where EIF_ID=? and EO_BeginFlag=-1 and "
+                          "EO_NowPower=100 and EO_AdminMan=2 and EO_AdminName='修正人'"),
                       {n}),
               2);
-    EXPECT_EQ(o.count(QStringLiteral("select count(*)") + inCopy +
-                          QStringLiteral("inner join ExamData d on d.ET_ID=t.ET_ID where o.EIF_ID=? and d.EC_ID=3 "
-                                         "and d.ED_Aim='目标' and d.ED_Sum=5 and d.ED_DownEDC=-1 and t.EM_ID=7 and "
-                                         "t.ET_NowTotal=100 and t.ET_AcceptMan=1 and t.ET_AdminName='主评人'"),
-                      {n}),
-              10);
+    EXPECT_EQ(
+        o.count(QStringLiteral("select count(*)") + inCopy +
+                    QStringLiteral(
+                        "inner join ExamData d on d.ET_ID=t.ET_ID where o.EIF_ID=? and d.EC_ID=3 "
+                        "and d.ED_Aim='目标' and d.ED_Sum=5 and d.ED_DownEDC=-1 and t.EM_ID=7 and "
+                        "t.ET_NowTotal=100 and t.ET_AcceptMan=1 and t.ET_AdminName='主评人'"),
+                {n}),
+        10);
     // ...and nothing scored is.
-    EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamObject where EIF_ID=? and EO_SelfSum=0 and "
-                                     "EO_AdminSum=0 and EO_EndFlag=0 and EO_IfOneNo=0 and EO_AdminEdit=0 and "
-                                     "EO_Sum=0 and EO_CMDName is null and EO_Judge is null"),
+    EXPECT_EQ(o.count(QStringLiteral(
+                          "select count(*) from ExamObject where EIF_ID=? and EO_SelfSum=0 and "
+                          "EO_AdminSum=0 and EO_EndFlag=0 and EO_IfOneNo=0 and EO_AdminEdit=0 and "
+                          "EO_Sum=0 and EO_CMDName is null and EO_Judge is null"),
                       {n}),
               2);
-    EXPECT_EQ(o.count(QStringLiteral("select count(*)") + inCopy +
-                          QStringLiteral("where o.EIF_ID=? and t.ET_SelfFlag=0 and t.ET_AdminFlag=0 and t.ET_SelfSum=0 "
-                                         "and t.ET_AdminSum=0 and t.ET_Modify=0 and t.ET_Sum=0 and t.ET_SelfIdea is null "
-                                         "and t.ET_Interview is null"),
-                      {n}),
-              3);
-    EXPECT_EQ(o.count(QStringLiteral("select count(*)") + inCopy +
-                          QStringLiteral("inner join ExamData d on d.ET_ID=t.ET_ID where o.EIF_ID=? and "
-                                         "d.ED_SelfRight=0 and d.ED_SelfPoint=0 and d.ED_AdminRight=0 and d.ED_AdminPoint=0"),
-                      {n}),
-              10);
+    EXPECT_EQ(
+        o.count(
+            QStringLiteral("select count(*)") + inCopy +
+                QStringLiteral(
+                    "where o.EIF_ID=? and t.ET_SelfFlag=0 and t.ET_AdminFlag=0 and t.ET_SelfSum=0 "
+                    "and t.ET_AdminSum=0 and t.ET_Modify=0 and t.ET_Sum=0 and t.ET_SelfIdea is "
+                    "null "
+                    "and t.ET_Interview is null"),
+            {n}),
+        3);
+    EXPECT_EQ(
+        o.count(QStringLiteral("select count(*)") + inCopy +
+                    QStringLiteral("inner join ExamData d on d.ET_ID=t.ET_ID where o.EIF_ID=? and "
+                                   "d.ED_SelfRight=0 and d.ED_SelfPoint=0 and d.ED_AdminRight=0 "
+                                   "and d.ED_AdminPoint=0"),
+                {n}),
+        10);
     EXPECT_EQ(o.count(QStringLiteral("select count(*) from PerNote")), 1);
     // The original is untouched.
-    EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamObject where EIF_ID=? and EO_SelfSum=80"), {o.project_}), 2);
+    EXPECT_EQ(
+        o.count(QStringLiteral("select count(*) from ExamObject where EIF_ID=? and EO_SelfSum=80"),
+                {o.project_}),
+        2);
     EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamData where ED_SelfRight=80")), 10);
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back().objectsDone, 2);
@@ -346,18 +397,24 @@ TEST(Projects, CopySpanningManySlicesKeepsEveryTableWithItsObject) {
         for (int i = 0; i < kObjects; ++i) {
             const qint64 obj = o.object(p, 1, i + 1);
             o.object(other, 1, i + 1);
-            o.item(o.table(obj, QStringLiteral("T%1").arg(i + 1), 100), QStringLiteral("I%1").arg(i + 1), 100, 1);
+            o.item(o.table(obj, QStringLiteral("T%1").arg(i + 1), 100),
+                   QStringLiteral("I%1").arg(i + 1), 100, 1);
         }
     });
-    const ProjectOutcome out = CopyProject(o.db, p, QStringLiteral("副本"), QDate(2027, 1, 1), QDate(2027, 2, 1));
+    const ProjectOutcome out =
+        CopyProject(o.db, p, QStringLiteral("副本"), QDate(2027, 1, 1), QDate(2027, 2, 1));
     ASSERT_TRUE(out) << out.message.toStdString();
-    // Table Tn belongs to the object of appraisee n, item In to table Tn, scale "In 标度1" to item In.
-    EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamObject o inner join ExamTable t on t.EO_ID=o.EO_ID "
-                                     "inner join ExamData d on d.ET_ID=t.ET_ID inner join ExamDataConsult c on "
-                                     "c.ED_ID=d.ED_ID where o.EIF_ID=? and t.ET_Name='T' || o.EO_Accept and "
-                                     "d.ED_ExamContent='I' || o.EO_Accept and c.EDC_Name=d.ED_ExamContent || ' 标度1'"),
-                      {out.id}),
-              kObjects);
+    // Table Tn belongs to the object of appraisee n, item In to table Tn, scale "In 标度1" to item
+    // In.
+    EXPECT_EQ(
+        o.count(
+            QStringLiteral(
+                "select count(*) from ExamObject o inner join ExamTable t on t.EO_ID=o.EO_ID "
+                "inner join ExamData d on d.ET_ID=t.ET_ID inner join ExamDataConsult c on "
+                "c.ED_ID=d.ED_ID where o.EIF_ID=? and t.ET_Name='T' || o.EO_Accept and "
+                "d.ED_ExamContent='I' || o.EO_Accept and c.EDC_Name=d.ED_ExamContent || ' 标度1'"),
+            {out.id}),
+        kObjects);
     EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamObject where EO_SelfSum<>0")), 0);
     EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamTable where ET_SelfSum<>0")), 0);
     EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamData where ED_SelfRight<>0")), 0);
@@ -373,14 +430,19 @@ TEST(Projects, CopyRefusals) {
         const char* message;
         ProjectField field;
     } cases[] = {
-        {"  ", QDate(2027, 1, 1), QDate(2027, 2, 1), o.project_, "请输入考核名称！", ProjectField::Name},
+        {"  ", QDate(2027, 1, 1), QDate(2027, 2, 1), o.project_, "请输入考核名称！",
+         ProjectField::Name},
         {"新", QDate(2027, 1, 1), QDate(), o.project_, "请确定结束时间!", ProjectField::EndTime},
-        {"新", QDate(2027, 2, 1), QDate(2027, 1, 1), o.project_, "结束时间不能早于起始时间!", ProjectField::EndTime},
-        {"新", QDate(), QDate(2027, 1, 1), o.project_, "创建失败，请重新尝试！", ProjectField::None},
-        {"新", QDate(2027, 1, 1), QDate(2027, 2, 1), 9999, "创建失败，请重新尝试！", ProjectField::None},
+        {"新", QDate(2027, 2, 1), QDate(2027, 1, 1), o.project_, "结束时间不能早于起始时间!",
+         ProjectField::EndTime},
+        {"新", QDate(), QDate(2027, 1, 1), o.project_, "创建失败，请重新尝试！",
+         ProjectField::None},
+        {"新", QDate(2027, 1, 1), QDate(2027, 2, 1), 9999, "创建失败，请重新尝试！",
+         ProjectField::None},
     };
     for (const auto& c : cases) {
-        const ProjectOutcome out = CopyProject(o.db, c.old, QString::fromUtf8(c.name), c.begin, c.end);
+        const ProjectOutcome out =
+            CopyProject(o.db, c.old, QString::fromUtf8(c.name), c.begin, c.end);
         EXPECT_FALSE(out) << c.message;
         EXPECT_EQ(out.message, QString::fromUtf8(c.message));
         EXPECT_EQ(out.field, c.field) << c.message;
@@ -398,7 +460,8 @@ TEST(Projects, SaveChecksNameAndPeriod) {
     } cases[] = {
         {" ", QDate(2026, 1, 1), QDate(2026, 2, 1), "名称不能为空!", ProjectField::Name},
         {"年度", QDate(2026, 1, 1), QDate(), "请确定结束时间!", ProjectField::EndTime},
-        {"年度", QDate(2026, 3, 1), QDate(2026, 2, 1), "结束时间不能早于起始时间!", ProjectField::EndTime},
+        {"年度", QDate(2026, 3, 1), QDate(2026, 2, 1), "结束时间不能早于起始时间!",
+         ProjectField::EndTime},
         {"年度", QDate(2026, 3, 1), QDate(2026, 3, 1), "", ProjectField::None},
         {"年度", QDate(), QDate(2026, 3, 1), "", ProjectField::None},
     };

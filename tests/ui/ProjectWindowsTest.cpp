@@ -41,10 +41,13 @@ class ProjectWindows : public test::UiTest {
         p.beginTime = QDate(2026, 1, 1);
         p.endTime = QDate(2026, 6, 30);
         const qint64 id = SaveProject(db(), p).id;
-        if (ifOld) db().exec(QStringLiteral("update ExamItemFlow set EIF_IfOld=1 where EIF_ID=?"), {id});
+        if (ifOld)
+            db().exec(QStringLiteral("update ExamItemFlow set EIF_IfOld=1 where EIF_ID=?"), {id});
         return id;
     }
-    int count(const QString& sql, const db::Params& params = {}) { return db().scalar(sql, params).toInt(); }
+    int count(const QString& sql, const db::Params& params = {}) {
+        return db().scalar(sql, params).toInt();
+    }
     static QStringList children(QTreeWidget* tree) {
         QStringList out;
         QTreeWidgetItem* root = tree->topLevelItem(0);
@@ -69,7 +72,8 @@ TEST_F(ProjectWindows, WithoutACurrentProjectOnlyStartIsOffered) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("考核流程管理"));
     ASSERT_EQ(w.tree()->topLevelItemCount(), 1);
     EXPECT_EQ(w.tree()->topLevelItem(0)->text(0), QStringLiteral("考核项目列表"));
-    EXPECT_EQ(children(w.tree()), QStringList({QStringLiteral("上半年"), QStringLiteral("下半年")}));
+    EXPECT_EQ(children(w.tree()),
+              QStringList({QStringLiteral("上半年"), QStringLiteral("下半年")}));
     EXPECT_EQ(w.stateName()->text(), QStringLiteral("系统当前无考核"));
     EXPECT_TRUE(w.beginButton()->isEnabled());
     EXPECT_FALSE(w.endButton()->isEnabled());
@@ -136,9 +140,10 @@ TEST_F(ProjectWindows, StartMonitorEndAndRestart) {
     prompter.answerYes();
     w.beginButton()->click();
     EXPECT_TRUE(prompter.saw(QStringLiteral("确定启动当前考核项目吗?")));
-    EXPECT_EQ(prompter.lastText(), QStringLiteral("考核启动成功!\n创建%1个员工考核对象.\n创建%2个机构考核对象.")
-                                       .arg(staff)
-                                       .arg(units));
+    EXPECT_EQ(prompter.lastText(),
+              QStringLiteral("考核启动成功!\n创建%1个员工考核对象.\n创建%2个机构考核对象.")
+                  .arg(staff)
+                  .arg(units));
     EXPECT_EQ(w.stateName()->text(), QStringLiteral("年度考核(进行中...)"));
     EXPECT_EQ(w.currentProjectId(), id);
     EXPECT_FALSE(w.beginButton()->isEnabled());
@@ -179,22 +184,28 @@ TEST_F(ProjectWindows, StartMonitorEndAndRestart) {
     prompter.clear();
     prompter.answerYes();
     w.endButton()->click();
-    EXPECT_EQ(prompter.texts().front(), QStringLiteral("请确定所有的考核对象已完成考核工作！\n确实要结束当前考核吗？"));
+    EXPECT_EQ(prompter.texts().front(),
+              QStringLiteral("请确定所有的考核对象已完成考核工作！\n确实要结束当前考核吗？"));
     EXPECT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(w.stateName()->text(), QStringLiteral("系统当前无考核"));
     EXPECT_FALSE(w.flowBox()->isEnabled());
     EXPECT_TRUE(w.progressBar()->isHidden());
     EXPECT_TRUE(OpenProject(db(), id)->ifOld);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from ExamObject where EIF_ID=? and EO_CMDName is null"), {id}), 0);
+    EXPECT_EQ(count(QStringLiteral(
+                        "select count(*) from ExamObject where EIF_ID=? and EO_CMDName is null"),
+                    {id}),
+              0);
 
     // Starting it again is a restart.
     w.selectProject(id);
     prompter.clear();
     prompter.answerYes();
     w.beginButton()->click();
-    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("当前项目为旧考核项目!"),
-                                             QStringLiteral("确定要重新启动当前考核项目吗？"),
-                                             QStringLiteral("考核启动成功！ 补建机构对象 0 个，补建员工对象 0 个！")}));
+    EXPECT_EQ(
+        prompter.texts(),
+        QStringList({QStringLiteral("当前项目为旧考核项目!"),
+                     QStringLiteral("确定要重新启动当前考核项目吗？"),
+                     QStringLiteral("考核启动成功！ 补建机构对象 0 个，补建员工对象 0 个！")}));
     EXPECT_EQ(w.currentProjectId(), id);
     EXPECT_EQ(prompter.unanswered(), 0);
 }
@@ -220,9 +231,11 @@ TEST_F(ProjectWindows, AnsweringNoChangesNothing) {
 TEST_F(ProjectWindows, OneClickBuildCopiesTheSelectedProject) {
     const qint64 id = project(QStringLiteral("2025年度"), true);
     const qint64 obj = db().insertReturning(
-        QStringLiteral("insert into ExamObject(EIF_ID,EO_Class,EO_Accept) values (?,1,?)"), {id, fixture().adminId()},
-        QStringLiteral("EO_ID"));
-    db().exec(QStringLiteral("insert into ExamTable(EO_ID,ET_Name,ET_Power) values (?,'业绩表',100)"), {obj});
+        QStringLiteral("insert into ExamObject(EIF_ID,EO_Class,EO_Accept) values (?,1,?)"),
+        {id, fixture().adminId()}, QStringLiteral("EO_ID"));
+    db().exec(
+        QStringLiteral("insert into ExamTable(EO_ID,ET_Name,ET_Power) values (?,'业绩表',100)"),
+        {obj});
     TfrmExamFlow w(db());
     w.selectProject(id);
 
@@ -242,7 +255,8 @@ TEST_F(ProjectWindows, OneClickBuildCopiesTheSelectedProject) {
     });
     w.buildProjectAction()->trigger();
     EXPECT_EQ(prompter.lastText(), QStringLiteral("创建成功！"));
-    EXPECT_EQ(children(w.tree()), QStringList({QStringLiteral("2025年度"), QStringLiteral("2026年度")}));
+    EXPECT_EQ(children(w.tree()),
+              QStringList({QStringLiteral("2025年度"), QStringLiteral("2026年度")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from ExamTable where ET_Name='业绩表'")), 2);
 
     // Cancel closes without a project.

@@ -8,8 +8,9 @@ namespace zelta::appraisal {
 
 void registerProjectWindows() {
     using app::TfrmMain;
-    TfrmMain::registerAction(app::action::ExamFlow, app::WindowKind::Child,
-                             [](QWidget*) { return new TfrmExamFlow(TfrmMain::instance()->database()); });
+    TfrmMain::registerAction(app::action::ExamFlow, app::WindowKind::Child, [](QWidget*) {
+        return new TfrmExamFlow(TfrmMain::instance()->database());
+    });
 }
 
 }  // namespace zelta::appraisal

@@ -16,7 +16,8 @@
 
 namespace zelta::appraisal {
 
-TfrmCreNewExam::TfrmCreNewExam(db::Database& db, qint64 oldEifId, const QString& oldName, QWidget* parent)
+TfrmCreNewExam::TfrmCreNewExam(db::Database& db, qint64 oldEifId, const QString& oldName,
+                               QWidget* parent)
     : QDialog(parent), db_(db), oldId_(oldEifId) {
     setWindowTitle(tr("以旧考核项目为模板->构建新考核项目"));
     ItemName = new QLineEdit(tr("(新)") + oldName, this);
@@ -64,8 +65,8 @@ void TfrmCreNewExam::AddCmdClick() {
         org::WaitCursor wait;
         AddCmd->setEnabled(false);
         CancelCmd->setEnabled(false);
-        out = CopyProject(db_, oldId_, ItemName->text(), BeginTime->nullableDate(), EndTime->nullableDate(),
-                          [this](const CopyProgress& p) {
+        out = CopyProject(db_, oldId_, ItemName->text(), BeginTime->nullableDate(),
+                          EndTime->nullableDate(), [this](const CopyProgress& p) {
                               objectBar_->setFormat(tr("考核对象 %v/%m"));
                               tableBar_->setFormat(tr("考核表 %v/%m"));
                               objectBar_->setMaximum(std::max(p.objectsTotal, 1));
@@ -80,8 +81,10 @@ void TfrmCreNewExam::AddCmdClick() {
     org::showNotice(out.notice, out.message);
     if (!out && out.notice == Notice::Warning) {
         // A refused input: the user corrects it here.
-        if (out.field == ProjectField::Name) ItemName->setFocus();
-        else if (out.field == ProjectField::EndTime) EndTime->setFocus();
+        if (out.field == ProjectField::Name)
+            ItemName->setFocus();
+        else if (out.field == ProjectField::EndTime)
+            EndTime->setFocus();
         return;
     }
     createdId_ = out.id;

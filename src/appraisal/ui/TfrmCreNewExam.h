@@ -20,7 +20,8 @@ class TfrmCreNewExam : public QDialog {
     Q_OBJECT
 
   public:
-    TfrmCreNewExam(db::Database& db, qint64 oldEifId, const QString& oldName, QWidget* parent = nullptr);
+    TfrmCreNewExam(db::Database& db, qint64 oldEifId, const QString& oldName,
+                   QWidget* parent = nullptr);
 
     QLineEdit* nameEdit() const { return ItemName; }
     org::NullableDateEdit* beginEdit() const { return BeginTime; }

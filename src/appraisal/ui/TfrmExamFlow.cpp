@@ -41,7 +41,8 @@ constexpr int kCurrentRole = Qt::UserRole + 1;  // the current-project mark
 
 // The current project shows the flow icon in bold; the others a plain page.
 QIcon projectIcon(bool current) {
-    return current ? QIcon(QStringLiteral(":/icons/flow.svg")) : QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    return current ? QIcon(QStringLiteral(":/icons/flow.svg"))
+                   : QApplication::style()->standardIcon(QStyle::SP_FileIcon);
 }
 
 }  // namespace
@@ -297,7 +298,9 @@ void TfrmExamFlow::setEditState(EditState state) {
     state_ = state;
     const bool open = state != EditState::Closed;
     const bool editing = state == EditState::Edit || state == EditState::Insert;
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBDateTimeEditEh1, DBDateTimeEditEh2}) w->setEnabled(open);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{DBEdit1, DBDateTimeEditEh1, DBDateTimeEditEh2})
+        w->setEnabled(open);
     SaveCmd->setEnabled(editing);
     CancelCmd->setEnabled(editing);
 }
@@ -321,7 +324,8 @@ void TfrmExamFlow::N3Click() {
     }
     if (!app::AskConfirm(tr("确定要删除当前项目吗?"))) return;
     db::Outcome out;
-    if (!org::guarded([&] { out = DeleteProject(db_, child->data(0, kIdRole).toLongLong()); })) return;
+    if (!org::guarded([&] { out = DeleteProject(db_, child->data(0, kIdRole).toLongLong()); }))
+        return;
     if (!out) app::ShowWarning(out.message);
     closeProject();
     ListProjectsIntoTree();
@@ -333,7 +337,8 @@ void TfrmExamFlow::y1Click() {
         app::ShowWarning(tr("请选择考核项目模板！"));
         return;
     }
-    auto* dialog = new TfrmCreNewExam(db_, child->data(0, kIdRole).toLongLong(), child->text(0), this);
+    auto* dialog =
+        new TfrmCreNewExam(db_, child->data(0, kIdRole).toLongLong(), child->text(0), this);
     dialog->exec();
     delete dialog;
     ListProjectsIntoTree();
@@ -348,8 +353,10 @@ void TfrmExamFlow::SaveCmdClick() {
     if (!org::guarded([&] { out = SaveProject(db_, row); })) return;
     if (!out) {
         app::ShowWarning(out.message);
-        if (out.field == ProjectField::Name) DBEdit1->setFocus();
-        else if (out.field == ProjectField::EndTime) DBDateTimeEditEh2->setFocus();
+        if (out.field == ProjectField::Name)
+            DBEdit1->setFocus();
+        else if (out.field == ProjectField::EndTime)
+            DBDateTimeEditEh2->setFocus();
         return;
     }
     row.id = out.id;
@@ -359,7 +366,8 @@ void TfrmExamFlow::SaveCmdClick() {
     const QSignalBlocker block(EFTree);
     QTreeWidgetItem* root = EFTree->topLevelItem(0);
     for (int i = 0; root && i < root->childCount(); ++i)
-        if (root->child(i)->data(0, kIdRole).toLongLong() == out.id) EFTree->setCurrentItem(root->child(i));
+        if (root->child(i)->data(0, kIdRole).toLongLong() == out.id)
+            EFTree->setCurrentItem(root->child(i));
 }
 
 void TfrmExamFlow::CancelCmdClick() {
@@ -394,7 +402,8 @@ void TfrmExamFlow::BeginCmdClick() {
 
 void TfrmExamFlow::EndCmdClick() {
     if (!currentId_) return;
-    if (!app::AskConfirm(tr("请确定所有的考核对象已完成考核工作！\n确实要结束当前考核吗？"))) return;
+    if (!app::AskConfirm(tr("请确定所有的考核对象已完成考核工作！\n确实要结束当前考核吗？")))
+        return;
     db::Outcome out;
     {
         org::WaitCursor wait;
@@ -441,7 +450,9 @@ void TfrmExamFlow::LookCmdClick() {
     const int kind = FlowBox->currentIndex() + 1;
     if (kind < 1 || !currentId_) return;
     QStringList lines;
-    if (!org::guarded([&] { lines = ProgressSummary(db_, kind, currentId_, QDateTime::currentDateTime()); })) return;
+    if (!org::guarded(
+            [&] { lines = ProgressSummary(db_, kind, currentId_, QDateTime::currentDateTime()); }))
+        return;
     for (const QString& l : lines) memo->appendPlainText(l);
 }
 
@@ -449,7 +460,9 @@ void TfrmExamFlow::LookRGClick(int choice) {
     clearLookList();
     if (!currentId_) return;
     ProgressListRows list;
-    if (!org::guarded([&] { list = ProgressList(db_, FlowBox->currentIndex() + 1, choice, currentId_); })) return;
+    if (!org::guarded(
+            [&] { list = ProgressList(db_, FlowBox->currentIndex() + 1, choice, currentId_); }))
+        return;
     LookList->setColumnCount(static_cast<int>(list.columns.size()));
     LookList->setHorizontalHeaderLabels(list.columns);
     LookList->setRowCount(static_cast<int>(list.rows.size()));
