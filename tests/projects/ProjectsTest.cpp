@@ -420,6 +420,30 @@ TEST(Projects, CopySpanningManySlicesKeepsEveryTableWithItsObject) {
     EXPECT_EQ(o.count(QStringLiteral("select count(*) from ExamData where ED_SelfRight<>0")), 0);
 }
 
+// A copy that fails after it has written rows leaves no trace.
+TEST(Projects, CopyFailingHalfWayLeavesNothing) {
+    ScoredProject o;
+    const QString counts = QStringLiteral(
+        "select (select count(*) from ExamItemFlow) || '/' || (select count(*) from ExamObject) || "
+        "'/' || "
+        "(select count(*) from ExamTable) || '/' || (select count(*) from ExamData) || '/' || "
+        "(select count(*) from ExamDataConsult)");
+    const QString before = o.db.scalar(counts).toString();
+    int calls = 0;
+    const ProjectOutcome out =
+        CopyProject(o.db, o.project_, QStringLiteral("副本"), QDate(2027, 1, 1), QDate(2027, 2, 1),
+                    [&](const CopyProgress& p) {
+                        if (++calls == 2) {
+                            EXPECT_EQ(p.tablesDone, 3);
+                            throw db::DbError(QStringLiteral("磁盘已满"));
+                        }
+                    });
+    EXPECT_FALSE(out);
+    EXPECT_EQ(out.message, QStringLiteral("创建失败，请重新尝试！"));
+    EXPECT_FALSE(o.db.inTransaction());
+    EXPECT_EQ(o.db.scalar(counts).toString(), before);
+}
+
 TEST(Projects, CopyRefusals) {
     ScoredProject o;
     const int projects = o.count(QStringLiteral("select count(*) from ExamItemFlow"));
