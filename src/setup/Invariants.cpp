@@ -7,6 +7,7 @@
 
 #include "org/PathTree.h"
 #include "setup/PayInvariants.h"
+#include "setup/ProjectInvariants.h"
 
 // The checks read each table once (or once aggregated) and compare in memory, so a database of
 // ten thousand employees is checked in a handful of statements.
@@ -384,6 +385,7 @@ QStringList check(Database& db) {
     checkStaff(db, org, out);
     checkAccountSets(db, out);
     checkPaySetup(db, out);
+    checkProjects(db, out);
     // Each later subsystem keeps its own checks in its own file and adds one call here.
     return out;
 }

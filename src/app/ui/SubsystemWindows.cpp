@@ -1,5 +1,6 @@
 #include "app/ui/SubsystemWindows.h"
 
+#include "appraisal/ui/ProjectWindows.h"
 #include "exchange/ui/StaffExchangeCommands.h"
 #include "org/ui/OrgWindows.h"
 #include "org/ui/StaffWindows.h"
@@ -16,6 +17,7 @@ void registerSubsystemWindows() {
     resources::registerResourceWindows();
     exchange::registerStaffExchangeCommands();
     pay::registerPayWindows();
+    appraisal::registerProjectWindows();
 }
 
 }  // namespace zelta::app
