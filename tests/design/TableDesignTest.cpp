@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "DesignFixture.h"
 #include "appraisal/TableDesign.h"
@@ -324,18 +327,6 @@ TEST(TableDesign, StaleTableIsNotWrittenBack) {
     EXPECT_EQ(items.size(), 4);
 }
 
-TEST(TableDesign, SavesFromTwoConnectionsAddUp) {
-    TestDatabase t;
-    DesignFixture f(t.db());
-    const qint64 eo = f.unitObject(f.org.unit(f.org.root(), QStringLiteral("部")));
-    const qint64 em = f.evenTemplate(QStringLiteral("模板"), 2, 50);
-    auto other = t.reopen();
-    DesignFixture g(*other);  // a second project is harmless here; only the object counts
-    f.saveTable(eo, em, 30);
-    g.saveTable(eo, em, 70);
-    EXPECT_EQ(f.weight(eo), std::make_pair(100, true));
-}
-
 TEST(TableDesign, ObjectsListedByNode) {
     TestDatabase t;
     DesignFixture f(t.db());
@@ -431,6 +422,46 @@ TEST(TableDesign, ProjectCaption) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->id, f.project);
     EXPECT_EQ(p->caption(), QStringLiteral("2026年度考核(2026-01-01到2026-12-31)考评表设计"));
+}
+
+}  // namespace
+
+namespace {
+
+// A save that runs while another user's save on the same object is still open waits for it,
+// and so counts its table: the object's total is the sum of both, whoever commits last.
+TEST(TableDesign, ConcurrentSavesOnOneObjectAddUp) {
+    TestDatabase t;
+    DesignFixture f(t.db());
+    const qint64 eo = f.unitObject(f.org.unit(f.org.root(), QStringLiteral("部")));
+    const qint64 em = f.evenTemplate(QStringLiteral("模板"), 2, 50);
+
+    // The first user's save, held open after its total was written.
+    t.db().begin();
+    t.db().exec(QStringLiteral("insert into ExamTable(EO_ID,ET_Name,ET_Power) values (?,?,40)"),
+                {eo, QStringLiteral("甲")});
+    EXPECT_EQ(RecalcWeightTotal(t.db(), eo), 40);
+
+    std::atomic<bool> done{false};
+    SaveResult second;
+    std::thread other([&] {
+        auto db = t.reopen();
+        DesignTable table = NewTable(eo);
+        table.name = QStringLiteral("乙");
+        table.power = 60;
+        table.adminName = QStringLiteral("主考");
+        table.acceptName = QStringLiteral("被考");
+        DesignItemList items;
+        ApplyTemplate(*db, table, items, {em, QStringLiteral("模板"), 100});
+        second = SaveTable(*db, table, items);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(done.load()) << "the second save did not wait for the first";
+    t.db().commit();
+    other.join();
+    ASSERT_TRUE(second.ok) << second.message.toStdString();
+    EXPECT_EQ(f.weight(eo), std::make_pair(100, true));
 }
 
 }  // namespace
