@@ -342,6 +342,15 @@ void TfrmTableDes::reloadEmployees() {
     empModel_->setRows(std::move(rows));
 }
 
+void TfrmTableDes::reloadEmployeesKeepingSelection() {
+    QList<int> keep;
+    for (const QModelIndex& i : empGrid_->selectionModel()->selectedRows()) keep << i.row();
+    reloadEmployees();
+    for (int r : keep)
+        empGrid_->selectionModel()->select(
+            empModel_->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 void TfrmTableDes::EmpLoadClick() {
     const auto node = tree_->currentNode();
     if (!node || node->isRoot() || !project_) return;
@@ -381,12 +390,7 @@ void TfrmTableDes::DesCmdClick() {
     TfrmEmpTableDes designer(db_, chosen, this);
     designer.exec();
     // The grid shows the new weight totals and design flags.
-    QList<int> keep;
-    for (const QModelIndex& i : empGrid_->selectionModel()->selectedRows()) keep << i.row();
-    reloadEmployees();
-    for (int r : keep)
-        empGrid_->selectionModel()->select(
-            empModel_->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    reloadEmployeesKeepingSelection();
     updateButtons();
 }
 
@@ -405,12 +409,7 @@ void TfrmTableDes::N8Click() {
             return;
     }
     if (!o) app::ShowError(o.message);
-    QList<int> keep;
-    for (const QModelIndex& i : empGrid_->selectionModel()->selectedRows()) keep << i.row();
-    reloadEmployees();
-    for (int r : keep)
-        empGrid_->selectionModel()->select(
-            empModel_->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    reloadEmployeesKeepingSelection();
 }
 
 void TfrmTableDes::updateButtons() {

@@ -85,6 +85,7 @@ class TfrmTableDes : public QWidget {
     void fillTableList(qint64 selectEtId = 0);
     void closeEmployees();
     void reloadEmployees();
+    void reloadEmployeesKeepingSelection();
     void updateButtons();
 
     db::Database& db_;
