@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,19 @@ using namespace zelta;
 using namespace zelta::appraisal;
 
 namespace {
+
+// With ZELTA_SHOTS_DIR set, the window as it looks at this step is saved there (for looking at
+// it, not for comparing).
+void shoot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("ZELTA_SHOTS_DIR");
+    if (dir.isEmpty()) return;
+    if (!w->isVisible()) {
+        w->resize(w->width() < 900 ? 1100 : w->width(), w->height() < 600 ? 700 : w->height());
+        w->show();
+    }
+    QApplication::processEvents();
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
 
 // A sales unit with a head and three representatives on one post, a finance unit with its
 // own post, the objects of the current project, and a template of two KPIs (50 + 50) filed
@@ -183,6 +197,7 @@ TEST_F(TableDesignWindows, UnitTableDesignedSavedExportedAndDeleted) {
         EXPECT_EQ(d->itemEdit()->text(), QStringLiteral("销售额"));
         EXPECT_EQ(d->grid()->rowCount(), 3);
         EXPECT_FALSE(d->priorButton()->isEnabled());
+        shoot(d, QStringLiteral("5_scale_editor"));
         d->AddClick();
         EXPECT_TRUE(d->saveButton()->isEnabled());
         d->grid()->item(3, TfrmEDC::ColName)->setText(QStringLiteral("大幅超额"));
@@ -199,12 +214,20 @@ TEST_F(TableDesignWindows, UnitTableDesignedSavedExportedAndDeleted) {
     const auto items = ListDesignItems(db(), page->table().id);
     EXPECT_EQ(ListItemScaleRows(db(), items[0].id).size(), 4u);
 
+    shoot(&w, QStringLiteral("1_unit_table_detail"));
+    w.unitPages()->setCurrentIndex(TfrmTableDes::ListPage);
+    shoot(&w, QStringLiteral("2_unit_table_list"));
+    w.tableList()->setCurrentItem(w.tableList()->topLevelItem(0));
+    w.unitPages()->setCurrentIndex(TfrmTableDes::DetailPage);
+
     // Export to the chosen file.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("销售部.xlsx"));
     prompter.answerFile(path);
     page->ExportClick();
     EXPECT_TRUE(QFileInfo::exists(path));
+    if (!qEnvironmentVariable("ZELTA_SHOTS_DIR").isEmpty())
+        QFile::copy(path, qEnvironmentVariable("ZELTA_SHOTS_DIR") + QStringLiteral("/unit_table.xlsx"));
 
     // Deleting after the question.
     w.unitPages()->setCurrentIndex(TfrmTableDes::ListPage);
@@ -277,6 +300,7 @@ TEST_F(TableDesignWindows, EmployeesListedByNodeAndFinalCorrectorForSelected) {
             w.employeeModel()->index(r, 0),
             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ASSERT_EQ(w.selectedEmployees().size(), 3u);
+    shoot(&w, QStringLiteral("3_employee_tab"));
     pickEmployeeOnModal(sales.id, QStringLiteral("王经理"));
     w.N8Click();
     EXPECT_EQ(f->count(QStringLiteral("select count(*) from ExamObject where EO_AdminMan=?"), {head}),
@@ -309,6 +333,7 @@ TEST_F(TableDesignWindows, OneDesignForThreeEmployees) {
         page->setMainEvaluator(headId, QStringLiteral("王经理"));
         pickTemplateOnModal();
         page->ApplyTemplateClick();
+        shoot(d, QStringLiteral("4_employee_designer"));
         page->SaveClick();
         EXPECT_EQ(prompter.lastText(), QStringLiteral("保存成功!"));
         EXPECT_EQ(page->lastProgressMaximum(), 2);
@@ -372,6 +397,7 @@ TEST_F(TableDesignWindows, PickerOffersPeopleOfTheLoadedNode) {
     EXPECT_EQ(picker.grid()->model()->headerData(org::StaffListModel::Name, Qt::Horizontal),
               QStringLiteral("员工姓名"));
     picker.grid()->selectRow(0);
+    shoot(&picker, QStringLiteral("6_employee_picker"));
     picker.ChooseClick();
     ASSERT_TRUE(picker.picked());
     EXPECT_EQ(picker.picked()->eId, clerk);
