@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "DesignFixture.h"
 #include "exchange/SheetReader.h"
@@ -20,26 +21,24 @@ QString fixture(const QString& name) {
     return QStringLiteral(ZELTA_FIXTURES_DIR "/design/") + name;
 }
 
-void expectCells(const SheetBuilder& sheet, const Rows& expected, int columns) {
-    EXPECT_EQ(sheet.rowCount(), static_cast<int>(expected.size()));
+// Compares a sheet, as built or as read back, with the expected rows cell for cell.
+void expectRows(int rowCount, const std::function<QString(int, int)>& cell, const Rows& expected,
+                int columns) {
+    EXPECT_EQ(rowCount, static_cast<int>(expected.size()));
     for (int r = 1; r <= static_cast<int>(expected.size()); ++r)
         for (int c = 1; c <= columns; ++c) {
             const QStringList& row = expected[static_cast<size_t>(r - 1)];
-            EXPECT_EQ(sheet.displayText(r, c).toStdString(),
+            EXPECT_EQ(cell(r, c).toStdString(),
                       (c <= row.size() ? row[c - 1] : QString()).toStdString())
                 << "row " << r << ", column " << c;
         }
 }
-
+void expectCells(const SheetBuilder& sheet, const Rows& expected, int columns) {
+    expectRows(sheet.rowCount(), [&](int r, int c) { return sheet.displayText(r, c); }, expected,
+               columns);
+}
 void expectGrid(const SheetGrid& grid, const Rows& expected, int columns) {
-    EXPECT_EQ(grid.rowCount(), static_cast<int>(expected.size()));
-    for (int r = 1; r <= static_cast<int>(expected.size()); ++r)
-        for (int c = 1; c <= columns; ++c) {
-            const QStringList& row = expected[static_cast<size_t>(r - 1)];
-            EXPECT_EQ(grid.cell(r, c).toStdString(),
-                      (c <= row.size() ? row[c - 1] : QString()).toStdString())
-                << "row " << r << ", column " << c;
-        }
+    expectRows(grid.rowCount(), [&](int r, int c) { return grid.cell(r, c); }, expected, columns);
 }
 
 // A unit table of three items: one without scale descriptions, one with three, one with one.

@@ -29,13 +29,6 @@ namespace zelta::appraisal {
 
 namespace {
 
-QLineEdit* readOnlyEdit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: #f4f4f4; }"));
-    return e;
-}
-
 QToolButton* pickButton(QWidget* parent, const QString& tip) {
     auto* b = new QToolButton(parent);
     b->setText(QStringLiteral("…"));
@@ -49,16 +42,23 @@ QString pointText(double v) {
 
 }  // namespace
 
+QLineEdit* newReadOnlyField(QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: #f4f4f4; }"));
+    return e;
+}
+
 DesignTablePage::DesignTablePage(db::Database& db, Mode mode, QWidget* parent)
     : QWidget(parent), db_(db), mode_(mode) {
     model_ = new DesignItemModel(&items_, this);
     name_ = new QLineEdit(this);
     power_ = new QSpinBox(this);
     power_->setRange(0, 100);
-    admin_ = readOnlyEdit(this);
-    accept_ = readOnlyEdit(this);
-    template_ = readOnlyEdit(this);
-    total_ = readOnlyEdit(this);
+    admin_ = newReadOnlyField(this);
+    accept_ = newReadOnlyField(this);
+    template_ = newReadOnlyField(this);
+    total_ = newReadOnlyField(this);
     adminCmd_ = pickButton(this, tr("选择考核者"));
     templateCmd_ = pickButton(this, tr("选择模板"));
     head_ = new QPushButton(tr("选用本机构负责人"), this);

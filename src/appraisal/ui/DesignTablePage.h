@@ -19,6 +19,9 @@ namespace zelta::appraisal {
 
 class DesignItemModel;
 
+// A read-only field of the designers' headers, greyed so it does not invite typing.
+QLineEdit* newReadOnlyField(QWidget* parent);
+
 // One appraisal table as both designers edit it: name, weight, evaluators, template and full
 // score above the item grid with its weight sum, and "保 存", "取 消", "导 出" below.
 // The table row and the items stay local until saved, or are dropped as a whole.

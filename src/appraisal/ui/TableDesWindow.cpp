@@ -35,17 +35,6 @@
 
 namespace zelta::appraisal {
 
-namespace {
-
-QLineEdit* headerEdit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: #f4f4f4; }"));
-    return e;
-}
-
-}  // namespace
-
 TfrmTableDes::TfrmTableDes(db::Database& db, QWidget* parent)
     : QWidget(parent), db_(db), empModel_(new EmployeeObjectModel(this)) {
     setWindowTitle(tr("考核表设计"));
@@ -56,13 +45,13 @@ TfrmTableDes::TfrmTableDes(db::Database& db, QWidget* parent)
 
     // Unit tab: the object's header, then its table list and the open table.
     auto* unitTab = new QWidget(tabs_);
-    unitName_ = headerEdit(unitTab);
-    unitPower_ = headerEdit(unitTab);
+    unitName_ = newReadOnlyField(unitTab);
+    unitPower_ = newReadOnlyField(unitTab);
     unitPower_->setMaximumWidth(80);
     unitComplete_ = new QCheckBox(tr("考核表设计完毕否"), unitTab);
     unitComplete_->setAttribute(Qt::WA_TransparentForMouseEvents);
     unitComplete_->setFocusPolicy(Qt::NoFocus);
-    corrector_ = headerEdit(unitTab);
+    corrector_ = newReadOnlyField(unitTab);
     correctorCmd_ = new QToolButton(unitTab);
     correctorCmd_->setText(QStringLiteral("…"));
     correctorCmd_->setToolTip(tr("指定最终修正者"));
