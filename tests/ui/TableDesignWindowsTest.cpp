@@ -29,9 +29,13 @@
 #include "appraisal/ui/TableDesWindow.h"
 #include "appraisal/ui/TfrmEDC.h"
 #include "design/DesignFixture.h"
+#include "exchange/SheetReader.h"
+#include "exchange/ui/TableExportCommand.h"
 #include "org/StaffListModel.h"
 #include "org/ui/PathTreeView.h"
+#include "resources/AppraisalTemplates.h"
 #include "resources/ui/TemplateListModel.h"
+#include "resources/ui/TfrmED.h"
 #include "resources/ui/TfrmEMSel.h"
 #include "resources/ui/TfrmEMTree.h"
 
@@ -428,4 +432,26 @@ TEST_F(TableDesignWindows, NoCurrentProject) {
     TfrmTableDes w(db());
     EXPECT_TRUE(prompter.saw(QStringLiteral("系统当前无考核项目!")));
     EXPECT_EQ(w.tree()->topLevelItemCount(), 0);
+}
+
+TEST_F(TableDesignWindows, TemplateDesignerExportsItsSheet) {
+    exchange::registerTableExportCommands();
+    resources::TemplateListModel list;
+    list.setRows({*resources::readTemplate(db(), emId)});
+    {
+        resources::TfrmED designer(db(), &list, 0, [] {});
+        ASSERT_FALSE(designer.exportButton()->isHidden());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("模板.xlsx"));
+        prompter.answerFile(path);
+        designer.exportButton()->click();
+        const auto read = exchange::SheetReader::read(path);
+        ASSERT_TRUE(read.ok) << read.detail.toStdString();
+        EXPECT_EQ(read.grid.cell(1, 2), QStringLiteral("销售模板"));
+        EXPECT_EQ(read.grid.cell(2, 4), QStringLiteral("标度查看"));
+        EXPECT_EQ(read.grid.cell(3, 2), QStringLiteral("销售额"));
+        EXPECT_EQ(read.grid.cell(5, 4), QStringLiteral("超额"));
+        EXPECT_EQ(read.grid.cell(6, 2), QStringLiteral("回款率"));
+    }
+    resources::TfrmED::setExportHandler({});
 }
