@@ -52,8 +52,9 @@ Scene& scene() {
                                "EIF_NowFlag,EIF_IfOld,EIF_IsDel) values ('基准',?,?,1,0,0)"),
                 {QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31")},
                 QStringLiteral("EIF_ID"));
-            auto obj = d.prepare(QStringLiteral(
-                "insert into ExamObject(EIF_ID,EO_Class,EO_Accept) values (?,1,?) returning EO_ID"));
+            auto obj =
+                d.prepare(QStringLiteral("insert into ExamObject(EIF_ID,EO_Class,EO_Accept) values "
+                                         "(?,1,?) returning EO_ID"));
             for (qint64 e : org.employeeIds) {
                 const qint64 eo = obj.executeReturningId({project, e});
                 if (static_cast<int>(p->targets.size()) < kEmployees)
@@ -124,17 +125,21 @@ void ApplyToEmployeesFloor(benchmark::State& state) {
         QSqlQuery table(d.qt()), item(d.qt()), scale(d.qt()), object(d.qt());
         table.prepare(QStringLiteral(
             "insert into ExamTable(EO_ID,ET_Name,EM_ID,ET_EMName,ET_NowTotal,ET_Power,ET_AcceptMan,"
-            "ET_AcceptName,ET_AdminMan,ET_AdminName) values (?,?,?,?,?,?,?,?,?,?) returning ET_ID"));
-        item.prepare(QStringLiteral("insert into ExamData(ET_ID,EC_ID,ED_ExamContent,ED_Point,"
-                                    "ED_DownEDC) values (?,?,?,5,-1) returning ED_ID"));
+            "ET_AcceptName,ET_AdminMan,ET_AdminName) values (?,?,?,?,?,?,?,?,?,?) returning "
+            "ET_ID"));
+        item.prepare(
+            QStringLiteral("insert into ExamData(ET_ID,EC_ID,ED_ExamContent,ED_Point,"
+                           "ED_DownEDC) values (?,?,?,5,-1) returning ED_ID"));
         scale.prepare(
             QStringLiteral("insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) values (?,?,?)"));
         object.prepare(
             QStringLiteral("update ExamObject set EO_NowPower=100,EO_BeginFlag=-1 where EO_ID=?"));
         for (const appraisal::CopyTarget& t : s.targets) {
-            const QVariantList values = {t.eoId, QStringLiteral("基准考核表"), s.emId,
-                                         QStringLiteral("基准模板"), 100, 100, t.eId, t.name, 1,
-                                         QStringLiteral("主考")};
+            const QVariantList values = {t.eoId, QStringLiteral("基准考核表"),
+                                         s.emId, QStringLiteral("基准模板"),
+                                         100,    100,
+                                         t.eId,  t.name,
+                                         1,      QStringLiteral("主考")};
             for (int i = 0; i < values.size(); ++i) table.bindValue(i, values[i]);
             table.exec();
             table.next();

@@ -67,9 +67,9 @@ void deleteItem(db::Database& db, qint64 edId) {
 // Stores the table row and its items; returns the table id.
 qint64 writeTable(db::Database& db, DesignTable& table, std::vector<DesignItem>& items,
                   const std::vector<DesignItem>& stored) {
-    const db::Params values = {table.name,      table.emId,       table.emName,
-                               table.nowTotal,  table.power,      table.acceptMan,
-                               table.acceptName, table.adminMan,  table.adminName};
+    const db::Params values = {table.name,       table.emId,     table.emName,
+                               table.nowTotal,   table.power,    table.acceptMan,
+                               table.acceptName, table.adminMan, table.adminName};
     if (table.id == 0) {
         db::Params p = values;
         p.prepend(table.eoId);
@@ -80,9 +80,9 @@ qint64 writeTable(db::Database& db, DesignTable& table, std::vector<DesignItem>&
             p, QStringLiteral("ET_ID"));
     } else {
         // The table must still be there: a table another user deleted is not written back.
-        if (!db.selectOne(QStringLiteral("select ET_ID from ExamTable where ET_ID=?") +
-                              db.forUpdate(),
-                          {table.id}))
+        if (!db.selectOne(
+                QStringLiteral("select ET_ID from ExamTable where ET_ID=?") + db.forUpdate(),
+                {table.id}))
             throw db::DbError(QStringLiteral("该考核表已被删除"));
         db::Params p = values;
         p << table.id;
@@ -123,8 +123,8 @@ void copyTable(db::Database& db, const DesignTable& table, const CopyTarget& tar
         QStringLiteral("insert into ExamTable(EO_ID,ET_Name,EM_ID,ET_EMName,ET_NowTotal,ET_Power,"
                        "ET_AcceptMan,ET_AcceptName,ET_AdminMan,ET_AdminName) "
                        "values (?,?,?,?,?,?,?,?,?,?)"),
-        {target.eoId, table.name, table.emId, table.emName, table.nowTotal, table.power,
-         target.eId, target.name, table.adminMan, table.adminName},
+        {target.eoId, table.name, table.emId, table.emName, table.nowTotal, table.power, target.eId,
+         target.name, table.adminMan, table.adminName},
         QStringLiteral("ET_ID"));
     db.exec(QStringLiteral("insert into ExamData(ET_ID,EC_ID,ED_ExamContent,ED_Point,ED_DownEDC) "
                            "select ?,EC_ID,ED_ExamContent,ED_Point,0 from ExamData where ET_ID=? "
@@ -225,10 +225,10 @@ DesignTable NewTable(qint64 eoId) {
 std::vector<DesignItem> ListDesignItems(db::Database& db, qint64 etId) {
     std::vector<DesignItem> out;
     if (etId == 0) return out;
-    for (const db::Row& r : db.select(
-             QStringLiteral("select ED_ID,EC_ID,ED_ExamContent,ED_Point from ExamData where "
-                            "ET_ID=? order by ED_ID"),
-             {etId}))
+    for (const db::Row& r :
+         db.select(QStringLiteral("select ED_ID,EC_ID,ED_ExamContent,ED_Point from ExamData where "
+                                  "ET_ID=? order by ED_ID"),
+                   {etId}))
         out.push_back({r.id(QStringLiteral("ED_ID")), r.id(QStringLiteral("EC_ID")),
                        r.text(QStringLiteral("ED_ExamContent")),
                        r.number(QStringLiteral("ED_Point"))});
@@ -272,11 +272,12 @@ void DesignItemList::markSaved(std::vector<DesignItem> items) {
 void ApplyTemplate(db::Database& db, DesignTable& table, DesignItemList& items,
                    const TemplateChoice& choice) {
     std::vector<DesignItem> taken;
-    for (const db::Row& r : db.select(
-             QStringLiteral("select EC_ID,EMD_ExamContent,EMD_Point from ExamModelData where "
-                            "EM_ID=? order by EMD_ID"),
-             {choice.id}))
-        taken.push_back({0, r.id(QStringLiteral("EC_ID")), r.text(QStringLiteral("EMD_ExamContent")),
+    for (const db::Row& r :
+         db.select(QStringLiteral("select EC_ID,EMD_ExamContent,EMD_Point from ExamModelData where "
+                                  "EM_ID=? order by EMD_ID"),
+                   {choice.id}))
+        taken.push_back({0, r.id(QStringLiteral("EC_ID")),
+                         r.text(QStringLiteral("EMD_ExamContent")),
                          r.number(QStringLiteral("EMD_Point"))});
     table.emId = choice.id;
     table.emName = choice.name;
@@ -293,8 +294,7 @@ SaveCheck CheckTableForSave(const DesignTable& table, const QString& powerText,
     const int value = power.toInt(&number);
     if (power.isEmpty() || value == 0)
         return {SaveField::Power, QStringLiteral("请指定当前表的权重值!"), false};
-    if (!number || value < 0 || value > 100)
-        return {SaveField::Power, powerRangeMessage(), false};
+    if (!number || value < 0 || value > 100) return {SaveField::Power, powerRangeMessage(), false};
     if (table.adminName.isEmpty())
         return {SaveField::Admin, QStringLiteral("请指定该表的考核者!"), false};
     if (needsSelfEvaluator && table.acceptName.isEmpty())
@@ -435,9 +435,10 @@ QString severalEmployeesHeadMessage() {
 
 std::vector<ItemScale> ListItemScaleRows(db::Database& db, qint64 edId) {
     std::vector<ItemScale> out;
-    for (const db::Row& r : db.select(QStringLiteral("select EDC_ID,EDC_Name,EDC_Exp from "
-                                                     "ExamDataConsult where ED_ID=? order by EDC_ID"),
-                                      {edId}))
+    for (const db::Row& r :
+         db.select(QStringLiteral("select EDC_ID,EDC_Name,EDC_Exp from "
+                                  "ExamDataConsult where ED_ID=? order by EDC_ID"),
+                   {edId}))
         out.push_back({r.id(QStringLiteral("EDC_ID")), r.text(QStringLiteral("EDC_Name")),
                        r.number(QStringLiteral("EDC_Exp"))});
     return out;

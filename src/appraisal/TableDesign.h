@@ -34,12 +34,12 @@ QString noProjectMessage();
 struct DesignObject {
     qint64 eoId = 0;
     int eoClass = 0;
-    qint64 accept = 0;  // ST_ID of the unit or E_ID of the employee
-    QString name;       // O_Name or E_Name
-    QString number;     // E_Num
-    QString dpt;        // E_Dpt
-    QString post;       // E_Post
-    int nowPower = 0;   // EO_NowPower
+    qint64 accept = 0;      // ST_ID of the unit or E_ID of the employee
+    QString name;           // O_Name or E_Name
+    QString number;         // E_Num
+    QString dpt;            // E_Dpt
+    QString post;           // E_Post
+    int nowPower = 0;       // EO_NowPower
     bool complete = false;  // EO_BeginFlag
     qint64 adminMan = 0;    // EO_AdminMan: the final corrector
     QString adminName;
@@ -59,13 +59,13 @@ std::vector<DesignObject> ListEmployeeObjects(db::Database& db, qint64 eifId,
 
 // One appraisal table.
 struct DesignTable {
-    qint64 id = 0;    // ET_ID; 0 until first saved
-    qint64 eoId = 0;  // EO_ID
-    QString name;     // ET_Name
-    qint64 emId = 0;  // EM_ID
-    QString emName;   // ET_EMName
-    double nowTotal = 0;  // ET_NowTotal: the template's full score
-    int power = 0;        // ET_Power: the table weight, 1 to 100
+    qint64 id = 0;         // ET_ID; 0 until first saved
+    qint64 eoId = 0;       // EO_ID
+    QString name;          // ET_Name
+    qint64 emId = 0;       // EM_ID
+    QString emName;        // ET_EMName
+    double nowTotal = 0;   // ET_NowTotal: the template's full score
+    int power = 0;         // ET_Power: the table weight, 1 to 100
     qint64 acceptMan = 0;  // self evaluator
     QString acceptName;
     qint64 adminMan = 0;  // main evaluator
@@ -82,9 +82,9 @@ DesignTable NewTable(qint64 eoId);
 
 // One item of a table.
 struct DesignItem {
-    qint64 id = 0;    // ED_ID; 0 until saved
-    qint64 ecId = 0;  // EC_ID: the KPI whose scale descriptions the item copies
-    QString content;  // ED_ExamContent
+    qint64 id = 0;     // ED_ID; 0 until saved
+    qint64 ecId = 0;   // EC_ID: the KPI whose scale descriptions the item copies
+    QString content;   // ED_ExamContent
     double point = 0;  // ED_Point: the item weight
 
     bool operator==(const DesignItem&) const = default;
@@ -200,8 +200,8 @@ QString severalEmployeesHeadMessage();  // "当前正设计多余一个员工的
 
 // The scale descriptions of one item, as the scale editor edits them.
 struct ItemScale {
-    qint64 id = 0;  // EDC_ID; 0 for a new one
-    QString name;   // EDC_Name
+    qint64 id = 0;   // EDC_ID; 0 for a new one
+    QString name;    // EDC_Name
     double exp = 0;  // EDC_Exp
 };
 std::vector<ItemScale> ListItemScaleRows(db::Database& db, qint64 edId);
@@ -210,10 +210,10 @@ void SaveItemScale(db::Database& db, qint64 edId, ItemScale& scale);
 void DeleteItemScale(db::Database& db, qint64 edcId);
 
 // Texts shared by the designers.
-QString saveSucceededMessage();      // "保存成功!"
-QString saveFailedMessage();         // "保存失败!"
-QString deleteTableQuestion();       // "确定删除当前考核表吗?"
-QString saveTableFirstMessage();     // "请先保存该考核表！"
-QString unsavedChangesQuestion();    // "您改动的数据还未提交,确定退出吗?"
+QString saveSucceededMessage();    // "保存成功!"
+QString saveFailedMessage();       // "保存失败!"
+QString deleteTableQuestion();     // "确定删除当前考核表吗?"
+QString saveTableFirstMessage();   // "请先保存该考核表！"
+QString unsavedChangesQuestion();  // "您改动的数据还未提交,确定退出吗?"
 
 }  // namespace zelta::appraisal

@@ -103,9 +103,10 @@ SheetBuilder buildTableSheet(const TableExportContent& content) {
 
     int headingRow = 2;
     if (!content.facts.isEmpty()) {
-        for (int i = 0; i < content.facts.size(); ++i) sheet.setText(2, first + i, content.facts[i]);
-        sheet.setFontSize(CellRange(2, first, 2, first + static_cast<int>(content.facts.size()) - 1),
-                          10);
+        for (int i = 0; i < content.facts.size(); ++i)
+            sheet.setText(2, first + i, content.facts[i]);
+        sheet.setFontSize(
+            CellRange(2, first, 2, first + static_cast<int>(content.facts.size()) - 1), 10);
         headingRow = 3;
     }
 

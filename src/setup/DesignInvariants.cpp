@@ -16,7 +16,7 @@ void checkTableDesign(db::Database& db, QStringList& out) {
                    .arg(r.id(QStringLiteral("EO_ID")))
                    .arg(r.integer(QStringLiteral("EO_NowPower")))
                    .arg(r.flag(QStringLiteral("EO_BeginFlag")) ? QStringLiteral("是")
-                                                              : QStringLiteral("否"))
+                                                               : QStringLiteral("否"))
                    .arg(total);
     }
     struct Orphans {

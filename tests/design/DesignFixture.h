@@ -41,9 +41,9 @@ class DesignFixture {
             QStringLiteral("insert into ExamContent(EC_Name,EC_IfPub) values (?,1)"), {name},
             QStringLiteral("EC_ID"));
         for (int i = 0; i < scales.size(); ++i)
-            db_.exec(QStringLiteral(
-                         "insert into ContentConsult(EC_ID,CCo_Name,CCo_Exp) values (?,?,?)"),
-                     {id, scales[i], i + 1});
+            db_.exec(
+                QStringLiteral("insert into ContentConsult(EC_ID,CCo_Name,CCo_Exp) values (?,?,?)"),
+                {id, scales[i], i + 1});
         return id;
     }
 
@@ -72,7 +72,8 @@ class DesignFixture {
         std::vector<std::pair<qint64, int>> lines;
         for (int i = 0; i < n; ++i) {
             QStringList s;
-            for (int k = 0; k < scales; ++k) s << QStringLiteral("%1-%2 标度%3").arg(name).arg(i).arg(k);
+            for (int k = 0; k < scales; ++k)
+                s << QStringLiteral("%1-%2 标度%3").arg(name).arg(i).arg(k);
             lines.push_back({kpi(QStringLiteral("%1 指标%2").arg(name).arg(i), s), points});
         }
         return templ(name, lines);
@@ -107,12 +108,12 @@ class DesignFixture {
     // Rows left without their owner: items without a table, scale descriptions without an
     // item, performance notes without a table.
     int orphans() {
-        return count(QStringLiteral(
-                   "select count(*) from ExamData where ET_ID not in (select ET_ID from ExamTable)")) +
+        return count(QStringLiteral("select count(*) from ExamData where ET_ID not in (select "
+                                    "ET_ID from ExamTable)")) +
                count(QStringLiteral("select count(*) from ExamDataConsult where ED_ID not in "
                                     "(select ED_ID from ExamData)")) +
-               count(QStringLiteral(
-                   "select count(*) from PerNote where ET_ID not in (select ET_ID from ExamTable)"));
+               count(QStringLiteral("select count(*) from PerNote where ET_ID not in (select ET_ID "
+                                    "from ExamTable)"));
     }
 
   private:

@@ -22,8 +22,8 @@ TEST(DesignInvariants, NamesEachCorruption) {
         {"flag off", "update ExamObject set EO_BeginFlag=0", "设计完毕否为否"},
         {"item without table", "delete from ExamTable", "考核表明细没有所属的考核表"},
         {"scale without item", "delete from ExamData", "达标标度没有所属的考核表明细"},
-        {"note without table",
-         "insert into PerNote(ET_ID,PN_Check) values (987654,0)", "绩效信息没有所属的考核表"},
+        {"note without table", "insert into PerNote(ET_ID,PN_Check) values (987654,0)",
+         "绩效信息没有所属的考核表"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -19,13 +20,13 @@ namespace {
 TEST(TableDesign, WeightTotalFollowsSavesAndDeletions) {
     struct Step {
         const char* what;
-        int power;      // > 0: save a table of this weight; < 0: delete the table of -power
+        int power;  // > 0: save a table of this weight; < 0: delete the table of -power
         int total;
         bool complete;
     };
     const Step steps[] = {
-        {"60", 60, 60, false},          {"+40", 40, 100, true},  {"-40", -40, 60, false},
-        {"+40 again", 40, 100, true},   {"+60", 60, 160, false}, {"-60 (first)", -60, 100, true},
+        {"60", 60, 60, false},        {"+40", 40, 100, true},  {"-40", -40, 60, false},
+        {"+40 again", 40, 100, true}, {"+60", 60, 160, false}, {"-60 (first)", -60, 100, true},
     };
     TestDatabase t;
     DesignFixture f(t.db());
@@ -90,7 +91,8 @@ TEST(TableDesign, SaveChecksInOrder) {
              d.acceptName.clear();
              self = false;
          },
-         SaveField::None, {}},
+         SaveField::None,
+         {}},
         {"no template", [](DesignTable& d, auto&, auto&, bool&) { d.emName.clear(); },
          SaveField::Template, QStringLiteral("请指定该表所使用的模板!")},
         {"weights 99", [](auto&, auto&, DesignItemList& i, bool&) { i.setPoint(0, 49); },
@@ -141,12 +143,14 @@ TEST(TableDesign, TemplateReplacesItemsAndCopiesTheirScales) {
     EXPECT_EQ(f.count(QStringLiteral("select count(*) from ExamDataConsult")), 6);
 
     // Four KPIs with three, none, one and two descriptions.
-    const qint64 k1 = f.kpi(QStringLiteral("回款率"), {QStringLiteral("差"), QStringLiteral("中"),
-                                                      QStringLiteral("好")});
+    const qint64 k1 = f.kpi(QStringLiteral("回款率"),
+                            {QStringLiteral("差"), QStringLiteral("中"), QStringLiteral("好")});
     const qint64 k2 = f.kpi(QStringLiteral("出勤"));
     const qint64 k3 = f.kpi(QStringLiteral("合规"), {QStringLiteral("无违规")});
-    const qint64 k4 = f.kpi(QStringLiteral("培训"), {QStringLiteral("未完成"), QStringLiteral("完成")});
-    const qint64 four = f.templ(QStringLiteral("四项"), {{k1, 40}, {k2, 30}, {k3, 20}, {k4, 10}}, 120);
+    const qint64 k4 =
+        f.kpi(QStringLiteral("培训"), {QStringLiteral("未完成"), QStringLiteral("完成")});
+    const qint64 four =
+        f.templ(QStringLiteral("四项"), {{k1, 40}, {k2, 30}, {k3, 20}, {k4, 10}}, 120);
     ApplyTemplate(t.db(), table, items, f.choice(four));
     EXPECT_TRUE(items.hasPendingChanges());
     EXPECT_EQ(table.emName, QStringLiteral("四项"));
@@ -159,7 +163,8 @@ TEST(TableDesign, TemplateReplacesItemsAndCopiesTheirScales) {
     const auto stored = ListDesignItems(t.db(), table.id);
     ASSERT_EQ(stored.size(), 4u);
     const std::vector<std::pair<QString, QStringList>> expected = {
-        {QStringLiteral("回款率"), {QStringLiteral("差"), QStringLiteral("中"), QStringLiteral("好")}},
+        {QStringLiteral("回款率"),
+         {QStringLiteral("差"), QStringLiteral("中"), QStringLiteral("好")}},
         {QStringLiteral("出勤"), {}},
         {QStringLiteral("合规"), {QStringLiteral("无违规")}},
         {QStringLiteral("培训"), {QStringLiteral("未完成"), QStringLiteral("完成")}},
@@ -349,15 +354,17 @@ TEST(TableDesign, ObjectsListedByNode) {
         out.sort();
         return out;
     };
-    EXPECT_EQ(names(sales), (QStringList{QStringLiteral("丙"), QStringLiteral("乙"), QStringLiteral("甲")}));
+    EXPECT_EQ(names(sales),
+              (QStringList{QStringLiteral("丙"), QStringLiteral("乙"), QStringLiteral("甲")}));
     EXPECT_EQ(names(east), (QStringList{QStringLiteral("丙"), QStringLiteral("乙")}));
     EXPECT_EQ(names(clerk), QStringList{QStringLiteral("甲")});
     EXPECT_TRUE(names(f.org.root()).isEmpty());
     org::StaffFilter filter;
     filter.enabled = filter.byName = true;
     filter.name = QStringLiteral("乙");
-    EXPECT_EQ(ListEmployeeObjects(t.db(), f.project, sales, org::staffFilterCondition(filter)).size(),
-              1u);
+    EXPECT_EQ(
+        ListEmployeeObjects(t.db(), f.project, sales, org::staffFilterCondition(filter)).size(),
+        1u);
 
     const auto unitObj = ListUnitObject(t.db(), f.project, sales.id);
     ASSERT_TRUE(unitObj);
@@ -375,8 +382,9 @@ TEST(TableDesign, FinalCorrectorForSeveralObjects) {
                                      "EO_AdminName=?"),
                       {QStringLiteral("总经理")}),
               3);
-    EXPECT_EQ(f.count(QStringLiteral("select EO_AdminMan from ExamObject where EO_ID=?"), {untouched}),
-              0);
+    EXPECT_EQ(
+        f.count(QStringLiteral("select EO_AdminMan from ExamObject where EO_ID=?"), {untouched}),
+        0);
 }
 
 TEST(TableDesign, QuickChoiceOfTheHead) {

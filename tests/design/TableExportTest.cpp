@@ -34,11 +34,12 @@ void expectRows(int rowCount, const std::function<QString(int, int)>& cell, cons
         }
 }
 void expectCells(const SheetBuilder& sheet, const Rows& expected, int columns) {
-    expectRows(sheet.rowCount(), [&](int r, int c) { return sheet.displayText(r, c); }, expected,
-               columns);
+    expectRows(
+        sheet.rowCount(), [&](int r, int c) { return sheet.displayText(r, c); }, expected, columns);
 }
 void expectGrid(const SheetGrid& grid, const Rows& expected, int columns) {
-    expectRows(grid.rowCount(), [&](int r, int c) { return grid.cell(r, c); }, expected, columns);
+    expectRows(
+        grid.rowCount(), [&](int r, int c) { return grid.cell(r, c); }, expected, columns);
 }
 
 // A unit table of three items: one without scale descriptions, one with three, one with one.
@@ -51,9 +52,9 @@ struct ExportFixture {
     ExportFixture() {
         const qint64 eo = f.unitObject(f.org.unit(f.org.root(), QStringLiteral("销售部")));
         const qint64 k1 = f.kpi(QStringLiteral("出勤率"));
-        const qint64 k2 = f.kpi(QStringLiteral("销售额完成率"),
-                                {QStringLiteral("低于80%"), QStringLiteral("80%到100%"),
-                                 QStringLiteral("超过100%")});
+        const qint64 k2 = f.kpi(
+            QStringLiteral("销售额完成率"),
+            {QStringLiteral("低于80%"), QStringLiteral("80%到100%"), QStringLiteral("超过100%")});
         const qint64 k3 = f.kpi(QStringLiteral("客户投诉"), {QStringLiteral("无投诉")});
         em = f.templ(QStringLiteral("销售模板"), {{k1, 20}, {k2, 50}, {k3, 30}});
         table = appraisal::NewTable(eo);

@@ -79,9 +79,9 @@ class TableDesignWindows : public test::UiTest {
         for (qint64 e : reps) repObjects.push_back(f->employeeObject(e));
         f->employeeObject(head);
         f->employeeObject(clerk);
-        const qint64 k1 = f->kpi(QStringLiteral("销售额"), {QStringLiteral("未完成"),
-                                                           QStringLiteral("完成"),
-                                                           QStringLiteral("超额")});
+        const qint64 k1 =
+            f->kpi(QStringLiteral("销售额"),
+                   {QStringLiteral("未完成"), QStringLiteral("完成"), QStringLiteral("超额")});
         const qint64 k2 = f->kpi(QStringLiteral("回款率"));
         emId = f->templ(QStringLiteral("销售模板"), {{k1, 50}, {k2, 50}});
         const auto groupRoot = db::shipped::treeRoot(db(), QStringLiteral("ExamModelGroup"));
@@ -231,7 +231,8 @@ TEST_F(TableDesignWindows, UnitTableDesignedSavedExportedAndDeleted) {
     page->ExportClick();
     EXPECT_TRUE(QFileInfo::exists(path));
     if (!qEnvironmentVariable("ZELTA_SHOTS_DIR").isEmpty())
-        QFile::copy(path, qEnvironmentVariable("ZELTA_SHOTS_DIR") + QStringLiteral("/unit_table.xlsx"));
+        QFile::copy(path,
+                    qEnvironmentVariable("ZELTA_SHOTS_DIR") + QStringLiteral("/unit_table.xlsx"));
 
     // Deleting after the question.
     w.unitPages()->setCurrentIndex(TfrmTableDes::ListPage);
@@ -307,10 +308,9 @@ TEST_F(TableDesignWindows, EmployeesListedByNodeAndFinalCorrectorForSelected) {
     shoot(&w, QStringLiteral("3_employee_tab"));
     pickEmployeeOnModal(sales.id, QStringLiteral("王经理"));
     w.N8Click();
-    EXPECT_EQ(f->count(QStringLiteral("select count(*) from ExamObject where EO_AdminMan=?"), {head}),
-              3);
-    for (int r : repRows)
-        EXPECT_EQ(w.employeeModel()->at(r).adminName, QStringLiteral("王经理"));
+    EXPECT_EQ(
+        f->count(QStringLiteral("select count(*) from ExamObject where EO_AdminMan=?"), {head}), 3);
+    for (int r : repRows) EXPECT_EQ(w.employeeModel()->at(r).adminName, QStringLiteral("王经理"));
 }
 
 TEST_F(TableDesignWindows, OneDesignForThreeEmployees) {

@@ -63,7 +63,8 @@ DesignTablePage::DesignTablePage(db::Database& db, Mode mode, QWidget* parent)
     templateCmd_ = pickButton(this, tr("选择模板"));
     head_ = new QPushButton(tr("选用本机构负责人"), this);
     head_->setFlat(true);
-    head_->setStyleSheet(QStringLiteral("QPushButton { color: blue; text-decoration: underline; }"));
+    head_->setStyleSheet(
+        QStringLiteral("QPushButton { color: blue; text-decoration: underline; }"));
     head_->setAutoDefault(false);
 
     auto* fields = new QGridLayout;
@@ -218,7 +219,8 @@ void DesignTablePage::showTable() {
     template_->setText(table_.emName);
     total_->setText(open_ ? pointText(table_.nowTotal) : QString());
     filling_ = false;
-    for (QWidget* w : std::initializer_list<QWidget*>{name_, power_, adminCmd_, templateCmd_, head_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{name_, power_, adminCmd_, templateCmd_, head_})
         w->setEnabled(open_);
     if (acceptCmd_) acceptCmd_->setEnabled(open_);
     updateState();
@@ -279,8 +281,7 @@ void DesignTablePage::ScaleClick(int row) {
 void DesignTablePage::SaveClick() {
     if (!open_) return;
     commitGridEdit();
-    const SaveCheck check =
-        CheckTableForSave(table_, power_->text(), items_, mode_ == Mode::Unit);
+    const SaveCheck check = CheckTableForSave(table_, power_->text(), items_, mode_ == Mode::Unit);
     if (!check.ok()) {
         if (check.warning)
             app::ShowWarning(check.message);

@@ -37,8 +37,8 @@ class DesignTablePage : public QWidget {
 
     // What the window tells the page.
     std::function<std::vector<CopyTarget>()> copyTargets;  // further employees of a save
-    std::function<void()> quickHead;                        // "选用本机构负责人"
-    std::function<QString()> exportSheetName;               // the unit design's sheet name
+    std::function<void()> quickHead;                       // "选用本机构负责人"
+    std::function<QString()> exportSheetName;              // the unit design's sheet name
 
     bool isOpen() const { return open_; }
     // The table row new or changed, or the items changed: what "保 存" would write.

@@ -66,11 +66,10 @@ QVariant EmployeeObjectModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QVariant EmployeeObjectModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant EmployeeObjectModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kHeaders[ColumnCount] = {"员工姓名", "员工编号",   "所在部门",  "所在岗位",
-                                                      "当前权重和", "表设计完毕否", "最终修正者"};
+    static const char* const kHeaders[ColumnCount] = {
+        "员工姓名", "员工编号", "所在部门", "所在岗位", "当前权重和", "表设计完毕否", "最终修正者"};
     return tr(kHeaders[section]);
 }
 

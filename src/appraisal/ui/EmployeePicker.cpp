@@ -117,8 +117,8 @@ void TfrmEmpSel::LoadClick() {
     if (!node || node->isRoot()) return;
     {
         org::WaitCursor wait;
-        const db::Outcome o = model_->open(
-            org::StaffListSource::ofNode(node->id, node->idClass, node->level));
+        const db::Outcome o =
+            model_->open(org::StaffListSource::ofNode(node->id, node->idClass, node->level));
         if (!o) app::ShowError(o.message);
     }
     if (model_->rowCount() > 0) grid_->selectRow(0);
@@ -140,7 +140,8 @@ void TfrmEmpSel::ChooseClick() {
     if (!model_->isOpen() || !at.isValid()) return;
     const qint64 eId = model_->employeeIdAt(at.row());
     const QString name =
-        model_->data(model_->index(at.row(), org::StaffListModel::Name), Qt::DisplayRole).toString();
+        model_->data(model_->index(at.row(), org::StaffListModel::Name), Qt::DisplayRole)
+            .toString();
     picked_ = PickedEmployee{eId, name};
     accept();
 }

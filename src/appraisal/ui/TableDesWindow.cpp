@@ -306,7 +306,8 @@ void TfrmTableDes::SpeedButton4Click() {
     const auto picked = PickEmployee(db_, this);
     if (!picked || !unit_) return;
     db::Outcome o;
-    if (!org::guarded([&] { o = SetFinalCorrector(db_, {unit_->eoId}, picked->eId, picked->name); }))
+    if (!org::guarded(
+            [&] { o = SetFinalCorrector(db_, {unit_->eoId}, picked->eId, picked->name); }))
         return;
     if (!o) app::ShowError(o.message);
     refreshUnit();
@@ -336,8 +337,8 @@ void TfrmTableDes::reloadEmployeesKeepingSelection() {
     for (const QModelIndex& i : empGrid_->selectionModel()->selectedRows()) keep << i.row();
     reloadEmployees();
     for (int r : keep)
-        empGrid_->selectionModel()->select(
-            empModel_->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        empGrid_->selectionModel()->select(empModel_->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void TfrmTableDes::EmpLoadClick() {
