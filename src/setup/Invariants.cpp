@@ -8,6 +8,7 @@
 #include "org/PathTree.h"
 #include "setup/PayInvariants.h"
 #include "setup/ProjectInvariants.h"
+#include "setup/DesignInvariants.h"
 
 // The checks read each table once (or once aggregated) and compare in memory, so a database of
 // ten thousand employees is checked in a handful of statements.
@@ -386,6 +387,7 @@ QStringList check(Database& db) {
     checkAccountSets(db, out);
     checkPaySetup(db, out);
     checkProjects(db, out);
+    checkTableDesign(db, out);
     // Each later subsystem keeps its own checks in its own file and adds one call here.
     return out;
 }

@@ -1,6 +1,7 @@
 #include "app/ui/SubsystemWindows.h"
 
 #include "appraisal/ui/ProjectWindows.h"
+#include "appraisal/ui/TableDesWindow.h"
 #include "exchange/ui/StaffExchangeCommands.h"
 #include "org/ui/OrgWindows.h"
 #include "org/ui/StaffWindows.h"
@@ -18,6 +19,7 @@ void registerSubsystemWindows() {
     exchange::registerStaffExchangeCommands();
     pay::registerPayWindows();
     appraisal::registerProjectWindows();
+    appraisal::registerDesignWindows();
 }
 
 }  // namespace zelta::app

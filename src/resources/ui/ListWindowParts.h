@@ -7,6 +7,7 @@ class QAbstractItemModel;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QString;
 class QTableView;
 class QWidget;
 
@@ -36,5 +37,18 @@ int currentGridRow(const QTableView* grid);
 
 // Makes `row` current and selected; a row outside the model is ignored.
 void selectGridRow(QTableView* grid, int row);
+
+// The picture buttons of the editors' lower rows: first, prior, next and last `what`
+// ("指标", "模板"), then add and delete with their tips.
+struct NavigationButtons {
+    QPushButton* first;
+    QPushButton* prior;
+    QPushButton* next;
+    QPushButton* last;
+    QPushButton* add;
+    QPushButton* remove;
+};
+NavigationButtons newNavigationButtons(QWidget* parent, const QString& what, const QString& addTip,
+                                       const QString& deleteTip);
 
 }  // namespace zelta::resources

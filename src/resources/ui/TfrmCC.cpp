@@ -17,6 +17,7 @@
 #include "resources/KpiLibrary.h"
 #include "resources/ui/DoubleClickFilter.h"
 #include "resources/ui/KpiListModel.h"
+#include "resources/ui/ListWindowParts.h"
 #include "resources/ui/ScaleModel.h"
 
 namespace zelta::resources {
@@ -36,18 +37,14 @@ TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
     grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                            QAbstractItemView::SelectedClicked);
     grid_->setWordWrap(true);
-    const auto iconButton = [this](QStyle::StandardPixmap icon, const QString& tip) {
-        auto* b = new QPushButton(style()->standardIcon(icon), QString(), this);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    first_ = iconButton(QStyle::SP_MediaSkipBackward, tr("第一个指标"));
-    prior_ = iconButton(QStyle::SP_MediaSeekBackward, tr("上一个指标"));
-    next_ = iconButton(QStyle::SP_MediaSeekForward, tr("下一个指标"));
-    last_ = iconButton(QStyle::SP_MediaSkipForward, tr("最后一个指标"));
-    add_ = iconButton(QStyle::SP_FileDialogNewFolder, tr("添加标度"));
-    delete_ = iconButton(QStyle::SP_TrashIcon, tr("删除标度"));
+    const resources::NavigationButtons nav =
+        resources::newNavigationButtons(this, tr("指标"), tr("添加标度"), tr("删除标度"));
+    first_ = nav.first;
+    prior_ = nav.prior;
+    next_ = nav.next;
+    last_ = nav.last;
+    add_ = nav.add;
+    delete_ = nav.remove;
     save_ = new QPushButton(tr("保 存"), this);
     cancel_ = new QPushButton(tr("取 消"), this);
     exit_ = new QPushButton(tr("退 出"), this);

@@ -17,6 +17,7 @@
 #include "app/ui/TfrmCCShow.h"
 #include "app/ui/TfrmShowMemo.h"
 #include "org/ui/OrgUi.h"
+#include "resources/ui/ListWindowParts.h"
 #include "resources/ui/TemplateItemModel.h"
 #include "resources/ui/TemplateListModel.h"
 #include "resources/ui/TfrmKPISel.h"
@@ -70,18 +71,14 @@ TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function
     grid_->setColumnWidth(TemplateItemModel::ColScales, 90);
     sum_ = new QLabel(this);
 
-    const auto iconButton = [this](QStyle::StandardPixmap icon, const QString& tip) {
-        auto* b = new QPushButton(style()->standardIcon(icon), QString(), this);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    first_ = iconButton(QStyle::SP_MediaSkipBackward, tr("第一个模板"));
-    prior_ = iconButton(QStyle::SP_MediaSeekBackward, tr("上一个模板"));
-    next_ = iconButton(QStyle::SP_MediaSeekForward, tr("下一个模板"));
-    last_ = iconButton(QStyle::SP_MediaSkipForward, tr("最后一个模板"));
-    add_ = iconButton(QStyle::SP_FileDialogNewFolder, tr("添加指标"));
-    delete_ = iconButton(QStyle::SP_TrashIcon, tr("删除指标"));
+    const resources::NavigationButtons nav =
+        resources::newNavigationButtons(this, tr("模板"), tr("添加指标"), tr("删除指标"));
+    first_ = nav.first;
+    prior_ = nav.prior;
+    next_ = nav.next;
+    last_ = nav.last;
+    add_ = nav.add;
+    delete_ = nav.remove;
     save_ = new QPushButton(tr("保 存"), this);
     cancel_ = new QPushButton(tr("取 消"), this);
     export_ = new QPushButton(tr("导 出"), this);

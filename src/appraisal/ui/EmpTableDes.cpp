@@ -1,0 +1,195 @@
+#include "appraisal/ui/EmpTableDes.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "app/ui/ImeSwitcher.h"
+#include "app/ui/Prompter.h"
+#include "appraisal/ui/DesignTablePage.h"
+#include "org/ui/OrgUi.h"
+
+namespace zelta::appraisal {
+
+TfrmEmpTableDes::TfrmEmpTableDes(db::Database& db, std::vector<DesignObject> employees,
+                                 QWidget* parent)
+    : QDialog(parent), db_(db), employees_(std::move(employees)) {
+    setWindowTitle(tr("员工考核表设计"));
+    acceptList_ = new QListWidget(this);
+    acceptList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tableList_ = new QListWidget(this);
+    tableList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    page_ = new DesignTablePage(db, DesignTablePage::Mode::Employee, this);
+    exit_ = new QPushButton(tr("退 出"), this);
+    exit_->setAutoDefault(false);
+    page_->buttonRow()->addWidget(exit_);
+    menu_ = new QMenu(this);
+    n1_ = menu_->addAction(tr("添加考核表"));
+    n3_ = menu_->addAction(tr("删除考核表"));
+
+    auto* left = new QWidget(this);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(new QLabel(tr("被考核者列表"), left));
+    leftLayout->addWidget(acceptList_, 3);
+    leftLayout->addWidget(new QLabel(tr("考核表名称"), left));
+    leftLayout->addWidget(tableList_, 2);
+    auto* split = new QSplitter(this);
+    split->addWidget(left);
+    split->addWidget(page_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 720});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split);
+    resize(980, 620);
+
+    for (const DesignObject& o : employees_) {
+        auto* item = new QListWidgetItem(o.name, acceptList_);
+        item->setData(Qt::UserRole, o.eoId);
+        item->setData(Qt::UserRole + 1, o.accept);
+    }
+    connect(acceptList_, &QListWidget::itemSelectionChanged, this,
+            &TfrmEmpTableDes::AcceptListChange);
+    connect(tableList_, &QListWidget::itemSelectionChanged, this,
+            &TfrmEmpTableDes::TableListChange);
+    connect(tableList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (menuAttached_) menu_->popup(tableList_->viewport()->mapToGlobal(at));
+    });
+    connect(n1_, &QAction::triggered, this, &TfrmEmpTableDes::N1Click);
+    connect(n3_, &QAction::triggered, this, &TfrmEmpTableDes::N3Click);
+    connect(exit_, &QPushButton::clicked, this, &TfrmEmpTableDes::reject);
+    page_->quickHead = [this] { SpeedButton1Click(); };
+    page_->copyTargets = [this] {
+        std::vector<CopyTarget> out;
+        const auto chosen = selectedEmployees();
+        if (chosen.size() < 2) return out;
+        for (const DesignObject& o : chosen) out.push_back({o.eoId, o.accept, o.name});
+        return out;
+    };
+    connect(page_, &DesignTablePage::saved, this, [this](qint64 etId, bool) {
+        if (selectedEmployees().size() < 2)
+            fillTables(etId);
+        else
+            page_->closeTable();
+    });
+    app::ImeSwitcher::stamp(this);
+    // Everyone chosen in the design window starts selected: one employee shows his tables at
+    // once, several are ready for one new table.
+    acceptList_->selectAll();
+    AcceptListChange();
+}
+
+std::vector<DesignObject> TfrmEmpTableDes::selectedEmployees() const {
+    std::vector<DesignObject> out;
+    for (int r = 0; r < acceptList_->count(); ++r)
+        if (acceptList_->item(r)->isSelected()) out.push_back(employees_[static_cast<size_t>(r)]);
+    return out;
+}
+
+void TfrmEmpTableDes::AcceptListChange() {
+    page_->closeTable();
+    const auto chosen = selectedEmployees();
+    if (chosen.size() == 1) {
+        fillTables();
+        page_->setAcceptDisplay(chosen.front().name);
+    } else {
+        filling_ = true;
+        tableList_->clear();
+        filling_ = false;
+        page_->setAcceptDisplay({});
+    }
+    menuAttached_ = !chosen.empty();
+    n3_->setEnabled(chosen.size() == 1);
+}
+
+void TfrmEmpTableDes::fillTables(qint64 selectEtId) {
+    filling_ = true;
+    tableList_->clear();
+    const auto chosen = selectedEmployees();
+    if (chosen.size() == 1) {
+        std::vector<DesignTable> tables;
+        org::guarded([&] { tables = ListDesignTables(db_, chosen.front().eoId); });
+        for (const DesignTable& t : tables) {
+            auto* item = new QListWidgetItem(t.name, tableList_);
+            item->setData(Qt::UserRole, t.id);
+        }
+    }
+    filling_ = false;
+    for (int r = 0; r < tableList_->count(); ++r)
+        if (tableList_->item(r)->data(Qt::UserRole).toLongLong() == selectEtId)
+            tableList_->setCurrentRow(r);  // opens it
+}
+
+void TfrmEmpTableDes::TableListChange() {
+    if (filling_) return;
+    const auto selected = tableList_->selectedItems();
+    if (selected.isEmpty()) {
+        page_->closeTable();
+        return;
+    }
+    std::optional<DesignTable> t;
+    org::guarded([&] { t = OpenTable(db_, selected.front()->data(Qt::UserRole).toLongLong()); });
+    if (t)
+        page_->openTable(*t);
+    else
+        page_->closeTable();
+}
+
+void TfrmEmpTableDes::N1Click() {
+    const auto chosen = selectedEmployees();
+    if (chosen.empty()) return;
+    filling_ = true;
+    tableList_->clearSelection();
+    filling_ = false;
+    DesignTable t = NewTable(chosen.front().eoId);
+    t.acceptMan = chosen.front().accept;
+    t.acceptName = chosen.front().name;
+    page_->newTable(t);
+}
+
+void TfrmEmpTableDes::N3Click() {
+    const auto selected = tableList_->selectedItems();
+    const auto chosen = selectedEmployees();
+    if (selected.isEmpty() || chosen.size() != 1) return;
+    if (!app::AskConfirm(deleteTableQuestion())) return;
+    db::Outcome o;
+    if (!org::guarded(
+            [&] { o = DeleteTable(db_, selected.front()->data(Qt::UserRole).toLongLong()); }))
+        return;
+    if (!o) app::ShowError(o.message);
+    page_->closeTable();
+    fillTables();
+}
+
+void TfrmEmpTableDes::SpeedButton1Click() {
+    if (!page_->isOpen()) return;
+    const auto chosen = selectedEmployees();
+    if (chosen.size() >= 2) {
+        app::ShowInfo(severalEmployeesHeadMessage());
+        return;
+    }
+    if (chosen.empty()) return;
+    HeadChoice head;
+    if (!org::guarded([&] { head = TakeHeadOfEmployee(db_, chosen.front().accept); })) return;
+    if (!head.ok()) {
+        app::ShowInfo(head.message);
+        return;
+    }
+    page_->setMainEvaluator(head.eId, head.name);
+}
+
+void TfrmEmpTableDes::reject() {
+    if (page_->isOpen() && page_->isEditing()) {
+        if (!app::AskConfirm(unsavedChangesQuestion())) return;
+        page_->CancelClick();
+    }
+    QDialog::reject();
+}
+
+}  // namespace zelta::appraisal

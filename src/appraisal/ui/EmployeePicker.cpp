@@ -1,0 +1,155 @@
+#include "appraisal/ui/EmployeePicker.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/Session.h"
+#include "app/ui/Prompter.h"
+#include "org/OrgPeople.h"
+#include "org/StaffListModel.h"
+#include "org/ui/OrgUi.h"
+#include "org/ui/PathTreeView.h"
+#include "org/ui/TfrmEmpFilter.h"
+#include "org/ui/WaitCursor.h"
+
+namespace zelta::appraisal {
+
+namespace {
+
+// The staff list's columns under the picker's own headings.
+class PickerHeadings : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole &&
+            section == org::StaffListModel::Name)
+            return QObject::tr("员工姓名");
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
+}  // namespace
+
+TfrmEmpSel::TfrmEmpSel(db::Database& db, QWidget* parent)
+    : QDialog(parent), db_(db), model_(new org::StaffListModel(db, this)) {
+    setWindowTitle(tr("人员选择"));
+    tree_ = new org::PathTreeView(org::TreeKind::Org, this);
+    tree_->setHeaderHidden(true);
+    auto* proxy = new PickerHeadings(this);
+    proxy->setSourceModel(model_);
+    grid_ = new QTableView(this);
+    grid_->setModel(proxy);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->verticalHeader()->hide();
+    // 员工姓名, 性别, 员工编号, 所在部门, 所在岗位, 是否机构负责人.
+    QHeaderView* h = grid_->horizontalHeader();
+    const int order[] = {org::StaffListModel::Name, org::StaffListModel::Sex,
+                         org::StaffListModel::Num,  org::StaffListModel::Dpt,
+                         org::StaffListModel::Post, org::StaffListModel::Admin};
+    for (int i = 0; i < 6; ++i) h->moveSection(h->visualIndex(order[i]), i);
+    grid_->setColumnHidden(org::StaffListModel::WorkPhone, true);
+    grid_->setColumnHidden(org::StaffListModel::Email, true);
+    h->setSectionResizeMode(QHeaderView::ResizeToContents);
+    h->setStretchLastSection(true);
+
+    load_ = new QPushButton(tr("载 入"), this);
+    choose_ = new QPushButton(tr("选 择"), this);
+    filter_ = new QPushButton(tr("过 虑"), this);
+    cancel_ = new QPushButton(tr("取 消"), this);
+    for (QPushButton* b : {load_, choose_, filter_, cancel_}) b->setAutoDefault(false);
+
+    auto* split = new QSplitter(this);
+    split->addWidget(tree_);
+    split->addWidget(grid_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 560});
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(load_);
+    buttons->addStretch();
+    for (QPushButton* b : {choose_, filter_, cancel_}) buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split, 1);
+    layout->addLayout(buttons);
+    resize(820, 520);
+
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this] {
+        closeList();
+        updateButtons();
+    });
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (load_->isEnabled()) LoadClick();
+    });
+    connect(load_, &QPushButton::clicked, this, &TfrmEmpSel::LoadClick);
+    connect(choose_, &QPushButton::clicked, this, &TfrmEmpSel::ChooseClick);
+    connect(filter_, &QPushButton::clicked, this, &TfrmEmpSel::FilterClick);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grid_, &QTableView::doubleClicked, this, [this] { ChooseClick(); });
+
+    org::guarded([&] {
+        tree_->showTree(org::LoadScopedOrgTree(db_, true, app::Session::currentDataScope(),
+                                               app::Session::currentUserId()));
+    });
+    closeList();
+    updateButtons();
+}
+
+void TfrmEmpSel::closeList() {
+    model_->close();
+}
+
+void TfrmEmpSel::updateButtons() {
+    const auto node = tree_->currentNode();
+    load_->setEnabled(node && !node->isRoot());
+    const bool rows = model_->isOpen() && model_->rowCount() > 0;
+    choose_->setEnabled(rows);
+    filter_->setEnabled(rows);
+}
+
+void TfrmEmpSel::LoadClick() {
+    const auto node = tree_->currentNode();
+    if (!node || node->isRoot()) return;
+    {
+        org::WaitCursor wait;
+        const db::Outcome o =
+            model_->open(org::StaffListSource::ofNode(node->id, node->idClass, node->level));
+        if (!o) app::ShowError(o.message);
+    }
+    if (model_->rowCount() > 0) grid_->selectRow(0);
+    updateButtons();
+}
+
+void TfrmEmpSel::FilterClick() {
+    if (!model_->isOpen()) return;
+    org::TfrmEmpFilter dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const db::Outcome o = model_->setFilter(dialog.filter());
+    if (!o) app::ShowError(o.message);
+    if (model_->rowCount() > 0) grid_->selectRow(0);
+    updateButtons();
+}
+
+void TfrmEmpSel::ChooseClick() {
+    const QModelIndex at = grid_->currentIndex();
+    if (!model_->isOpen() || !at.isValid()) return;
+    const qint64 eId = model_->employeeIdAt(at.row());
+    const QString name =
+        model_->data(model_->index(at.row(), org::StaffListModel::Name), Qt::DisplayRole)
+            .toString();
+    picked_ = PickedEmployee{eId, name};
+    accept();
+}
+
+std::optional<PickedEmployee> PickEmployee(db::Database& db, QWidget* parent) {
+    TfrmEmpSel dialog(db, parent);
+    dialog.exec();
+    return dialog.picked();
+}
+
+}  // namespace zelta::appraisal

@@ -1,0 +1,194 @@
+#include "appraisal/ui/TfrmEDC.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/ui/ImeSwitcher.h"
+#include "app/ui/Prompter.h"
+#include "app/ui/TfrmShowMemo.h"
+#include "org/ui/OrgUi.h"
+#include "resources/ui/DoubleClickFilter.h"
+#include "resources/ui/ListWindowParts.h"
+
+namespace zelta::appraisal {
+
+TfrmEDC::TfrmEDC(db::Database& db, std::vector<DesignItem> items, int row, QWidget* parent)
+    : QDialog(parent), db_(db), items_(std::move(items)) {
+    setWindowTitle(tr("考核指标达标标度"));
+    item_ = new QLineEdit(this);
+    item_->setReadOnly(true);
+    grid_ = new QTableWidget(0, ColumnCount, this);
+    grid_->setHorizontalHeaderLabels({tr("描述内容"), tr("标度值")});
+    grid_->setColumnHidden(ColExp, true);
+    grid_->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    grid_->verticalHeader()->hide();
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setWordWrap(true);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    const resources::NavigationButtons nav =
+        resources::newNavigationButtons(this, tr("指标"), tr("添加标度"), tr("删除标度"));
+    first_ = nav.first;
+    prior_ = nav.prior;
+    next_ = nav.next;
+    last_ = nav.last;
+    add_ = nav.add;
+    delete_ = nav.remove;
+    save_ = new QPushButton(tr("保 存"), this);
+    cancel_ = new QPushButton(tr("取 消"), this);
+    exit_ = new QPushButton(tr("退 出"), this);
+    for (QPushButton* b : {save_, cancel_, exit_}) b->setAutoDefault(false);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(tr("指标名称"), this));
+    header->addWidget(item_, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {first_, prior_, next_, last_, add_, delete_}) buttons->addWidget(b);
+    buttons->addStretch();
+    for (QPushButton* b : {save_, cancel_, exit_}) buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(grid_, 1);
+    layout->addLayout(buttons);
+    resize(620, 420);
+
+    connect(first_, &QPushButton::clicked, this, [this] { moveTo(0); });
+    connect(prior_, &QPushButton::clicked, this, [this] { moveTo(row_ - 1); });
+    connect(next_, &QPushButton::clicked, this, [this] { moveTo(row_ + 1); });
+    connect(last_, &QPushButton::clicked, this,
+            [this] { moveTo(static_cast<int>(items_.size()) - 1); });
+    connect(add_, &QPushButton::clicked, this, &TfrmEDC::AddClick);
+    connect(delete_, &QPushButton::clicked, this, &TfrmEDC::DeleteClick);
+    connect(save_, &QPushButton::clicked, this, &TfrmEDC::SaveClick);
+    connect(cancel_, &QPushButton::clicked, this, &TfrmEDC::CancelClick);
+    connect(exit_, &QPushButton::clicked, this, &TfrmEDC::reject);
+    connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
+        if (filling_ || it->column() != ColName) return;
+        scales_[static_cast<size_t>(it->row())].name = it->text();
+        setEditing(it->row());
+    });
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
+        if (r < 0 || r >= static_cast<int>(scales_.size())) return;
+        app::ShowMemoField(
+            scales_[static_cast<size_t>(r)].name, false, tr("描述内容"),
+            [this, r](const QString& text) {
+                grid_->item(r, ColName)->setText(text);  // marks the row edited
+                SaveClick();
+                return !isEditing();
+            },
+            this);
+    });
+    resources::DoubleClickFilter::install(item_, [this] {
+        if (row_ < static_cast<int>(items_.size()))
+            app::ShowMemoField(items_[static_cast<size_t>(row_)].content, true, tr("指标名称"), {},
+                               this);
+    });
+    app::ImeSwitcher::stamp(this);
+    moveTo(std::max(0, row));
+    updateButtons();
+}
+
+void TfrmEDC::moveTo(int row) {
+    if (row < 0 || row >= static_cast<int>(items_.size())) return;
+    // Moving to another item posts the description being edited, as leaving a row does.
+    if (isEditing() && row != row_) {
+        SaveClick();
+        if (isEditing()) return;
+    }
+    row_ = row;
+    item_->setText(items_[static_cast<size_t>(row_)].content);
+    item_->setCursorPosition(0);
+    reload();
+}
+
+void TfrmEDC::reload() {
+    scales_.clear();
+    if (row_ < static_cast<int>(items_.size()))
+        org::guarded(
+            [&] { scales_ = ListItemScaleRows(db_, items_[static_cast<size_t>(row_)].id); });
+    filling_ = true;
+    grid_->setRowCount(static_cast<int>(scales_.size()));
+    for (int r = 0; r < static_cast<int>(scales_.size()); ++r) {
+        grid_->setItem(r, ColName, new QTableWidgetItem(scales_[static_cast<size_t>(r)].name));
+        grid_->setItem(r, ColExp,
+                       new QTableWidgetItem(QString::number(scales_[static_cast<size_t>(r)].exp)));
+    }
+    filling_ = false;
+    editing_ = -1;
+    updateButtons();
+}
+
+void TfrmEDC::setEditing(int row) {
+    editing_ = row;
+    updateButtons();
+}
+
+void TfrmEDC::updateButtons() {
+    const int n = static_cast<int>(items_.size());
+    first_->setEnabled(row_ > 0);
+    prior_->setEnabled(row_ > 0);
+    next_->setEnabled(row_ < n - 1);
+    last_->setEnabled(row_ < n - 1);
+    add_->setEnabled(n > 0 && !isEditing());
+    delete_->setEnabled(!scales_.empty());
+    save_->setEnabled(isEditing());
+    cancel_->setEnabled(isEditing());
+}
+
+void TfrmEDC::AddClick() {
+    if (items_.empty() || isEditing()) return;
+    scales_.push_back({});
+    const int r = static_cast<int>(scales_.size()) - 1;
+    filling_ = true;
+    grid_->setRowCount(r + 1);
+    grid_->setItem(r, ColName, new QTableWidgetItem);
+    grid_->setItem(r, ColExp, new QTableWidgetItem(QStringLiteral("0")));
+    filling_ = false;
+    setEditing(r);
+    grid_->setCurrentCell(r, ColName);
+    grid_->editItem(grid_->item(r, ColName));
+}
+
+void TfrmEDC::DeleteClick() {
+    const int r = grid_->currentRow();
+    if (r < 0 || r >= static_cast<int>(scales_.size())) return;
+    const qint64 id = scales_[static_cast<size_t>(r)].id;
+    if (id != 0 && !org::guarded([&] { DeleteItemScale(db_, id); })) return;
+    reload();
+    if (!scales_.empty()) grid_->setCurrentCell(std::min(r, grid_->rowCount() - 1), ColName);
+}
+
+void TfrmEDC::SaveClick() {
+    if (!isEditing()) return;
+    // An edit still open in the grid counts.
+    if (QWidget* editor = grid_->indexWidget(grid_->currentIndex())) editor->clearFocus();
+    grid_->setCurrentItem(nullptr);
+    ItemScale& s = scales_[static_cast<size_t>(editing_)];
+    if (!org::guarded([&] { SaveItemScale(db_, items_[static_cast<size_t>(row_)].id, s); })) return;
+    const int keep = editing_;
+    reload();
+    grid_->setCurrentCell(keep, ColName);
+}
+
+void TfrmEDC::CancelClick() {
+    if (!isEditing()) return;
+    reload();
+}
+
+void TfrmEDC::reject() {
+    if (isEditing()) {
+        if (!app::AskConfirm(unsavedChangesQuestion())) return;
+        CancelClick();
+    }
+    QDialog::reject();
+}
+
+}  // namespace zelta::appraisal

@@ -1,0 +1,53 @@
+#include "exchange/ui/TableExportCommand.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QUrl>
+
+#include "app/ui/Prompter.h"
+#include "db/DbError.h"
+#include "org/ui/WaitCursor.h"
+#include "resources/ui/TfrmED.h"
+
+namespace zelta::exchange {
+
+bool ExportTableCommand(QWidget* parent, db::Database& db, TableExportKind kind, qint64 id,
+                        const QString& unitName) {
+    (void)parent;
+    TableExportContent content;
+    try {
+        content = tableExportContent(db, kind, id, unitName);
+    } catch (const db::DbError& e) {
+        app::ShowError(SaveOutcome::writeFailed(e.text()).message());
+        return false;
+    }
+    const QString chosen = app::Prompter::current().saveFileName(
+        QObject::tr("导出考核表"), QDir::home().filePath(tableExportFileName(content)),
+        QObject::tr("Excel 工作簿 (*.xlsx)"));
+    if (chosen.isEmpty()) return false;
+    const QString path = chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+                             ? chosen
+                             : chosen + QStringLiteral(".xlsx");
+    SaveOutcome out;
+    {
+        org::WaitCursor wait;
+        out = buildTableSheet(content).save(path);
+    }
+    if (!out.ok()) {
+        app::ShowError(out.message());
+        return false;
+    }
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return true;
+}
+
+void registerTableExportCommands() {
+    resources::TfrmED::setExportHandler([](db::Database& db, qint64 emId, QWidget* parent) {
+        ExportTableCommand(parent, db, TableExportKind::Template, emId);
+    });
+}
+
+}  // namespace zelta::exchange
