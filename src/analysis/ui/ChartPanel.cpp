@@ -1,0 +1,162 @@
+#include "analysis/ui/ChartPanel.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QContextMenuEvent>
+#include <QLineSeries>
+#include <QMenu>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "app/ui/Prompter.h"
+
+namespace zelta::analysis {
+
+namespace {
+
+// The upper end of the value axis: a little above the highest mark so its label fits.
+double axisTop(const QList<double>& values) {
+    double top = 0;
+    for (double v : values) top = std::max(top, v);
+    return top <= 0 ? 100 : top * 1.15;
+}
+
+QValueAxis* valueAxis(const QString& title, const QList<double>& values) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setRange(0, axisTop(values));
+    axis->setLabelFormat(QStringLiteral("%.0f"));
+    return axis;
+}
+
+QBarCategoryAxis* categoryAxis(const QStringList& labels) {
+    auto* axis = new QBarCategoryAxis;
+    axis->append(labels);
+    return axis;
+}
+
+}  // namespace
+
+ChartPanel::ChartPanel(QWidget* parent) : QChartView(parent) {
+    setRenderHint(QPainter::Antialiasing);
+    setMinimumSize(320, 240);
+    clearChart();
+}
+
+QChart* ChartPanel::freshChart(const QString& title) {
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    QFont f = chart->titleFont();
+    f.setPointSize(f.pointSize() + 2);
+    f.setBold(true);
+    chart->setTitleFont(f);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    QChart* old = chart();
+    setChart(chart);
+    delete old;
+    return chart;
+}
+
+void ChartPanel::clearChart() {
+    freshChart(QString());
+    marks_ = 0;
+    labels_.clear();
+}
+
+QString ChartPanel::title() const {
+    return chart() ? chart()->title() : QString();
+}
+
+void ChartPanel::showBars(const QString& title, const QString& axisTitle, const QStringList& labels,
+                          const QList<double>& values) {
+    QChart* chart = freshChart(title);
+    // One set per bar, holding its value at its own category and nothing elsewhere, stacked:
+    // every bar gets a colour of its own and stands centred over its label.
+    auto* series = new QStackedBarSeries;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        auto* set = new QBarSet(labels.value(i));
+        for (qsizetype j = 0; j < values.size(); ++j) *set << (i == j ? values[i] : 0.0);
+        series->append(set);
+    }
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    series->setLabelsPrecision(4);
+    chart->addSeries(series);
+    QBarCategoryAxis* x = categoryAxis(labels);
+    QValueAxis* y = valueAxis(axisTitle, values);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    chart->legend()->setVisible(false);
+    marks_ = static_cast<int>(values.size());
+    labels_ = labels;
+}
+
+void ChartPanel::showLine(const QString& title, const QString& axisTitle, const QStringList& labels,
+                          const QList<double>& values) {
+    QChart* chart = freshChart(title);
+    auto* series = new QLineSeries;
+    for (qsizetype i = 0; i < values.size(); ++i) series->append(double(i), values[i]);
+    series->setPointsVisible(true);
+    series->setPointLabelsVisible(true);
+    series->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    series->setPointLabelsClipping(false);
+    chart->addSeries(series);
+    QBarCategoryAxis* x = categoryAxis(labels);
+    QValueAxis* y = valueAxis(axisTitle, values);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    chart->legend()->setVisible(false);
+    marks_ = static_cast<int>(values.size());
+    labels_ = labels;
+}
+
+void ChartPanel::showPie(const QString& title, const QStringList& labels,
+                         const QList<double>& counts) {
+    QChart* chart = freshChart(title);
+    double total = 0;
+    for (double c : counts) total += c;
+    auto* series = new QPieSeries;
+    for (qsizetype i = 0; i < counts.size(); ++i) {
+        const double share = total > 0 ? counts[i] * 100.0 / total : 0;
+        QPieSlice* slice = series->append(
+            QStringLiteral("%1 %2 (%3%)").arg(labels.value(i)).arg(counts[i]).arg(share, 0, 'f', 1),
+            counts[i]);
+        slice->setLabelVisible(true);
+    }
+    series->setPieSize(0.6);
+    chart->addSeries(series);
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    marks_ = static_cast<int>(counts.size());
+    labels_ = labels;
+}
+
+bool ChartPanel::savePng(const QString& path) {
+    return grab().save(path, "PNG");
+}
+
+void ChartPanel::saveAs() {
+    QString name = title().trimmed();
+    if (name.isEmpty()) name = tr("统计图");
+    QString path = app::Prompter::current().saveFileName(tr("保存图片"), name + QStringLiteral(".png"),
+                                                         tr("PNG 图片(*.png)"));
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
+    if (!savePng(path)) app::ShowError(tr("图片保存失败：%1").arg(path));
+}
+
+void ChartPanel::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(tr("保存为图片..."), this, &ChartPanel::saveAs);
+    menu.exec(event->globalPos());
+}
+
+}  // namespace zelta::analysis
