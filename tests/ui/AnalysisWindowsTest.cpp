@@ -146,6 +146,7 @@ TEST_F(AnalysisWindows, RootIsRefusedWithoutGlobalScopeInEveryTreeWindow) {
     EXPECT_EQ(prompter.texts(), QStringList(5, QStringLiteral("您没有权限！")));
     // His own unit works.
     prompter.clear();
+    tickAll(empCompare.projectList());
     selectNode(empCompare.tree(), t->tech.id);
     empCompare.runButton()->click();
     EXPECT_EQ(column(empCompare.grid(), 0), QStringList{QStringLiteral("李四")});

@@ -47,17 +47,17 @@ ChartPanel::ChartPanel(QWidget* parent) : QChartView(parent) {
 }
 
 QChart* ChartPanel::freshChart(const QString& title) {
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    QFont f = chart->titleFont();
+    auto* fresh = new QChart;
+    fresh->setTitle(title);
+    QFont f = fresh->titleFont();
     f.setPointSize(f.pointSize() + 2);
     f.setBold(true);
-    chart->setTitleFont(f);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    QChart* old = chart();
-    setChart(chart);
+    fresh->setTitleFont(f);
+    fresh->setAnimationOptions(QChart::NoAnimation);
+    QChart* old = QChartView::chart();
+    setChart(fresh);
     delete old;
-    return chart;
+    return fresh;
 }
 
 void ChartPanel::clearChart() {
