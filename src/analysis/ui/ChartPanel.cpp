@@ -2,6 +2,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QColor>
 #include <QContextMenuEvent>
 #include <QLineSeries>
 #include <QMenu>
@@ -17,24 +18,41 @@ namespace zelta::analysis {
 
 namespace {
 
-// The upper end of the value axis: a little above the highest mark so its label fits.
-double axisTop(const QList<double>& values) {
-    double top = 0;
-    for (double v : values) top = std::max(top, v);
-    return top <= 0 ? 100 : top * 1.15;
-}
-
+// Scores run from 0 to 100; a corrected score above that widens the axis.
 QValueAxis* valueAxis(const QString& title, const QList<double>& values) {
+    double top = 100, bottom = 0;
+    for (double v : values) {
+        top = std::max(top, v * 1.1);
+        bottom = std::min(bottom, v * 1.1);
+    }
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
-    axis->setRange(0, axisTop(values));
+    axis->setRange(bottom, top);
+    axis->applyNiceNumbers();
     axis->setLabelFormat(QStringLiteral("%.0f"));
     return axis;
 }
 
+// Distinct colours for bars and slices, repeated when there are more marks.
+QColor markColour(qsizetype i) {
+    static const QColor colours[] = {
+        QColor(0x20, 0x9f, 0xdf), QColor(0x99, 0xca, 0x53), QColor(0xf6, 0xa6, 0x25),
+        QColor(0x6d, 0x5f, 0xd5), QColor(0xbf, 0x59, 0x3e), QColor(0x2e, 0xb8, 0x9b),
+        QColor(0xe0, 0x5c, 0x8f), QColor(0x7f, 0x8c, 0x8d), QColor(0xc9, 0xb1, 0x1e),
+        QColor(0x34, 0x5d, 0x9d)};
+    return colours[i % (sizeof colours / sizeof colours[0])];
+}
+
+// The category axis drops a label it already has, which would merge two employees of one
+// name into one bar: a repeated label gets invisible zero-width spaces to stay its own.
 QBarCategoryAxis* categoryAxis(const QStringList& labels) {
     auto* axis = new QBarCategoryAxis;
-    axis->append(labels);
+    QStringList unique;
+    for (QString label : labels) {
+        while (unique.contains(label)) label += QChar(0x200B);
+        unique << label;
+    }
+    axis->append(unique);
     return axis;
 }
 
@@ -78,11 +96,13 @@ void ChartPanel::showBars(const QString& title, const QString& axisTitle, const 
     auto* series = new QStackedBarSeries;
     for (qsizetype i = 0; i < values.size(); ++i) {
         auto* set = new QBarSet(labels.value(i));
+        set->setColor(markColour(i));
+        set->setLabelColor(Qt::white);
         for (qsizetype j = 0; j < values.size(); ++j) *set << (i == j ? values[i] : 0.0);
         series->append(set);
     }
     series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     series->setLabelsPrecision(4);
     chart->addSeries(series);
@@ -93,7 +113,7 @@ void ChartPanel::showBars(const QString& title, const QString& axisTitle, const 
     series->attachAxis(x);
     series->attachAxis(y);
     chart->legend()->setVisible(false);
-    marks_ = static_cast<int>(values.size());
+    marks_ = static_cast<int>(std::min<qsizetype>(values.size(), x->count()));
     labels_ = labels;
 }
 
@@ -114,7 +134,7 @@ void ChartPanel::showLine(const QString& title, const QString& axisTitle, const 
     series->attachAxis(x);
     series->attachAxis(y);
     chart->legend()->setVisible(false);
-    marks_ = static_cast<int>(values.size());
+    marks_ = static_cast<int>(std::min<qsizetype>(values.size(), x->count()));
     labels_ = labels;
 }
 
@@ -130,6 +150,7 @@ void ChartPanel::showPie(const QString& title, const QStringList& labels,
             QStringLiteral("%1 %2 (%3%)").arg(labels.value(i)).arg(counts[i]).arg(share, 0, 'f', 1),
             counts[i]);
         slice->setLabelVisible(true);
+        slice->setColor(markColour(i));
     }
     series->setPieSize(0.6);
     chart->addSeries(series);

@@ -24,7 +24,8 @@ class ChartPanel : public QChartView {
     void showPie(const QString& title, const QStringList& labels, const QList<double>& counts);
     void clearChart();
 
-    // What the chart shows now: the number of bars, points or slices, and the title.
+    // What the chart shows now: the number of bars, points (each with its own label) or
+    // slices, and the title.
     int markCount() const { return marks_; }
     QStringList markLabels() const { return labels_; }
     QString title() const;

@@ -288,6 +288,10 @@ void SearchWindow::showTable(TableResult table) {
         connect(b, &QPushButton::clicked, this, [this, r] { AdminGridColumns6EditButtonClick(r); });
         items_->setCellWidget(r, ColScales, b);
     }
+    // The item text takes the spare width; the button column stays narrow.
+    items_->horizontalHeader()->setStretchLastSection(false);
+    items_->horizontalHeader()->setSectionResizeMode(ColContent, QHeaderView::Stretch);
+    items_->setColumnWidth(ColScales, 90);
     const bool open = table_.table.has_value();
     per_->setEnabled(open);
     interview_->setEnabled(open);
