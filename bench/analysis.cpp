@@ -1,6 +1,6 @@
 // The eight analysis queries over 5 ended projects of the 10,000-employee organization
 // (52,500 appraisal objects), each beside its floor: the same statement run by one bare
-// prepared QSqlQuery reading every row.
+// prepared QSqlQuery reading every row (and the grade-count statement where the query has one).
 //
 //   bench_analysis
 //
@@ -125,6 +125,14 @@ QString marks(qsizetype n) {
     return QLatin1Char('(') + m.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+// The grade counts of one appraisee, as the statistics run them after the score rows.
+QString gradeCounts(const Fixture& f) {
+    return QStringLiteral("select EO_CMDName,count(EO_CMDName) as sum1 from ExamObject where "
+                          "EO_Class=? and EO_EndFlag=-1 and EO_Accept=? and EIF_ID in %1 "
+                          "group by EO_CMDName order by EO_CMDName")
+        .arg(marks(f.projects.size()));
+}
+
 struct Query {
     std::string name;
     std::function<std::size_t(Fixture&)> op;
@@ -176,7 +184,8 @@ std::vector<Query> queries() {
                                         "ExamObject.EO_EndFlag=-1 and ExamObject.EO_Accept=? and "
                                         "ExamObject.EIF_ID in %1 order by ExamObject.EIF_ID")
                              .arg(marks(f.projects.size())),
-                         withProjects(f, {0, f.topUnit}));
+                         withProjects(f, {0, f.topUnit})) +
+                    bare(*f.db, gradeCounts(f), withProjects(f, {0, f.topUnit}));
          }},
         {"CountEmployeeResults",
          [=](Fixture& f) {
@@ -190,7 +199,8 @@ std::vector<Query> queries() {
                                         "ExamObject.EO_EndFlag=-1 and ExamObject.EO_Accept=? and "
                                         "ExamObject.EIF_ID in %1 order by ExamObject.EIF_ID")
                              .arg(marks(f.projects.size())),
-                         withProjects(f, {1, f.employee}));
+                         withProjects(f, {1, f.employee})) +
+                    bare(*f.db, gradeCounts(f), withProjects(f, {1, f.employee}));
          }},
         {"UnitResultDistribution(root)",
          [=](Fixture& f) {
@@ -202,6 +212,12 @@ std::vector<Query> queries() {
                          QStringLiteral("select EO_Accept,O_Name,EO_Sum,EO_CMDName from V_DptObject where "
                                         "EO_EndFlag=-1 and EO_Accept in (select ST_ID from SysTree where "
                                         "ST_IDClass=1 and ST_Parent=?) and EIF_ID=? order by EO_Sum desc, EO_Accept"),
+                         {f.org.rootPath, f.projects.front()}) +
+                    bare(*f.db,
+                         QStringLiteral("select EO_CMDName,count(EO_CMDName) as sum1 from ExamObject where "
+                                        "EO_Class=0 and EO_EndFlag=-1 and EO_Accept in (select ST_ID from SysTree "
+                                        "where ST_IDClass=1 and ST_Parent=?) and EIF_ID=? group by EO_CMDName "
+                                        "order by EO_CMDName"),
                          {f.org.rootPath, f.projects.front()});
          }},
         {"EmployeeResultDistribution(root)",
@@ -214,6 +230,11 @@ std::vector<Query> queries() {
                          QStringLiteral("select EO_Accept,E_Dpt,E_Post,E_Name,EO_Sum,EO_CMDName from V_EmpObject "
                                         "where EO_EndFlag=-1 and EO_Accept in (select E_ID from EmpSys where ES_0=?) "
                                         "and EIF_ID=? order by EO_Sum desc, EO_Accept"),
+                         {f.org.rootId, f.projects.front()}) +
+                    bare(*f.db,
+                         QStringLiteral("select EO_CMDName,count(EO_CMDName) as sum1 from V_EmpObject where "
+                                        "EO_EndFlag=-1 and EO_Accept in (select E_ID from EmpSys where ES_0=?) and "
+                                        "EIF_ID=? group by EO_CMDName order by EO_CMDName"),
                          {f.org.rootId, f.projects.front()});
          }},
         {"LoadUnitResult",
@@ -239,6 +260,7 @@ std::vector<Query> queries() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    fixture();  // built once, before anything is timed
     const std::vector<Query> all = queries();
     for (const Query& q : all) {
         benchmark::RegisterBenchmark(q.name.c_str(), [q](benchmark::State& s) {
