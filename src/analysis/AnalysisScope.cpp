@@ -6,11 +6,13 @@ namespace zelta::analysis {
 
 std::optional<OrgNode> ReadOrgNode(db::Database& db, qint64 stId) {
     const auto row = db.selectOne(
-        QStringLiteral("select ST_ID,ST_IDClass,ST_Path,ST_NowLevel,ST_Info from SysTree where ST_ID=?"),
+        QStringLiteral(
+            "select ST_ID,ST_IDClass,ST_Path,ST_NowLevel,ST_Info from SysTree where ST_ID=?"),
         {stId});
     if (!row) return std::nullopt;
     return OrgNode{row->id(QStringLiteral("ST_ID")), row->integer(QStringLiteral("ST_IDClass")),
-                   row->text(QStringLiteral("ST_Path")), row->integer(QStringLiteral("ST_NowLevel")),
+                   row->text(QStringLiteral("ST_Path")),
+                   row->integer(QStringLiteral("ST_NowLevel")),
                    row->text(QStringLiteral("ST_Info"))};
 }
 

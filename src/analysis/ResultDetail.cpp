@@ -12,16 +12,16 @@ Answer<std::optional<db::Row>> loadObject(db::Database& db, bool allowed, const 
         a.message = AnalysisScope::refusal();
         return a;
     }
-    a.value = db.selectOne(
-        QStringLiteral("select * from %1 where EIF_ID=? and EO_Accept=?").arg(view),
-        {eifId, accept});
+    a.value =
+        db.selectOne(QStringLiteral("select * from %1 where EIF_ID=? and EO_Accept=?").arg(view),
+                     {eifId, accept});
     return a;
 }
 
 }  // namespace
 
-Answer<std::optional<db::Row>> LoadUnitResult(db::Database& db, const Viewer& viewer,
-                                              qint64 eifId, qint64 stId) {
+Answer<std::optional<db::Row>> LoadUnitResult(db::Database& db, const Viewer& viewer, qint64 eifId,
+                                              qint64 stId) {
     const auto node = ReadOrgNode(db, stId);
     const bool allowed = !node || AnalysisScope(db, viewer).allowsNode(*node);
     return loadObject(db, allowed, QStringLiteral("V_DptObject"), eifId, stId);
@@ -35,9 +35,10 @@ Answer<std::optional<db::Row>> LoadEmployeeResult(db::Database& db, const Viewer
 
 std::vector<ObjectTable> ListObjectTables(db::Database& db, qint64 eoId) {
     std::vector<ObjectTable> out;
-    for (const db::Row& r : db.select(
-             QStringLiteral("select ET_ID,ET_Name,ET_Power from ExamTable where EO_ID=? order by ET_ID"),
-             {eoId}))
+    for (const db::Row& r :
+         db.select(QStringLiteral(
+                       "select ET_ID,ET_Name,ET_Power from ExamTable where EO_ID=? order by ET_ID"),
+                   {eoId}))
         out.push_back({r.id(QStringLiteral("ET_ID")), r.text(QStringLiteral("ET_Name")),
                        r.integer(QStringLiteral("ET_Power"))});
     return out;
@@ -49,8 +50,9 @@ TableResult LoadTableResult(db::Database& db, const Viewer& viewer, qint64 etId)
         QStringLiteral("select ExamObject.EO_Class,ExamObject.EO_Accept from ExamTable inner join "
                        "ExamObject on ExamObject.EO_ID=ExamTable.EO_ID where ExamTable.ET_ID=?"),
         {etId});
-    if (!owner || !AnalysisScope(db, viewer).allowsAppraisee(owner->integer(QStringLiteral("EO_Class")),
-                                                            owner->id(QStringLiteral("EO_Accept"))))
+    if (!owner || !AnalysisScope(db, viewer)
+                       .allowsAppraisee(owner->integer(QStringLiteral("EO_Class")),
+                                        owner->id(QStringLiteral("EO_Accept"))))
         return t;
     t.table = db.selectOne(QStringLiteral("select * from ExamTable where ET_ID=?"), {etId});
     if (!t.table) return t;

@@ -14,8 +14,8 @@ namespace zelta::analysis {
 
 // The object's row of V_DptObject (unit) or V_EmpObject (employee); no row when the appraisee
 // has no object in the project. Refused outside the user's data scope.
-Answer<std::optional<db::Row>> LoadUnitResult(db::Database& db, const Viewer& viewer,
-                                              qint64 eifId, qint64 stId);
+Answer<std::optional<db::Row>> LoadUnitResult(db::Database& db, const Viewer& viewer, qint64 eifId,
+                                              qint64 stId);
 Answer<std::optional<db::Row>> LoadEmployeeResult(db::Database& db, const Viewer& viewer,
                                                   qint64 eifId, qint64 eId);
 

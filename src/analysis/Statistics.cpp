@@ -33,8 +33,8 @@ QString placedCondition(const OrgNode& node) {
     return QStringLiteral("EO_Accept in (select E_ID from EmpSys where ES_%1=?)").arg(node.level);
 }
 
-const QString kChildUnits = QStringLiteral(
-    "EO_Accept in (select ST_ID from SysTree where ST_IDClass=1 and ST_Parent=?)");
+const QString kChildUnits =
+    QStringLiteral("EO_Accept in (select ST_ID from SysTree where ST_IDClass=1 and ST_Parent=?)");
 
 std::vector<GradeCount> gradeCounts(const db::Rows& rows) {
     std::vector<GradeCount> out;
@@ -126,7 +126,8 @@ ScoreStatistics appraiseeStatistics(db::Database& db, int eoClass, qint64 accept
                  .arg(in),
              params)) {
         s.rows.push_back({r.id(QStringLiteral("EIF_ID")), r.text(QStringLiteral("EIF_Name")),
-                          r.number(QStringLiteral("EO_Sum")), r.text(QStringLiteral("EO_CMDName"))});
+                          r.number(QStringLiteral("EO_Sum")),
+                          r.text(QStringLiteral("EO_CMDName"))});
     }
     s.grades = gradeCounts(db.select(
         QStringLiteral("select EO_CMDName,count(EO_CMDName) as sum1 from ExamObject where "
@@ -233,12 +234,12 @@ Answer<Distribution> EmployeeResultDistribution(db::Database& db, const Viewer& 
         const QString placed = placedCondition(*node);
         if (placed.isEmpty()) return;
         const db::Params params{node->id, eifId};
-        for (const db::Row& r : db.select(
-                 QStringLiteral("select EO_Accept,E_Dpt,E_Post,E_Name,EO_Sum,EO_CMDName from "
-                                "V_EmpObject where EO_EndFlag=-1 and %1 and EIF_ID=? "
-                                "order by EO_Sum%2, EO_Accept")
-                     .arg(placed, direction(order)),
-                 params))
+        for (const db::Row& r :
+             db.select(QStringLiteral("select EO_Accept,E_Dpt,E_Post,E_Name,EO_Sum,EO_CMDName from "
+                                      "V_EmpObject where EO_EndFlag=-1 and %1 and EIF_ID=? "
+                                      "order by EO_Sum%2, EO_Accept")
+                           .arg(placed, direction(order)),
+                       params))
             a.value.rows.push_back(memberResult(r, true));
         a.value.grades = gradeCounts(db.select(
             QStringLiteral("select EO_CMDName,count(EO_CMDName) as sum1 from V_EmpObject where "

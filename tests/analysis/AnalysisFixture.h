@@ -20,19 +20,22 @@ class AnalysisFixture : public OrgFixture {
     qint64 project(const QString& name, bool deleted = false) {
         const int n = ++projects_;
         return db_.insertReturning(
-            QStringLiteral("insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,"
-                           "EIF_IfOld,EIF_IsDel) values (?,?,?,0,1,?)"),
-            {name, QDate(2025, n, 1), QDate(2025, n, 28), deleted ? 1 : 0}, QStringLiteral("EIF_ID"));
+            QStringLiteral(
+                "insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,"
+                "EIF_IfOld,EIF_IsDel) values (?,?,?,0,1,?)"),
+            {name, QDate(2025, n, 1), QDate(2025, n, 28), deleted ? 1 : 0},
+            QStringLiteral("EIF_ID"));
     }
 
     // An object with its final score and grade; `finished` false leaves EO_EndFlag 0.
     qint64 object(qint64 eifId, int eoClass, qint64 accept, double sum, const QString& grade,
                   bool finished = true) {
         return db_.insertReturning(
-            QStringLiteral("insert into ExamObject(EIF_ID,EO_Class,EO_Accept,EO_BeginFlag,EO_NowPower,"
-                           "EO_EndFlag,EO_SelfSum,EO_AdminSum,EO_AdminEdit,EO_Sum,EO_CMDName,"
-                           "EO_IfOneNo,EO_AdminMan,EO_AdminName,EO_AdminEditMemo,EO_Judge) "
-                           "values (?,?,?,-1,100,?,?,?,0,?,?,0,0,'',?,?)"),
+            QStringLiteral(
+                "insert into ExamObject(EIF_ID,EO_Class,EO_Accept,EO_BeginFlag,EO_NowPower,"
+                "EO_EndFlag,EO_SelfSum,EO_AdminSum,EO_AdminEdit,EO_Sum,EO_CMDName,"
+                "EO_IfOneNo,EO_AdminMan,EO_AdminName,EO_AdminEditMemo,EO_Judge) "
+                "values (?,?,?,-1,100,?,?,?,0,?,?,0,0,'',?,?)"),
             {eifId, eoClass, accept, db::yesNo(finished), sum, sum, sum, grade,
              QStringLiteral("修正说明"), QStringLiteral("总体评价")},
             QStringLiteral("EO_ID"));
@@ -46,13 +49,14 @@ class AnalysisFixture : public OrgFixture {
 
     qint64 table(qint64 eoId, const QString& name, int power, double sum) {
         return db_.insertReturning(
-            QStringLiteral("insert into ExamTable(EO_ID,ET_Name,EM_ID,ET_EMName,ET_NowTotal,ET_Power,"
-                           "ET_AcceptMan,ET_AcceptName,ET_AdminMan,ET_AdminName,ET_SelfFlag,ET_SelfSum,"
-                           "ET_AdminFlag,ET_AdminSum,ET_Modify,ET_Sum,ET_SelfIdea,ET_AdminIdea,"
-                           "ET_Interview,ET_ModifyMemo) "
-                           "values (?,?,0,'模板',100,?,0,'自评人',0,'主评人',-1,?,-1,?,0,?,?,?,?,?)"),
-            {eoId, name, power, sum, sum, sum, QStringLiteral("自评总结"), QStringLiteral("主评意见"),
-             QStringLiteral("面谈记录"), QStringLiteral("修正描述")},
+            QStringLiteral(
+                "insert into ExamTable(EO_ID,ET_Name,EM_ID,ET_EMName,ET_NowTotal,ET_Power,"
+                "ET_AcceptMan,ET_AcceptName,ET_AdminMan,ET_AdminName,ET_SelfFlag,ET_SelfSum,"
+                "ET_AdminFlag,ET_AdminSum,ET_Modify,ET_Sum,ET_SelfIdea,ET_AdminIdea,"
+                "ET_Interview,ET_ModifyMemo) "
+                "values (?,?,0,'模板',100,?,0,'自评人',0,'主评人',-1,?,-1,?,0,?,?,?,?,?)"),
+            {eoId, name, power, sum, sum, sum, QStringLiteral("自评总结"),
+             QStringLiteral("主评意见"), QStringLiteral("面谈记录"), QStringLiteral("修正描述")},
             QStringLiteral("ET_ID"));
     }
     qint64 item(qint64 etId, const QString& text, double weight, double mark) {

@@ -50,7 +50,8 @@ std::vector<Named> scores(const Answer<ScoreStatistics>& a) {
 std::vector<Named> grades(const std::vector<GradeCount>& counts) {
     std::vector<Named> out;
     for (const GradeCount& g : counts) out.push_back({g.grade, double(g.count)});
-    std::sort(out.begin(), out.end(), [](const Named& a, const Named& b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(),
+              [](const Named& a, const Named& b) { return a.name < b.name; });
     return out;
 }
 
@@ -87,13 +88,25 @@ TEST_F(StatisticsTest, UnitAveragesPerChildUnitCountOnlyFinishedObjects) {
     const std::vector<Case> cases = {
         // sales is unfinished in p3, so its average is over two projects; the renamed unit is
         // one row under its current name.
-        {"children of hq", t.hq.id, all, SortOrder::Ascending,
+        {"children of hq",
+         t.hq.id,
+         all,
+         SortOrder::Ascending,
          {{QStringLiteral("研发部"), 70}, {QStringLiteral("销售部"), 85}}},
-        {"descending", t.hq.id, all, SortOrder::Descending,
+        {"descending",
+         t.hq.id,
+         all,
+         SortOrder::Descending,
          {{QStringLiteral("销售部"), 85}, {QStringLiteral("研发部"), 70}}},
-        {"one project", t.hq.id, {t.p1}, SortOrder::Ascending,
+        {"one project",
+         t.hq.id,
+         {t.p1},
+         SortOrder::Ascending,
          {{QStringLiteral("研发部"), 60}, {QStringLiteral("销售部"), 80}}},
-        {"root: the top-level units", t.f.root().id, all, SortOrder::Ascending,
+        {"root: the top-level units",
+         t.f.root().id,
+         all,
+         SortOrder::Ascending,
          {{QStringLiteral("总部"), 85}, {QStringLiteral("分公司"), 90}}},
         {"a unit without child units", t.tech.id, all, SortOrder::Ascending, {}},
         {"no project chosen", t.hq.id, {}, SortOrder::Ascending, {}},
@@ -117,13 +130,22 @@ TEST_F(StatisticsTest, EmployeeAveragesPerEmployeeIdUnderUnitsAndPosts) {
     const std::vector<Case> cases = {
         // Two employees named 张三 in one department and post stay two rows; 李四 is
         // unfinished in p3; 李四 sits under a sub-unit of hq and counts for hq.
-        {"under hq", t.hq.id, all, SortOrder::Ascending,
+        {"under hq",
+         t.hq.id,
+         all,
+         SortOrder::Ascending,
          {{kZhang, 60}, {kLi, 72.5}, {kZhang, 80}, {kZhao, 85}}},
-        {"descending", t.hq.id, all, SortOrder::Descending,
+        {"descending",
+         t.hq.id,
+         all,
+         SortOrder::Descending,
          {{kZhao, 85}, {kZhang, 80}, {kLi, 72.5}, {kZhang, 60}}},
         {"on one post", t.salesPost.id, all, SortOrder::Ascending, {{kZhang, 60}, {kZhang, 80}}},
         {"the post of hq itself", t.hqPost.id, all, SortOrder::Ascending, {{kZhao, 85}}},
-        {"root: everybody", t.f.root().id, {t.p1}, SortOrder::Ascending,
+        {"root: everybody",
+         t.f.root().id,
+         {t.p1},
+         SortOrder::Ascending,
          {{kZhang, 60}, {kLi, 70}, {kZhao, 85}, {kZhang, 90}, {kQian, 95}}},
         {"no project chosen", t.hq.id, {}, SortOrder::Ascending, {}},
     };
@@ -132,7 +154,8 @@ TEST_F(StatisticsTest, EmployeeAveragesPerEmployeeIdUnderUnitsAndPosts) {
         EXPECT_EQ(averages(CompareEmployeeAverages(db, global, c.node, c.projects, c.order)),
                   c.expected);
     }
-    const auto rows = CompareEmployeeAverages(db, global, t.salesPost.id, all, SortOrder::Ascending);
+    const auto rows =
+        CompareEmployeeAverages(db, global, t.salesPost.id, all, SortOrder::Ascending);
     ASSERT_EQ(rows.value.rows.size(), 2u);
     EXPECT_EQ(rows.value.rows[0].accept, t.zhang2);
     EXPECT_EQ(rows.value.rows[1].accept, t.zhang1);
@@ -188,8 +211,7 @@ TEST_F(StatisticsTest, DistributionOfOneProjectInBothOrders) {
     auto people = EmployeeResultDistribution(db, global, t.hq.id, t.p1, SortOrder::Ascending);
     EXPECT_EQ(members(people),
               (std::vector<Named>{{kZhang, 60}, {kLi, 70}, {kZhao, 85}, {kZhang, 90}}));
-    EXPECT_EQ(grades(people.value.grades),
-              sortedGrades({{kPass, 2}, {kGood, 1}, {kExcellent, 1}}));
+    EXPECT_EQ(grades(people.value.grades), sortedGrades({{kPass, 2}, {kGood, 1}, {kExcellent, 1}}));
     ASSERT_FALSE(people.value.rows.empty());
     EXPECT_EQ(people.value.rows[0].grade, kPass);
     EXPECT_EQ(people.value.rows[1].dpt, QStringLiteral("研发部"));
@@ -217,48 +239,76 @@ TEST_F(StatisticsTest, DataScopesLimitEveryQuery) {
     const qint64 root = t.f.root().id;
     const std::vector<Case> cases = {
         {"unit compare on the root",
-         [&](const Viewer& v) { return notice(CompareUnitAverages(db, v, root, all, SortOrder::Ascending)); },
+         [&](const Viewer& v) {
+             return notice(CompareUnitAverages(db, v, root, all, SortOrder::Ascending));
+         },
          false, false, true},
         {"unit compare on hq",
-         [&](const Viewer& v) { return notice(CompareUnitAverages(db, v, t.hq.id, all, SortOrder::Ascending)); },
+         [&](const Viewer& v) {
+             return notice(CompareUnitAverages(db, v, t.hq.id, all, SortOrder::Ascending));
+         },
          false, false, true},
         {"unit compare on own unit",
-         [&](const Viewer& v) { return notice(CompareUnitAverages(db, v, t.tech.id, all, SortOrder::Ascending)); },
+         [&](const Viewer& v) {
+             return notice(CompareUnitAverages(db, v, t.tech.id, all, SortOrder::Ascending));
+         },
          false, true, true},
         {"employee compare on the root",
-         [&](const Viewer& v) { return notice(CompareEmployeeAverages(db, v, root, all, SortOrder::Ascending)); },
+         [&](const Viewer& v) {
+             return notice(CompareEmployeeAverages(db, v, root, all, SortOrder::Ascending));
+         },
          false, false, true},
         {"employee compare on own post",
-         [&](const Viewer& v) { return notice(CompareEmployeeAverages(db, v, t.techPost.id, all, SortOrder::Ascending)); },
+         [&](const Viewer& v) {
+             return notice(
+                 CompareEmployeeAverages(db, v, t.techPost.id, all, SortOrder::Ascending));
+         },
          false, true, true},
         {"employee compare on another unit",
-         [&](const Viewer& v) { return notice(CompareEmployeeAverages(db, v, t.branch.id, all, SortOrder::Ascending)); },
+         [&](const Viewer& v) {
+             return notice(CompareEmployeeAverages(db, v, t.branch.id, all, SortOrder::Ascending));
+         },
          false, false, true},
         {"unit statistics of own unit",
-         [&](const Viewer& v) { return notice(CountUnitResults(db, v, t.tech.id, all)); }, false, true, true},
+         [&](const Viewer& v) { return notice(CountUnitResults(db, v, t.tech.id, all)); }, false,
+         true, true},
         {"unit statistics of sales",
-         [&](const Viewer& v) { return notice(CountUnitResults(db, v, t.sales.id, all)); }, false, false, true},
+         [&](const Viewer& v) { return notice(CountUnitResults(db, v, t.sales.id, all)); }, false,
+         false, true},
         {"employee statistics of himself",
-         [&](const Viewer& v) { return notice(CountEmployeeResults(db, v, t.li, all)); }, false, true, true},
+         [&](const Viewer& v) { return notice(CountEmployeeResults(db, v, t.li, all)); }, false,
+         true, true},
         {"employee statistics of 张三",
-         [&](const Viewer& v) { return notice(CountEmployeeResults(db, v, t.zhang1, all)); }, false, false, true},
+         [&](const Viewer& v) { return notice(CountEmployeeResults(db, v, t.zhang1, all)); }, false,
+         false, true},
         {"unit distribution on the root",
-         [&](const Viewer& v) { return notice(UnitResultDistribution(db, v, root, t.p1, SortOrder::Ascending)); },
+         [&](const Viewer& v) {
+             return notice(UnitResultDistribution(db, v, root, t.p1, SortOrder::Ascending));
+         },
          false, false, true},
         {"employee distribution on own unit",
-         [&](const Viewer& v) { return notice(EmployeeResultDistribution(db, v, t.tech.id, t.p1, SortOrder::Ascending)); },
+         [&](const Viewer& v) {
+             return notice(
+                 EmployeeResultDistribution(db, v, t.tech.id, t.p1, SortOrder::Ascending));
+         },
          false, true, true},
         {"employee distribution on hq",
-         [&](const Viewer& v) { return notice(EmployeeResultDistribution(db, v, t.hq.id, t.p1, SortOrder::Ascending)); },
+         [&](const Viewer& v) {
+             return notice(EmployeeResultDistribution(db, v, t.hq.id, t.p1, SortOrder::Ascending));
+         },
          false, false, true},
         {"unit detail of own unit",
-         [&](const Viewer& v) { return notice(LoadUnitResult(db, v, t.p1, t.tech.id)); }, false, true, true},
+         [&](const Viewer& v) { return notice(LoadUnitResult(db, v, t.p1, t.tech.id)); }, false,
+         true, true},
         {"unit detail of the root",
-         [&](const Viewer& v) { return notice(LoadUnitResult(db, v, t.p1, root)); }, false, false, true},
+         [&](const Viewer& v) { return notice(LoadUnitResult(db, v, t.p1, root)); }, false, false,
+         true},
         {"employee detail of 张三",
-         [&](const Viewer& v) { return notice(LoadEmployeeResult(db, v, t.p1, t.zhang1)); }, false, false, true},
+         [&](const Viewer& v) { return notice(LoadEmployeeResult(db, v, t.p1, t.zhang1)); }, false,
+         false, true},
         {"employee detail of himself",
-         [&](const Viewer& v) { return notice(LoadEmployeeResult(db, v, t.p1, t.li)); }, false, true, true},
+         [&](const Viewer& v) { return notice(LoadEmployeeResult(db, v, t.p1, t.li)); }, false,
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,7 +323,8 @@ TEST_F(StatisticsTest, DataScopesLimitEveryQuery) {
     EXPECT_EQ(refused.message, QStringLiteral("您没有权限！"));
     EXPECT_TRUE(refused.value.rows.empty());
     // What own-organization scope lets through is limited to the own unit.
-    EXPECT_EQ(averages(CompareEmployeeAverages(db, Viewer{t.li, 2}, t.tech.id, all, SortOrder::Ascending)),
+    EXPECT_EQ(averages(CompareEmployeeAverages(db, Viewer{t.li, 2}, t.tech.id, all,
+                                               SortOrder::Ascending)),
               (std::vector<Named>{{kLi, 72.5}}));
     // A user without a post has no own unit and sees nothing under scope 2.
     EXPECT_EQ(CountUnitResults(db, Viewer{database.adminId() + 9999, 2}, t.tech.id, all).notice,
@@ -312,7 +363,8 @@ TEST_F(StatisticsTest, DetailOfOneObjectTablesAndItems) {
     EXPECT_EQ(first.table->number(QStringLiteral("ET_Sum")), 92);
     EXPECT_EQ(first.table->text(QStringLiteral("ET_Interview")), QStringLiteral("面谈记录"));
     ASSERT_EQ(first.items.size(), 2u);
-    EXPECT_EQ(first.items[0].text(QStringLiteral("ED_ExamContent")), QStringLiteral("销售额完成率"));
+    EXPECT_EQ(first.items[0].text(QStringLiteral("ED_ExamContent")),
+              QStringLiteral("销售额完成率"));
     EXPECT_DOUBLE_EQ(first.items[0].number(QStringLiteral("ED_AdminPoint")), 66.5);
     EXPECT_EQ(first.items[1].number(QStringLiteral("ED_Point")), 30);
 
@@ -348,7 +400,8 @@ TEST_F(StatisticsTest, TwoConnectionsWithDifferentProjectChoicesGetTheirOwnAnswe
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         auto a = CompareEmployeeAverages(db, global, t.hq.id, {t.p1}, SortOrder::Ascending);
-        auto b = CompareEmployeeAverages(*other, global, t.hq.id, {t.p2, t.p3}, SortOrder::Ascending);
+        auto b =
+            CompareEmployeeAverages(*other, global, t.hq.id, {t.p2, t.p3}, SortOrder::Ascending);
         auto c = CountEmployeeResults(*other, global, t.zhang1, {t.p2});
         auto d = CountEmployeeResults(db, global, t.zhang1, all);
         EXPECT_EQ(averages(a), firstOnly);

@@ -38,7 +38,8 @@ namespace {
 
 QStringList column(const QTableWidget* grid, int c) {
     QStringList out;
-    for (int r = 0; r < grid->rowCount(); ++r) out << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
     return out;
 }
 
@@ -95,7 +96,8 @@ TEST_F(AnalysisWindows, UnitCompareShowsAveragesAndBarsInTheChosenOrder) {
     w.checkAllButton()->click();
     selectNode(w.tree(), t->hq.id);
     w.runButton()->click();
-    EXPECT_EQ(column(w.grid(), 0), (QStringList{QStringLiteral("研发部"), QStringLiteral("销售部")}));
+    EXPECT_EQ(column(w.grid(), 0),
+              (QStringList{QStringLiteral("研发部"), QStringLiteral("销售部")}));
     EXPECT_EQ(column(w.grid(), 1), (QStringList{QStringLiteral("70.00"), QStringLiteral("85.00")}));
     EXPECT_EQ(header(w.grid(), 1), QStringLiteral("3 次考核平均得分"));
     EXPECT_EQ(w.chart()->markCount(), 2);
@@ -103,8 +105,10 @@ TEST_F(AnalysisWindows, UnitCompareShowsAveragesAndBarsInTheChosenOrder) {
 
     w.orderGroup()->button(1)->click();
     w.runButton()->click();
-    EXPECT_EQ(column(w.grid(), 0), (QStringList{QStringLiteral("销售部"), QStringLiteral("研发部")}));
-    EXPECT_EQ(w.chart()->markLabels(), (QStringList{QStringLiteral("销售部"), QStringLiteral("研发部")}));
+    EXPECT_EQ(column(w.grid(), 0),
+              (QStringList{QStringLiteral("销售部"), QStringLiteral("研发部")}));
+    EXPECT_EQ(w.chart()->markLabels(),
+              (QStringList{QStringLiteral("销售部"), QStringLiteral("研发部")}));
 
     // Nothing ticked: an empty result that says 0.
     w.uncheckAllButton()->click();
@@ -163,7 +167,8 @@ TEST_F(AnalysisWindows, EmployeeCompareListsNamesakesApartOnAPost) {
     selectNode(w.tree(), t->salesPost.id);
     w.runButton()->click();
     EXPECT_EQ(column(w.grid(), 0), (QStringList{QStringLiteral("张三"), QStringLiteral("张三")}));
-    EXPECT_EQ(column(w.grid(), 1), (QStringList{QStringLiteral("销售部"), QStringLiteral("销售部")}));
+    EXPECT_EQ(column(w.grid(), 1),
+              (QStringList{QStringLiteral("销售部"), QStringLiteral("销售部")}));
     EXPECT_EQ(column(w.grid(), 3), (QStringList{QStringLiteral("60.00"), QStringLiteral("80.00")}));
     EXPECT_EQ(w.chart()->markCount(), 2);
     EXPECT_EQ(w.chart()->title(), QStringLiteral("销售员 员工 3 次考核对比分析图"));
@@ -176,7 +181,7 @@ TEST_F(AnalysisWindows, UnitStatisticsShowScoresLineAndGradePie) {
     w.runButton()->click();
     EXPECT_EQ(w.grid()->rowCount(), 3);
     EXPECT_EQ(column(w.grid(), 1), (QStringList{QStringLiteral("60.00"), QStringLiteral("70.00"),
-                                               QStringLiteral("80.00")}));
+                                                QStringLiteral("80.00")}));
     EXPECT_EQ(w.scoreChart()->markCount(), 3);
     EXPECT_EQ(w.gradeChart()->markCount(), 2);
     EXPECT_EQ(w.scoreChart()->title(), QStringLiteral("研发部3 次考核统计分析图"));
@@ -193,12 +198,13 @@ TEST_F(AnalysisWindows, EmployeeStatisticsAskForAnEmployeeFirst) {
     EXPECT_EQ(w.employeeEdit()->text(), QStringLiteral("张三"));
     w.runButton()->click();
     EXPECT_EQ(column(w.grid(), 2), (QStringList{QStringLiteral("优秀"), QStringLiteral("良好"),
-                                               QStringLiteral("合格")}));
+                                                QStringLiteral("合格")}));
     EXPECT_EQ(w.scoreChart()->markCount(), 3);
     EXPECT_EQ(w.gradeChart()->markCount(), 3);
     EXPECT_EQ(w.scoreChart()->title(), QStringLiteral("张三 3 次考核统计分析图"));
     // A cancelled picker keeps the choice.
-    setEmployeePicker([](db::Database&, const Viewer&, QWidget*) { return std::optional<PickedEmployee>(); });
+    setEmployeePicker(
+        [](db::Database&, const Viewer&, QWidget*) { return std::optional<PickedEmployee>(); });
     w.pickButton()->click();
     EXPECT_EQ(w.chosenEmployee(), t->zhang1);
 }
@@ -212,8 +218,10 @@ TEST_F(AnalysisWindows, DistributionWindowsShowOneProjectAndAPie) {
     selectProject(units.projectList(), kQ1);
     selectNode(units.tree(), t->hq.id);
     units.runButton()->click();
-    EXPECT_EQ(column(units.grid(), 0), (QStringList{QStringLiteral("研发部"), QStringLiteral("销售部")}));
-    EXPECT_EQ(column(units.grid(), 1), (QStringList{QStringLiteral("60.00"), QStringLiteral("80.00")}));
+    EXPECT_EQ(column(units.grid(), 0),
+              (QStringList{QStringLiteral("研发部"), QStringLiteral("销售部")}));
+    EXPECT_EQ(column(units.grid(), 1),
+              (QStringList{QStringLiteral("60.00"), QStringLiteral("80.00")}));
     EXPECT_EQ(units.chart()->markCount(), 2);
     EXPECT_EQ(units.chart()->title(), QStringLiteral("总部 2025年一季度考核 结果评价分布图"));
 
@@ -222,10 +230,11 @@ TEST_F(AnalysisWindows, DistributionWindowsShowOneProjectAndAPie) {
     selectNode(people.tree(), t->hq.id);
     people.orderGroup()->button(1)->click();
     people.runButton()->click();
-    EXPECT_EQ(column(people.grid(), 0), (QStringList{QStringLiteral("张三"), QStringLiteral("赵六"),
-                                                    QStringLiteral("李四"), QStringLiteral("张三")}));
+    EXPECT_EQ(column(people.grid(), 0),
+              (QStringList{QStringLiteral("张三"), QStringLiteral("赵六"), QStringLiteral("李四"),
+                           QStringLiteral("张三")}));
     EXPECT_EQ(column(people.grid(), 3), (QStringList{QStringLiteral("90"), QStringLiteral("85"),
-                                                    QStringLiteral("70"), QStringLiteral("60")}));
+                                                     QStringLiteral("70"), QStringLiteral("60")}));
     EXPECT_EQ(people.chart()->markCount(), 3);
     EXPECT_EQ(people.chart()->title(), QStringLiteral("总部 员工 2025年一季度考核 结果评价分布图"));
     EXPECT_TRUE(prompter.shown().empty());
@@ -239,8 +248,10 @@ TEST_F(AnalysisWindows, EmployeeDetailShowsObjectTablesItemsAndViewers) {
     pickerGives(t->zhang1, QStringLiteral("张三"));
     w.pickButton()->click();
     w.queryButton()->click();
-    EXPECT_EQ(qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("E_Name")))->text(), QStringLiteral("张三"));
-    EXPECT_EQ(qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("EO_Sum")))->text(), QStringLiteral("90"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("E_Name")))->text(),
+              QStringLiteral("张三"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("EO_Sum")))->text(),
+              QStringLiteral("90"));
     EXPECT_TRUE(qobject_cast<QCheckBox*>(w.fieldWidget(QStringLiteral("EO_EndFlag")))->isChecked());
     ASSERT_EQ(w.tableList()->topLevelItemCount(), 2);
     EXPECT_FALSE(w.notesButton()->isEnabled());
@@ -250,7 +261,8 @@ TEST_F(AnalysisWindows, EmployeeDetailShowsObjectTablesItemsAndViewers) {
     EXPECT_TRUE(w.notesButton()->isEnabled());
     EXPECT_TRUE(w.interviewButton()->isEnabled());
     EXPECT_EQ(column(w.itemGrid(), 0), QStringList{QStringLiteral("沟通能力")});
-    EXPECT_EQ(qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("ET_Sum")))->text(), QStringLiteral("86"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("ET_Sum")))->text(),
+              QStringLiteral("86"));
 
     // Every control is read-only.
     for (QLineEdit* e : w.findChildren<QLineEdit*>()) EXPECT_TRUE(e->isReadOnly());
@@ -289,11 +301,14 @@ TEST_F(AnalysisWindows, UnitDetailOfTheRootIsEmptyNotAnError) {
     selectProject(w.projectList(), kQ1);
     selectNode(w.tree(), t->sales.id);
     w.queryButton()->click();
-    EXPECT_EQ(qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("O_Name")))->text(), QStringLiteral("销售部"));
-    EXPECT_EQ(qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("EO_CMDName")))->text(), QStringLiteral("良好"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("O_Name")))->text(),
+              QStringLiteral("销售部"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("EO_CMDName")))->text(),
+              QStringLiteral("良好"));
     w.tree()->setCurrentItem(w.tree()->topLevelItem(0));
     w.queryButton()->click();
-    EXPECT_TRUE(qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("O_Name")))->text().isEmpty());
+    EXPECT_TRUE(
+        qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("O_Name")))->text().isEmpty());
     EXPECT_EQ(w.tableList()->topLevelItemCount(), 0);
     EXPECT_TRUE(prompter.shown().empty());
 }

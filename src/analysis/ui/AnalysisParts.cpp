@@ -5,10 +5,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -49,12 +53,14 @@ ProjectPanel makeProjectPanel(db::Database& db, bool ticks, QWidget* parent) {
     auto* layout = new QVBoxLayout(p.box);
     layout->addWidget(p.list);
     if (ticks) {
-        p.checkAll = new QPushButton(QIcon(QStringLiteral(":/icons/flow.svg")), QObject::tr("全 选"), p.box);
+        p.checkAll =
+            new QPushButton(QIcon(QStringLiteral(":/icons/flow.svg")), QObject::tr("全 选"), p.box);
         p.uncheckAll = new QPushButton(QObject::tr("全 清"), p.box);
         p.checkAll->setToolTip(QObject::tr("选中全部考核项目"));
         p.uncheckAll->setToolTip(QObject::tr("取消全部选中"));
         QTreeWidget* list = p.list;
-        QObject::connect(p.checkAll, &QPushButton::clicked, list, [list] { app::CheckAllItems(list); });
+        QObject::connect(p.checkAll, &QPushButton::clicked, list,
+                         [list] { app::CheckAllItems(list); });
         QObject::connect(p.uncheckAll, &QPushButton::clicked, list,
                          [list] { app::UncheckAllItems(list); });
         auto* row = new QHBoxLayout;
@@ -84,6 +90,54 @@ QGroupBox* makeOrgTreeBox(db::Database& db, const Viewer& viewer, bool showPosts
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(tree);
     return box;
+}
+
+QGroupBox* makeEmployeeChooser(const QString& caption, QLineEdit*& name, QToolButton*& pick,
+                               QWidget* parent) {
+    auto* box = new QGroupBox(caption, parent);
+    name = new QLineEdit(box);
+    name->setReadOnly(true);
+    pick = new QToolButton(box);
+    pick->setIcon(QIcon(QStringLiteral(":/icons/staff.svg")));
+    pick->setToolTip(QObject::tr("人员选择"));
+    auto* row = new QHBoxLayout(box);
+    row->addWidget(name, 1);
+    row->addWidget(pick);
+    return box;
+}
+
+QGroupBox* makeResultBox(const QString& caption, QTabWidget*& tabs, QPushButton*& report,
+                         QWidget* parent) {
+    auto* box = new QGroupBox(caption, parent);
+    tabs = new QTabWidget(box);
+    report = makeReportButton(box);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(report);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(tabs, 1);
+    layout->addLayout(buttons);
+    return box;
+}
+
+void layOutAnalysisWindow(QWidget* window, const std::vector<std::pair<QWidget*, int>>& left,
+                          QWidget* right) {
+    auto* column = new QWidget(window);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [part, stretch] : left) {
+        if (part)
+            columnLayout->addWidget(part, stretch);
+        else
+            columnLayout->addStretch(stretch);
+    }
+    auto* split = new QSplitter(window);
+    split->addWidget(column);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({340, 900});
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(split);
 }
 
 QGroupBox* makeOrderBox(QButtonGroup*& group, QWidget* parent) {
@@ -151,15 +205,23 @@ QString plainNumber(double v) {
 
 bool reportNotice(org::Notice notice, const QString& message) {
     switch (notice) {
-        case org::Notice::None: return true;
-        case org::Notice::Info: app::ShowInfo(message); return true;
-        case org::Notice::Warning: app::ShowWarning(message); return false;
-        case org::Notice::Error: app::ShowError(message); return false;
+        case org::Notice::None:
+            return true;
+        case org::Notice::Info:
+            app::ShowInfo(message);
+            return true;
+        case org::Notice::Warning:
+            app::ShowWarning(message);
+            return false;
+        case org::Notice::Error:
+            app::ShowError(message);
+            return false;
     }
     return false;
 }
 
-std::optional<PickedEmployee> pickEmployee(db::Database& db, const Viewer& viewer, QWidget* parent) {
+std::optional<PickedEmployee> pickEmployee(db::Database& db, const Viewer& viewer,
+                                           QWidget* parent) {
     if (pickerHook()) return pickerHook()(db, viewer, parent);
     EmployeePickerDialog dialog(db, viewer, parent);
     if (dialog.exec() != QDialog::Accepted || !dialog.picked()) return std::nullopt;

@@ -11,6 +11,9 @@
 
 class QButtonGroup;
 class QGroupBox;
+class QLineEdit;
+class QTabWidget;
+class QToolButton;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -44,6 +47,19 @@ std::optional<std::pair<qint64, QString>> selectedProject(const QTreeWidget* lis
 // The organization tree of the user's data scope, under `caption`.
 QGroupBox* makeOrgTreeBox(db::Database& db, const Viewer& viewer, bool showPosts,
                           const QString& caption, org::PathTreeView*& tree, QWidget* parent);
+
+// "选择要..." with the read-only name of the chosen employee and the picker button.
+QGroupBox* makeEmployeeChooser(const QString& caption, QLineEdit*& name, QToolButton*& pick,
+                               QWidget* parent);
+
+// The result box under `caption`: the tabs, and the "报 表" button below them on the right.
+QGroupBox* makeResultBox(const QString& caption, QTabWidget*& tabs, QPushButton*& report,
+                         QWidget* parent);
+
+// Lays out an analysis window: the `left` parts stacked top to bottom with their stretch
+// factors (a null part is empty stretch), `right` beside them taking the spare width.
+void layOutAnalysisWindow(QWidget* window, const std::vector<std::pair<QWidget*, int>>& left,
+                          QWidget* right);
 
 // "升序排列" (checked) / "降序排列".
 QGroupBox* makeOrderBox(QButtonGroup*& group, QWidget* parent);

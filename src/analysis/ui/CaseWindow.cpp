@@ -21,23 +21,15 @@ CaseWindow::CaseWindow(db::Database& db, const Viewer& viewer, Target target, QW
     const bool units = target == Target::Units;
     setWindowTitle(units ? tr("组织机构考核结果分布情况") : tr("员工考核结果评价分布情况"));
 
-    auto* left = new QWidget(this);
-    projects_ = makeProjectPanel(db, false, left);
-    QGroupBox* treeBox =
-        makeOrgTreeBox(db, viewer, !units, units ? tr("组织机构列表") : tr("组织机构/岗位列表"),
-                       tree_, left);
-    QGroupBox* orderBox = makeOrderBox(order_, left);
-    run_ = new QPushButton(tr("查 看"), left);
+    projects_ = makeProjectPanel(db, false, this);
+    QGroupBox* treeBox = makeOrgTreeBox(
+        db, viewer, !units, units ? tr("组织机构列表") : tr("组织机构/岗位列表"), tree_, this);
+    QGroupBox* orderBox = makeOrderBox(order_, this);
+    run_ = new QPushButton(tr("查 看"), this);
     run_->setDefault(true);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(projects_.box, 2);
-    leftLayout->addWidget(treeBox, 3);
-    leftLayout->addWidget(orderBox);
-    leftLayout->addWidget(run_);
 
-    auto* result = new QGroupBox(units ? tr("考核结果分布情况") : tr("结果评价分布情况"), this);
-    tabs_ = new QTabWidget(result);
+    QGroupBox* result = makeResultBox(units ? tr("考核结果分布情况") : tr("结果评价分布情况"),
+                                      tabs_, report_, this);
     grid_ = units ? makeResultGrid({tr("机构名称"), tr("考核得分"), tr("结果评价")}, tabs_)
                   : makeResultGrid({tr("员工姓名"), tr("所在部门"), tr("所在岗位"), tr("考核得分"),
                                     tr("结果评价")},
@@ -45,21 +37,8 @@ CaseWindow::CaseWindow(db::Database& db, const Viewer& viewer, Target target, QW
     pie_ = new ChartPanel(tabs_);
     tabs_->addTab(grid_, tr("表格查看"));
     tabs_->addTab(pie_, tr("图形查看"));
-    report_ = makeReportButton(result);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(report_);
-    auto* resultLayout = new QVBoxLayout(result);
-    resultLayout->addWidget(tabs_, 1);
-    resultLayout->addLayout(buttons);
-
-    auto* split = new QSplitter(this);
-    split->addWidget(left);
-    split->addWidget(result);
-    split->setStretchFactor(1, 1);
-    split->setSizes({340, 800});
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split);
+    layOutAnalysisWindow(this, {{projects_.box, 2}, {treeBox, 3}, {orderBox, 0}, {run_, 0}},
+                         result);
 
     connect(run_, &QPushButton::clicked, this, &CaseWindow::dxButton1Click);
     app::ImeSwitcher::stamp(this);
@@ -72,10 +51,11 @@ void CaseWindow::dxButton1Click() {
     Answer<Distribution> answer;
     {
         org::WaitCursor wait;
-        answer = target_ == Target::Units
-                     ? UnitResultDistribution(db_, viewer_, node->id, project->first, orderOf(order_))
-                     : EmployeeResultDistribution(db_, viewer_, node->id, project->first,
-                                                  orderOf(order_));
+        answer =
+            target_ == Target::Units
+                ? UnitResultDistribution(db_, viewer_, node->id, project->first, orderOf(order_))
+                : EmployeeResultDistribution(db_, viewer_, node->id, project->first,
+                                             orderOf(order_));
     }
     if (answer.notice == org::Notice::Warning) {
         reportAnswer(answer);

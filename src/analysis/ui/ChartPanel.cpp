@@ -35,11 +35,11 @@ QValueAxis* valueAxis(const QString& title, const QList<double>& values) {
 
 // Distinct colours for bars and slices, repeated when there are more marks.
 QColor markColour(qsizetype i) {
-    static const QColor colours[] = {
-        QColor(0x20, 0x9f, 0xdf), QColor(0x99, 0xca, 0x53), QColor(0xf6, 0xa6, 0x25),
-        QColor(0x6d, 0x5f, 0xd5), QColor(0xbf, 0x59, 0x3e), QColor(0x2e, 0xb8, 0x9b),
-        QColor(0xe0, 0x5c, 0x8f), QColor(0x7f, 0x8c, 0x8d), QColor(0xc9, 0xb1, 0x1e),
-        QColor(0x34, 0x5d, 0x9d)};
+    static const QColor colours[] = {QColor(0x20, 0x9f, 0xdf), QColor(0x99, 0xca, 0x53),
+                                     QColor(0xf6, 0xa6, 0x25), QColor(0x6d, 0x5f, 0xd5),
+                                     QColor(0xbf, 0x59, 0x3e), QColor(0x2e, 0xb8, 0x9b),
+                                     QColor(0xe0, 0x5c, 0x8f), QColor(0x7f, 0x8c, 0x8d),
+                                     QColor(0xc9, 0xb1, 0x1e), QColor(0x34, 0x5d, 0x9d)};
     return colours[i % (sizeof colours / sizeof colours[0])];
 }
 
@@ -54,6 +54,21 @@ QBarCategoryAxis* categoryAxis(const QStringList& labels) {
     }
     axis->append(unique);
     return axis;
+}
+
+// Adds `series` over the labels (below) and a value axis titled `axisTitle` (left), without a
+// legend; returns the number of marks that have a label of their own.
+int addWithAxes(QChart* chart, QAbstractSeries* series, const QStringList& labels,
+                const QString& axisTitle, const QList<double>& values) {
+    chart->addSeries(series);
+    QBarCategoryAxis* x = categoryAxis(labels);
+    QValueAxis* y = valueAxis(axisTitle, values);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    chart->legend()->setVisible(false);
+    return static_cast<int>(std::min<qsizetype>(values.size(), x->count()));
 }
 
 }  // namespace
@@ -105,15 +120,7 @@ void ChartPanel::showBars(const QString& title, const QString& axisTitle, const 
     series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     series->setLabelsPrecision(4);
-    chart->addSeries(series);
-    QBarCategoryAxis* x = categoryAxis(labels);
-    QValueAxis* y = valueAxis(axisTitle, values);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    chart->legend()->setVisible(false);
-    marks_ = static_cast<int>(std::min<qsizetype>(values.size(), x->count()));
+    marks_ = addWithAxes(chart, series, labels, axisTitle, values);
     labels_ = labels;
 }
 
@@ -126,15 +133,7 @@ void ChartPanel::showLine(const QString& title, const QString& axisTitle, const 
     series->setPointLabelsVisible(true);
     series->setPointLabelsFormat(QStringLiteral("@yPoint"));
     series->setPointLabelsClipping(false);
-    chart->addSeries(series);
-    QBarCategoryAxis* x = categoryAxis(labels);
-    QValueAxis* y = valueAxis(axisTitle, values);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    chart->legend()->setVisible(false);
-    marks_ = static_cast<int>(std::min<qsizetype>(values.size(), x->count()));
+    marks_ = addWithAxes(chart, series, labels, axisTitle, values);
     labels_ = labels;
 }
 
@@ -167,8 +166,8 @@ bool ChartPanel::savePng(const QString& path) {
 void ChartPanel::saveAs() {
     QString name = title().trimmed();
     if (name.isEmpty()) name = tr("统计图");
-    QString path = app::Prompter::current().saveFileName(tr("保存图片"), name + QStringLiteral(".png"),
-                                                         tr("PNG 图片(*.png)"));
+    QString path = app::Prompter::current().saveFileName(
+        tr("保存图片"), name + QStringLiteral(".png"), tr("PNG 图片(*.png)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
     if (!savePng(path)) app::ShowError(tr("图片保存失败：%1").arg(path));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QChartView>
-#include <QStringList>
 #include <QList>
+#include <QStringList>
 
 namespace zelta::analysis {
 

@@ -22,45 +22,23 @@ CompareWindow::CompareWindow(db::Database& db, const Viewer& viewer, Target targ
     const bool units = target == Target::Units;
     setWindowTitle(units ? tr("组织机构考核结果对比分析") : tr("员工考核结果对比分析"));
 
-    auto* left = new QWidget(this);
-    projects_ = makeProjectPanel(db, true, left);
-    QGroupBox* treeBox =
-        makeOrgTreeBox(db, viewer, !units, units ? tr("组织机构列表") : tr("组织机构/岗位列表"),
-                       tree_, left);
-    QGroupBox* orderBox = makeOrderBox(order_, left);
-    run_ = new QPushButton(tr("对 比"), left);
+    projects_ = makeProjectPanel(db, true, this);
+    QGroupBox* treeBox = makeOrgTreeBox(
+        db, viewer, !units, units ? tr("组织机构列表") : tr("组织机构/岗位列表"), tree_, this);
+    QGroupBox* orderBox = makeOrderBox(order_, this);
+    run_ = new QPushButton(tr("对 比"), this);
     run_->setDefault(true);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(projects_.box, 2);
-    leftLayout->addWidget(treeBox, 3);
-    leftLayout->addWidget(orderBox);
-    leftLayout->addWidget(run_);
 
-    auto* result = new QGroupBox(tr("对比分析结果"), this);
-    tabs_ = new QTabWidget(result);
+    QGroupBox* result = makeResultBox(tr("对比分析结果"), tabs_, report_, this);
     grid_ = units ? makeResultGrid({tr("组织结构名称"), tr("0 次考核平均得分")}, tabs_)
-                  : makeResultGrid({tr("员工姓名"), tr("所在部门"), tr("所在岗位"),
-                                    tr("0 次考核平均得分")},
-                                   tabs_);
+                  : makeResultGrid(
+                        {tr("员工姓名"), tr("所在部门"), tr("所在岗位"), tr("0 次考核平均得分")},
+                        tabs_);
     chart_ = new ChartPanel(tabs_);
     tabs_->addTab(grid_, tr("表格对比"));
     tabs_->addTab(chart_, tr("图形对比"));
-    report_ = makeReportButton(result);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(report_);
-    auto* resultLayout = new QVBoxLayout(result);
-    resultLayout->addWidget(tabs_, 1);
-    resultLayout->addLayout(buttons);
-
-    auto* split = new QSplitter(this);
-    split->addWidget(left);
-    split->addWidget(result);
-    split->setStretchFactor(1, 1);
-    split->setSizes({340, 800});
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split);
+    layOutAnalysisWindow(this, {{projects_.box, 2}, {treeBox, 3}, {orderBox, 0}, {run_, 0}},
+                         result);
 
     connect(run_, &QPushButton::clicked, this, &CompareWindow::dxButton1Click);
     app::ImeSwitcher::stamp(this);

@@ -25,33 +25,20 @@ CountWindow::CountWindow(db::Database& db, const Viewer& viewer, Target target, 
     const bool unit = target == Target::Unit;
     setWindowTitle(unit ? tr("组织机构考核结果统计分析") : tr("员工考核结果统计分析"));
 
-    auto* left = new QWidget(this);
-    projects_ = makeProjectPanel(db, true, left);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(projects_.box, 2);
+    projects_ = makeProjectPanel(db, true, this);
+    std::vector<std::pair<QWidget*, int>> left{{projects_.box, 2}};
     if (unit) {
-        leftLayout->addWidget(makeOrgTreeBox(db, viewer, false, tr("组织机构列表"), tree_, left), 3);
+        left.push_back({makeOrgTreeBox(db, viewer, false, tr("组织机构列表"), tree_, this), 3});
     } else {
-        auto* box = new QGroupBox(tr("选择要统计分析的员工"), left);
-        eName_ = new QLineEdit(box);
-        eName_->setReadOnly(true);
-        pick_ = new QToolButton(box);
-        pick_->setIcon(QIcon(QStringLiteral(":/icons/staff.svg")));
-        pick_->setToolTip(tr("人员选择"));
-        auto* row = new QHBoxLayout(box);
-        row->addWidget(eName_, 1);
-        row->addWidget(pick_);
-        leftLayout->addWidget(box);
-        leftLayout->addStretch(1);
+        left.push_back({makeEmployeeChooser(tr("选择要统计分析的员工"), eName_, pick_, this), 0});
+        left.push_back({nullptr, 1});
         connect(pick_, &QToolButton::clicked, this, &CountWindow::SpeedButton4Click);
     }
-    run_ = new QPushButton(tr("统 计"), left);
+    run_ = new QPushButton(tr("统 计"), this);
     run_->setDefault(true);
-    leftLayout->addWidget(run_);
+    left.push_back({run_, 0});
 
-    auto* result = new QGroupBox(tr("统计分析结果"), this);
-    tabs_ = new QTabWidget(result);
+    QGroupBox* result = makeResultBox(tr("统计分析结果"), tabs_, report_, this);
     grid_ = makeResultGrid({tr("考核项目"), tr("考核得分"), tr("结果评价")}, tabs_);
     chartTabs_ = new QTabWidget(tabs_);
     line_ = new ChartPanel(chartTabs_);
@@ -60,21 +47,7 @@ CountWindow::CountWindow(db::Database& db, const Viewer& viewer, Target target, 
     chartTabs_->addTab(pie_, tr("结果评价分析"));
     tabs_->addTab(grid_, tr("表格分析"));
     tabs_->addTab(chartTabs_, tr("图形分析"));
-    report_ = makeReportButton(result);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(report_);
-    auto* resultLayout = new QVBoxLayout(result);
-    resultLayout->addWidget(tabs_, 1);
-    resultLayout->addLayout(buttons);
-
-    auto* split = new QSplitter(this);
-    split->addWidget(left);
-    split->addWidget(result);
-    split->setStretchFactor(1, 1);
-    split->setSizes({340, 800});
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split);
+    layOutAnalysisWindow(this, left, result);
 
     connect(run_, &QPushButton::clicked, this, &CountWindow::dxButton1Click);
     app::ImeSwitcher::stamp(this);

@@ -31,7 +31,7 @@ class CountWindow : public QWidget {
 
     QTreeWidget* projectList() const { return projects_.list; }
     QPushButton* checkAllButton() const { return projects_.checkAll; }
-    org::PathTreeView* tree() const { return tree_; }  // unit window only
+    org::PathTreeView* tree() const { return tree_; }   // unit window only
     QLineEdit* employeeEdit() const { return eName_; }  // employee window only
     QToolButton* pickButton() const { return pick_; }   // employee window only
     QPushButton* runButton() const { return run_; }

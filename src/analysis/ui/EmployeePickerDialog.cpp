@@ -22,7 +22,8 @@ EmployeePickerDialog::EmployeePickerDialog(db::Database& db, const Viewer& viewe
     setWindowTitle(tr("人员选择"));
     auto* split = new QSplitter(this);
     split->addWidget(makeOrgTreeBox(db, viewer, true, tr("组织机构/岗位列表"), tree_, split));
-    staff_ = makeResultGrid({tr("员工编号"), tr("员工姓名"), tr("所在部门"), tr("所在岗位")}, split);
+    staff_ =
+        makeResultGrid({tr("员工编号"), tr("员工姓名"), tr("所在部门"), tr("所在岗位")}, split);
     split->addWidget(staff_);
     split->setStretchFactor(1, 1);
     ok_ = new QPushButton(tr("确 定"), this);

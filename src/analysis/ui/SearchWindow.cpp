@@ -37,37 +37,25 @@ SearchWindow::SearchWindow(db::Database& db, const Viewer& viewer, Target target
     setWindowTitle(unit ? tr("组织机构考核明细") : tr("员工考核明细"));
 
     // Left: the project, the object, "查 询".
-    auto* left = new QWidget(this);
-    projects_ = makeProjectPanel(db, false, left);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(projects_.box, 2);
+    projects_ = makeProjectPanel(db, false, this);
+    std::vector<std::pair<QWidget*, int>> left{{projects_.box, 2}};
     if (unit) {
-        leftLayout->addWidget(makeOrgTreeBox(db, viewer, false, tr("组织机构列表"), tree_, left), 3);
+        left.push_back({makeOrgTreeBox(db, viewer, false, tr("组织机构列表"), tree_, this), 3});
     } else {
-        auto* box = new QGroupBox(tr("选择要查询的员工"), left);
-        eName_ = new QLineEdit(box);
-        eName_->setReadOnly(true);
-        pick_ = new QToolButton(box);
-        pick_->setIcon(QIcon(QStringLiteral(":/icons/staff.svg")));
-        pick_->setToolTip(tr("人员选择"));
-        auto* row = new QHBoxLayout(box);
-        row->addWidget(eName_, 1);
-        row->addWidget(pick_);
-        leftLayout->addWidget(box);
-        leftLayout->addStretch(1);
+        left.push_back({makeEmployeeChooser(tr("选择要查询的员工"), eName_, pick_, this), 0});
+        left.push_back({nullptr, 1});
         connect(pick_, &QToolButton::clicked, this, &SearchWindow::SpeedButton4Click);
     }
-    query_ = new QPushButton(tr("查 询"), left);
+    query_ = new QPushButton(tr("查 询"), this);
     query_->setDefault(true);
-    leftLayout->addWidget(query_);
+    left.push_back({query_, 0});
 
     // The object's final figures.
     auto* objectBox = new QGroupBox(tr("考核对象结果"), this);
     auto* og = new QGridLayout(objectBox);
     const QString editNote = unit ? tr("最终修正描述") : tr("最终修正说明");
-    addField(og, 0, 0, tr("考核对象名称"), unit ? QStringLiteral("O_Name") : QStringLiteral("E_Name"),
-             Kind::Text, false);
+    addField(og, 0, 0, tr("考核对象名称"),
+             unit ? QStringLiteral("O_Name") : QStringLiteral("E_Name"), Kind::Text, false);
     addField(og, 0, 2, tr("本考核是否完整"), QStringLiteral("EO_EndFlag"), Kind::Flag, false);
     addField(og, 1, 0, tr("最终自评分"), QStringLiteral("EO_SelfSum"), Kind::Number, false);
     addField(og, 1, 2, tr("最终主评分"), QStringLiteral("EO_AdminSum"), Kind::Number, false);
@@ -104,8 +92,10 @@ SearchWindow::SearchWindow(db::Database& db, const Viewer& viewer, Target target
     addField(tg, 3, 2, tr("该表最终考核得分"), QStringLiteral("ET_Sum"), Kind::Number, true);
     addField(tg, 4, 0, tr("修正描述"), QStringLiteral("ET_ModifyMemo"), Kind::Memo, true,
              tr("修正描述"));
-    addField(tg, 4, 2, tr("自评总结"), QStringLiteral("ET_SelfIdea"), Kind::Memo, true, tr("自评总结"));
-    addField(tg, 5, 0, tr("主评意见"), QStringLiteral("ET_AdminIdea"), Kind::Memo, true, tr("主评意见"));
+    addField(tg, 4, 2, tr("自评总结"), QStringLiteral("ET_SelfIdea"), Kind::Memo, true,
+             tr("自评总结"));
+    addField(tg, 5, 0, tr("主评意见"), QStringLiteral("ET_AdminIdea"), Kind::Memo, true,
+             tr("主评意见"));
     per_ = new QPushButton(tr("绩效信息跟踪"), tableBox);
     interview_ = new QPushButton(tr("绩 效 面 谈"), tableBox);
     per_->setEnabled(false);
@@ -134,13 +124,7 @@ SearchWindow::SearchWindow(db::Database& db, const Viewer& viewer, Target target
     right->addWidget(items_);
     right->setStretchFactor(2, 1);
 
-    auto* split = new QSplitter(this);
-    split->addWidget(left);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({320, 900});
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split);
+    layOutAnalysisWindow(this, left, right);
 
     connect(query_, &QPushButton::clicked, this, &SearchWindow::dxButton1Click);
     connect(tables_, &QTreeWidget::itemSelectionChanged, this, &SearchWindow::ListView1Change);
@@ -154,7 +138,8 @@ SearchWindow::SearchWindow(db::Database& db, const Viewer& viewer, Target target
 }
 
 void SearchWindow::addField(QGridLayout* grid, int row, int col, const QString& label,
-                            const QString& column, Kind kind, bool ofTable, const QString& heading) {
+                            const QString& column, Kind kind, bool ofTable,
+                            const QString& heading) {
     QWidget* w = nullptr;
     switch (kind) {
         case Kind::Flag: {
@@ -204,10 +189,12 @@ void SearchWindow::showFields(bool ofTable) {
                 static_cast<QCheckBox*>(f.widget)->setChecked(row && row->flag(f.column));
                 break;
             case Kind::Memo:
-                static_cast<QPlainTextEdit*>(f.widget)->setPlainText(row ? row->text(f.column) : QString());
+                static_cast<QPlainTextEdit*>(f.widget)->setPlainText(row ? row->text(f.column)
+                                                                         : QString());
                 break;
             case Kind::Number:
-                static_cast<QLineEdit*>(f.widget)->setText(row ? plainNumber(row->number(f.column)) : QString());
+                static_cast<QLineEdit*>(f.widget)->setText(row ? plainNumber(row->number(f.column))
+                                                               : QString());
                 break;
             case Kind::Text:
                 static_cast<QLineEdit*>(f.widget)->setText(row ? row->text(f.column) : QString());
@@ -310,8 +297,8 @@ void SearchWindow::InterviewCmdClick() {
 
 void SearchWindow::AdminGridDblClick(int row) {
     if (row < 0 || row >= static_cast<int>(table_.items.size())) return;
-    app::ShowMemoField(table_.items[row].text(QStringLiteral("ED_ExamContent")), true, tr("考核指标"),
-                       {}, this);
+    app::ShowMemoField(table_.items[row].text(QStringLiteral("ED_ExamContent")), true,
+                       tr("考核指标"), {}, this);
 }
 
 void SearchWindow::AdminGridColumns6EditButtonClick(int row) {

@@ -43,13 +43,13 @@ class SearchWindow : public QWidget {
     };
 
     QTreeWidget* projectList() const { return projects_.list; }
-    org::PathTreeView* tree() const { return tree_; }    // unit window only
-    QLineEdit* employeeEdit() const { return eName_; }   // employee window only
-    QToolButton* pickButton() const { return pick_; }    // employee window only
+    org::PathTreeView* tree() const { return tree_; }   // unit window only
+    QLineEdit* employeeEdit() const { return eName_; }  // employee window only
+    QToolButton* pickButton() const { return pick_; }   // employee window only
     QPushButton* queryButton() const { return query_; }
-    QTreeWidget* tableList() const { return tables_; }   // ListView1
-    QTableWidget* itemGrid() const { return items_; }    // AdminGrid
-    QPushButton* notesButton() const { return per_; }    // PerCmd
+    QTreeWidget* tableList() const { return tables_; }  // ListView1
+    QTableWidget* itemGrid() const { return items_; }   // AdminGrid
+    QPushButton* notesButton() const { return per_; }   // PerCmd
     QPushButton* interviewButton() const { return interview_; }
     // The control showing a column of the object's or the table's row.
     QWidget* fieldWidget(const QString& column) const;
