@@ -17,6 +17,7 @@
 #include "analysis/AnalysisFixture.h"
 #include "analysis/ui/AnalysisWindows.h"
 #include "analysis/ui/ChartPanel.h"
+#include "analysis/ui/EmployeePickerDialog.h"
 #include "analysis/ui/NotesViewer.h"
 #include "analysis/ui/TQ_frmEmpCase.h"
 #include "analysis/ui/TQ_frmEmpCompare.h"
@@ -311,6 +312,28 @@ TEST_F(AnalysisWindows, UnitDetailOfTheRootIsEmptyNotAnError) {
         qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("O_Name")))->text().isEmpty());
     EXPECT_EQ(w.tableList()->topLevelItemCount(), 0);
     EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(AnalysisWindows, PickerListsTheStaffOfTheChosenNodeWithinTheScope) {
+    EmployeePickerDialog picker(db(), global);
+    EXPECT_EQ(picker.windowTitle(), QStringLiteral("人员选择"));
+    selectNode(picker.tree(), t->salesPost.id);
+    ASSERT_EQ(picker.staff()->rowCount(), 2);
+    picker.staff()->setCurrentCell(1, 0);
+    picker.okButton()->click();
+    ASSERT_TRUE(picker.picked().has_value());
+    EXPECT_EQ(picker.picked()->id, t->zhang2);
+    EXPECT_EQ(picker.picked()->name, QStringLiteral("张三"));
+
+    // Own-organization scope: only the own unit below the root; personal scope: nothing.
+    t->f.setScope(t->li, 2);
+    EmployeePickerDialog own(db(), Viewer{t->li, 2});
+    EXPECT_EQ(own.tree()->itemFor(t->salesPost.id), nullptr);
+    selectNode(own.tree(), t->techPost.id);
+    EXPECT_EQ(column(own.staff(), 1), QStringList{QStringLiteral("李四")});
+    EmployeePickerDialog none(db(), Viewer{t->li, 1});
+    EXPECT_EQ(none.tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(none.staff()->rowCount(), 0);
 }
 
 TEST_F(AnalysisWindows, MainWindowActionsOpenEachWindowOnce) {
