@@ -2,6 +2,7 @@
 
 #include "appraisal/ui/ProjectWindows.h"
 #include "appraisal/ui/TableDesWindow.h"
+#include "analysis/ui/AnalysisWindows.h"
 #include "exchange/ui/StaffExchangeCommands.h"
 #include "org/ui/OrgWindows.h"
 #include "org/ui/StaffWindows.h"
@@ -20,6 +21,7 @@ void registerSubsystemWindows() {
     pay::registerPayWindows();
     appraisal::registerProjectWindows();
     appraisal::registerDesignWindows();
+    analysis::registerAnalysisWindows();
 }
 
 }  // namespace zelta::app
