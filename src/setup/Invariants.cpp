@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "org/PathTree.h"
+#include "setup/EvaluationInvariants.h"
 
 // The checks read each table once (or once aggregated) and compare in memory, so a database of
 // ten thousand employees is checked in a handful of statements.
@@ -382,6 +383,7 @@ QStringList check(Database& db) {
     checkSideRows(db, org, out);
     checkStaff(db, org, out);
     checkAccountSets(db, out);
+    checkEvaluation(db, out);
     // Each later subsystem keeps its own checks in its own file and adds one call here.
     return out;
 }

@@ -1,5 +1,6 @@
 #include "app/ui/SubsystemWindows.h"
 
+#include "appraisal/ui/EvaluationWindows.h"
 #include "exchange/ui/StaffExchangeCommands.h"
 #include "org/ui/OrgWindows.h"
 #include "org/ui/StaffWindows.h"
@@ -14,6 +15,7 @@ void registerSubsystemWindows() {
     org::registerStaffWindows();
     resources::registerResourceWindows();
     exchange::registerStaffExchangeCommands();
+    appraisal::registerEvaluationWindows();
 }
 
 }  // namespace zelta::app
