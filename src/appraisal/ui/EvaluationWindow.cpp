@@ -1,5 +1,6 @@
 #include "appraisal/ui/EvaluationWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -352,11 +353,8 @@ void EvaluationWindow::updateState() {
 
 bool EvaluationWindow::savePending() {
     // An edit still open in the grid counts.
-    if (grid_->state() == QAbstractItemView::EditingState) {
-        const QModelIndex at = grid_->currentIndex();
-        grid_->setCurrentIndex(model_->index(at.row(), EvaluationItemModel::ColContent));
-        grid_->setCurrentIndex(at);
-    }
+    if (QWidget* editor = QApplication::focusWidget(); editor && editor != grid_ && grid_->isAncestorOf(editor))
+        grid_->setFocus();
     if (!table_ || !hasPendingChanges()) return true;
     db::Outcome o;
     if (!org::guarded([&] { o = saveChanges(); })) return false;

@@ -68,7 +68,7 @@ class EvaluationWindow : public QWidget {
     bool savePending();
     virtual db::Outcome saveChanges() = 0;
     // Applies the audit state of the open table to the window's own buttons.
-    virtual void applyAuditState() = 0;
+    virtual void applyAuditState() {}  // the base constructor runs this one
     void reopen();  // reads the open table again, dropping pending edits
     void addButton(QPushButton* button);
     QPushButton* makeButton(const QString& text);

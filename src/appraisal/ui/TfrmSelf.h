@@ -21,7 +21,7 @@ class TfrmSelf : public EvaluationWindow {
     void applyAuditState() override;
 
   private:
-    QPushButton* submit_;
+    QPushButton* submit_ = nullptr;
 };
 
 }  // namespace zelta::appraisal
