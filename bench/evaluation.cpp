@@ -32,9 +32,14 @@ struct Project {
     size_t next = 0;
 };
 
-Project& project(int objects) {
+// Closed before the application object goes, so the connections end in order.
+std::map<int, std::unique_ptr<Project>>& projects() {
     static std::map<int, std::unique_ptr<Project>> made;
-    auto& p = made[objects];
+    return made;
+}
+
+Project& project(int objects) {
+    auto& p = projects()[objects];
     if (p) return *p;
     p = std::make_unique<Project>();
     p->db = db::Database::createSqlite(p->dir.filePath(QStringLiteral("eval.db")), QStringLiteral("bench"));
@@ -109,5 +114,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    projects().clear();
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "app/ui/TfrmEDCShow.h"
 #include "app/ui/TfrmShowMemo.h"
 #include "appraisal/ui/EvaluationItemModel.h"
+#include "appraisal/ui/EvaluationUi.h"
 #include "appraisal/ui/TfrmPerNote.h"
 #include "org/ui/FrozenTableView.h"
 #include "org/ui/OrgUi.h"
@@ -29,28 +30,11 @@ namespace zelta::appraisal {
 
 namespace {
 
-constexpr int kTableIdRole = Qt::UserRole + 1;
-
-QLineEdit* readOnlyEdit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::ClickFocus);
-    return e;
-}
-
 QCheckBox* displayBox(const QString& text, QWidget* parent) {
     auto* c = new QCheckBox(text, parent);
     c->setAttribute(Qt::WA_TransparentForMouseEvents);
     c->setFocusPolicy(Qt::NoFocus);
     return c;
-}
-
-QGroupBox* framed(const QString& title, QWidget* content, QWidget* parent) {
-    auto* g = new QGroupBox(title, parent);
-    auto* l = new QVBoxLayout(g);
-    l->setContentsMargins(4, 4, 4, 4);
-    l->addWidget(content);
-    return g;
 }
 
 }  // namespace
@@ -60,10 +44,7 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
     const bool self = role == EvaluatorRole::Self;
     tree_ = new QTreeWidget(this);
     tree_->setHeaderLabel(self ? tr("需要您自评的表") : tr("需要您主评的表"));
-    grades_ = new QTreeWidget(this);
-    grades_->setRootIsDecorated(false);
-    grades_->setHeaderLabels({tr("分档名称"), tr("该档最低分数"), tr("该档最高分数"), tr("达标说明")});
-    grades_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grades_ = newGradeList(this);
 
     // Header of the open table.
     auto* header = new QGridLayout;
@@ -192,7 +173,7 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
         setWindowTitle(CurrentProjectCaption(db_, self ? tr("自评／反馈") : tr("主评／辅导")));
     });
     listTables();
-    loadGrades();
+    LoadGradeReference(db_, grades_);
     closeTable();
 }
 
@@ -229,46 +210,20 @@ void EvaluationWindow::listTables() {
                                                    : tr("当前不在考核期,或没有需要您主评的表!"));
         return;
     }
-    auto* root = new QTreeWidgetItem(tree_, {role_ == EvaluatorRole::Self ? tr("需要您自评的表") : tr("需要您主评的表")});
-    const auto branch = [&](const QString& caption, const std::vector<EvalTableNode>& tables) {
-        if (tables.empty()) return;
-        auto* b = new QTreeWidgetItem(root, {caption});
-        for (const EvalTableNode& t : tables) {
-            auto* n = new QTreeWidgetItem(b, {t.name});
-            n->setData(0, kTableIdRole, t.etId);
-        }
+    const auto nodes = [](const std::vector<EvalTableNode>& tables) {
+        TreeNodes out;
+        for (const EvalTableNode& t : tables) out.emplace_back(t.name, t.etId);
+        return out;
     };
-    branch(tr("机构考核表"), list.unitTables);
-    branch(tr("员工考核表"), list.employeeTables);
-    tree_->expandAll();
+    fillWorkTree(tree_, role_ == EvaluatorRole::Self ? tr("需要您自评的表") : tr("需要您主评的表"),
+                 nodes(list.unitTables), nodes(list.employeeTables));
 }
 
-void EvaluationWindow::loadGrades() {
-    grades_->clear();
-    try {
-        const auto rows = LoadGradeReference(db_);
-        for (const GradeReferenceRow& g : rows)
-            new QTreeWidgetItem(grades_, {g.name, QString::number(g.min), QString::number(g.max), g.say});
-        if (rows.empty()) app::ShowInfo(tr("分档摸板设置有误！"));
-    } catch (const db::DbError& e) {
-        grades_->clear();
-        app::ShowError(tr("属性表载入失败：") + e.text());
-    }
-}
-
-bool EvaluationWindow::selectTable(qint64 etId) {
-    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
-        if ((*it)->data(0, kTableIdRole).toLongLong() == etId && etId > 0) {
-            tree_->setCurrentItem(*it);
-            return true;
-        }
-    }
-    return false;
-}
+bool EvaluationWindow::selectTable(qint64 etId) { return selectWorkNode(tree_, etId); }
 
 void EvaluationWindow::treeChanged() {
     QTreeWidgetItem* item = tree_->currentItem();
-    const qint64 etId = item ? item->data(0, kTableIdRole).toLongLong() : 0;
+    const qint64 etId = workNodeId(item);
     if (etId > 0)
         openTableNode(etId);
     else
@@ -370,12 +325,7 @@ void EvaluationWindow::SaveCmdClick() { savePending(); }
 
 void EvaluationWindow::CancelCmdClick() { reopen(); }
 
-void EvaluationWindow::QuitCmdClick() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void EvaluationWindow::QuitCmdClick() { closeWorkWindow(this); }
 
 void EvaluationWindow::NotesClick() {
     if (!table_) return;
@@ -409,12 +359,7 @@ void EvaluationWindow::GridDblClick(const QModelIndex& index) {
 }
 
 void EvaluationWindow::memoDblClick(QPlainTextEdit* memo, const QString& heading) {
-    if (!table_) return;
-    const bool readOnly = memo->isReadOnly();
-    app::ShowMemoField(memo->toPlainText(), readOnly, heading, readOnly ? app::TfrmShowMemo::SaveFunction{} : [memo](const QString& t) {
-        memo->setPlainText(t);
-        return true;
-    }, this);
+    if (table_) openMemoField(memo, heading, this);
 }
 
 bool EvaluationWindow::eventFilter(QObject* watched, QEvent* event) {

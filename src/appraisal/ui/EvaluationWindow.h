@@ -85,7 +85,6 @@ class EvaluationWindow : public QWidget {
 
   private:
     void listTables();
-    void loadGrades();
     void treeChanged();
     void openTableNode(qint64 etId);
     void closeTable();

@@ -19,32 +19,18 @@
 #include "app/ui/Prompter.h"
 #include "app/ui/TfrmShowMemo.h"
 #include "appraisal/EvaluationTables.h"
+#include "appraisal/ui/EvaluationUi.h"
 #include "org/ui/OrgUi.h"
 #include "org/ui/WaitCursor.h"
 
 namespace zelta::appraisal {
 
-namespace {
-
-constexpr int kObjectIdRole = Qt::UserRole + 1;
-
-QLineEdit* readOnlyEdit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::ClickFocus);
-    return e;
-}
-
-}  // namespace
 
 TfrmModify::TfrmModify(db::Database& db, qint64 userId, QWidget* parent)
     : QWidget(parent), db_(db), userId_(userId) {
     tree_ = new QTreeWidget(this);
     tree_->setHeaderLabel(tr("需要您最终修正的表"));
-    grades_ = new QTreeWidget(this);
-    grades_->setRootIsDecorated(false);
-    grades_->setHeaderLabels({tr("分档名称"), tr("该档最低分数"), tr("该档最高分数"), tr("达标说明")});
-    grades_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grades_ = newGradeList(this);
 
     name_ = readOnlyEdit(this);
     auto* info = new QGridLayout;
@@ -106,10 +92,7 @@ TfrmModify::TfrmModify(db::Database& db, qint64 userId, QWidget* parent)
     rl->addLayout(info);
     rl->addWidget(area, 1);
     rl->addLayout(buttons);
-    auto* gradeBox = new QGroupBox(tr("考核分档(参考)"), this);
-    auto* gl = new QVBoxLayout(gradeBox);
-    gl->setContentsMargins(4, 4, 4, 4);
-    gl->addWidget(grades_);
+    auto* gradeBox = framed(tr("考核分档(参考)"), grades_, this);
     auto* left = new QSplitter(Qt::Vertical, this);
     left->addWidget(tree_);
     left->addWidget(gradeBox);
@@ -142,7 +125,7 @@ TfrmModify::TfrmModify(db::Database& db, qint64 userId, QWidget* parent)
     {
         org::WaitCursor wait;
         listObjects();
-        loadGrades();
+        LoadGradeReference(db_, grades_);
     }
     showObject();
 }
@@ -161,46 +144,19 @@ void TfrmModify::listObjects() {
         app::ShowInfo(tr("当前不在考核期,或没有需要您修正的表!"));
         return;
     }
-    auto* root = new QTreeWidgetItem(tree_, {tr("需要您最终修正的表")});
-    const auto branch = [&](const QString& caption, const std::vector<CorrectionObjectNode>& objects) {
-        if (objects.empty()) return;
-        auto* b = new QTreeWidgetItem(root, {caption});
-        for (const CorrectionObjectNode& o : objects) {
-            auto* n = new QTreeWidgetItem(b, {o.name});
-            n->setData(0, kObjectIdRole, o.eoId);
-        }
+    const auto nodes = [](const std::vector<CorrectionObjectNode>& objects) {
+        TreeNodes out;
+        for (const CorrectionObjectNode& o : objects) out.emplace_back(o.name, o.eoId);
+        return out;
     };
-    branch(tr("机构考核表"), list.unitObjects);
-    branch(tr("员工考核表"), list.employeeObjects);
-    tree_->expandAll();
+    fillWorkTree(tree_, tr("需要您最终修正的表"), nodes(list.unitObjects), nodes(list.employeeObjects));
 }
 
-void TfrmModify::loadGrades() {
-    grades_->clear();
-    try {
-        const auto rows = LoadGradeReference(db_);
-        for (const GradeReferenceRow& g : rows)
-            new QTreeWidgetItem(grades_, {g.name, QString::number(g.min), QString::number(g.max), g.say});
-        if (rows.empty()) app::ShowInfo(tr("分档摸板设置有误！"));
-    } catch (const db::DbError& e) {
-        grades_->clear();
-        app::ShowError(tr("属性表载入失败：") + e.text());
-    }
-}
-
-bool TfrmModify::selectObject(qint64 eoId) {
-    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
-        if (eoId > 0 && (*it)->data(0, kObjectIdRole).toLongLong() == eoId) {
-            tree_->setCurrentItem(*it);
-            return true;
-        }
-    }
-    return false;
-}
+bool TfrmModify::selectObject(qint64 eoId) { return selectWorkNode(tree_, eoId); }
 
 void TfrmModify::treeChanged() {
     QTreeWidgetItem* item = tree_->currentItem();
-    const qint64 eoId = item ? item->data(0, kObjectIdRole).toLongLong() : 0;
+    const qint64 eoId = workNodeId(item);
     if (eoId > 0) {
         openObjectNode(eoId, item->text(0));
     } else {
@@ -293,12 +249,7 @@ void TfrmModify::ComitCmdClick() {
     openObjectNode(object_->eoId, name_->text());
 }
 
-void TfrmModify::QuitCmdClick() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void TfrmModify::QuitCmdClick() { closeWorkWindow(this); }
 
 bool TfrmModify::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick && object_) {
@@ -308,13 +259,7 @@ bool TfrmModify::eventFilter(QObject* watched, QEvent* event) {
         } memos[] = {{adminEditMemo_, tr("最终修正描述")}, {oneNoMemo_, tr("否决原因记录")}, {judge_, tr("考核结果总体评价")}};
         for (const auto& m : memos) {
             if (watched != m.memo->viewport()) continue;
-            QPlainTextEdit* memo = m.memo;
-            const bool readOnly = memo->isReadOnly();
-            app::ShowMemoField(memo->toPlainText(), readOnly, m.heading,
-                               readOnly ? app::TfrmShowMemo::SaveFunction{} : [memo](const QString& t) {
-                                   memo->setPlainText(t);
-                                   return true;
-                               }, this);
+            openMemoField(m.memo, m.heading, this);
             return true;
         }
     }

@@ -50,7 +50,6 @@ class TfrmModify : public QWidget {
 
   private:
     void listObjects();
-    void loadGrades();
     void treeChanged();
     void openObjectNode(qint64 eoId, const QString& caption);
     void showObject();
