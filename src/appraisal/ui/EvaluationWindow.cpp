@@ -85,8 +85,8 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     grid->setModel(model_);
     grid->verticalHeader()->hide();
-    grid->setColumnWidth(EvaluationItemModel::ColContent, 320);
     for (int c = EvaluationItemModel::ColWeight; c < EvaluationItemModel::ColumnCount; ++c) grid->setColumnWidth(c, 84);
+    grid->horizontalHeader()->setSectionResizeMode(EvaluationItemModel::ColContent, QHeaderView::Stretch);
     grid->installEventFilter(this);
     grid_ = grid;
 
