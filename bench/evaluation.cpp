@@ -42,29 +42,38 @@ Project& project(int objects) {
     auto& p = projects()[objects];
     if (p) return *p;
     p = std::make_unique<Project>();
-    p->db = db::Database::createSqlite(p->dir.filePath(QStringLiteral("eval.db")), QStringLiteral("bench"));
+    p->db = db::Database::createSqlite(p->dir.filePath(QStringLiteral("eval.db")),
+                                       QStringLiteral("bench"));
     db::schema::create(*p->db);
     db::Database& d = *p->db;
     db::inTransaction(d, [&] {
         const qint64 eif = d.insertReturning(
-            QStringLiteral("insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag) values (?,?,?,1)"),
-            {QStringLiteral("基准考核"), QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31")},
+            QStringLiteral(
+                "insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag) values "
+                "(?,?,?,1)"),
+            {QStringLiteral("基准考核"), QStringLiteral("2026-01-01"),
+             QStringLiteral("2026-12-31")},
             QStringLiteral("EIF_ID"));
         auto object = d.prepare(QStringLiteral(
-            "insert into ExamObject(EIF_ID,EO_Class,EO_Accept,EO_NowPower,EO_BeginFlag) values (?,1,?,100,-1) returning EO_ID"));
+            "insert into ExamObject(EIF_ID,EO_Class,EO_Accept,EO_NowPower,EO_BeginFlag) values "
+            "(?,1,?,100,-1) returning EO_ID"));
         auto table = d.prepare(QStringLiteral(
-            "insert into ExamTable(EO_ID,ET_Name,ET_NowTotal,ET_Power,ET_AcceptMan,ET_AdminMan,ET_SelfFlag,ET_SelfSum,"
+            "insert into "
+            "ExamTable(EO_ID,ET_Name,ET_NowTotal,ET_Power,ET_AcceptMan,ET_AdminMan,ET_SelfFlag,ET_"
+            "SelfSum,"
             "ET_AdminFlag,ET_AdminSum,ET_Sum) values (?,?,100,?,?,?,-1,80,?,?,?) returning ET_ID"));
-        auto item = d.prepare(QStringLiteral(
-            "insert into ExamData(ET_ID,ED_ExamContent,ED_Point,ED_SelfRight,ED_SelfPoint,ED_AdminRight,ED_AdminPoint) "
-            "values (?,?,20,80,16,85,17)"));
+        auto item =
+            d.prepare(QStringLiteral("insert into "
+                                     "ExamData(ET_ID,ED_ExamContent,ED_Point,ED_SelfRight,ED_"
+                                     "SelfPoint,ED_AdminRight,ED_AdminPoint) "
+                                     "values (?,?,20,80,16,85,17)"));
         for (int i = 0; i < objects; ++i) {
             const qint64 eo = object.executeReturningId({eif, i + 1000});
             for (int t = 0; t < 2; ++t) {
                 const bool audited = t == 0;
                 const qint64 et = table.executeReturningId(
-                    {eo, QStringLiteral("表%1").arg(t), audited ? 60 : 40, i + 1000, kMainEvaluator, audited ? -1 : 0,
-                     audited ? 85 : 0, audited ? 85 : 0});
+                    {eo, QStringLiteral("表%1").arg(t), audited ? 60 : 40, i + 1000, kMainEvaluator,
+                     audited ? -1 : 0, audited ? 85 : 0, audited ? 85 : 0});
                 for (int k = 0; k < 5; ++k) item.execute({et, QStringLiteral("指标%1").arg(k)});
                 if (!audited) p->openTables.push_back(et);
             }
@@ -81,7 +90,8 @@ void AuditLastTable(benchmark::State& state) {
             state.SkipWithError("no open table left");
             break;
         }
-        const db::Outcome o = appraisal::AuditTable(*p.db, p.openTables[p.next++], kMainEvaluator, false);
+        const db::Outcome o =
+            appraisal::AuditTable(*p.db, p.openTables[p.next++], kMainEvaluator, false);
         if (!o) state.SkipWithError(o.message.toStdString().c_str());
     }
     state.counters["objects"] = static_cast<double>(state.range(0));
@@ -90,9 +100,11 @@ void AuditLastTable(benchmark::State& state) {
 // The same two rows written by bare prepared statements in one transaction.
 void AuditFloor(benchmark::State& state) {
     Project& p = project(static_cast<int>(state.range(0)));
-    auto table = p.db->prepare(QStringLiteral("update ExamTable set ET_AdminSum=?, ET_Sum=?, ET_AdminFlag=0 where ET_ID=?"));
-    auto object = p.db->prepare(QStringLiteral(
-        "update ExamObject set EO_SelfSum=?, EO_AdminSum=?, EO_EndFlag=-1, EO_Sum=? where EO_ID=?"));
+    auto table = p.db->prepare(QStringLiteral(
+        "update ExamTable set ET_AdminSum=?, ET_Sum=?, ET_AdminFlag=0 where ET_ID=?"));
+    auto object =
+        p.db->prepare(QStringLiteral("update ExamObject set EO_SelfSum=?, EO_AdminSum=?, "
+                                     "EO_EndFlag=-1, EO_Sum=? where EO_ID=?"));
     size_t i = 0;
     for (auto _ : state) {
         const size_t k = i++ % p.objects.size();

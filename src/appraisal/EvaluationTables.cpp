@@ -16,12 +16,13 @@ const char* evaluatorColumn(EvaluatorRole role) {
 }
 
 std::vector<EvalTableNode> tablesOfClass(Database& db, EvaluatorRole role, qint64 userId, int cls) {
-    const db::Rows rows = db.select(
-        QStringLiteral("select ET_ID,EO_ID,ET_Name from ExamTable where EO_ID in (select EO_ID from "
-                       "ExamObject where EO_Class=? and EIF_ID in (select EIF_ID from ExamItemFlow "
-                       "where EIF_NowFlag=1 and EIF_IsDel=0)) and %1=? order by ET_ID")
-            .arg(QLatin1String(evaluatorColumn(role))),
-        {cls, userId});
+    const db::Rows rows =
+        db.select(QStringLiteral(
+                      "select ET_ID,EO_ID,ET_Name from ExamTable where EO_ID in (select EO_ID from "
+                      "ExamObject where EO_Class=? and EIF_ID in (select EIF_ID from ExamItemFlow "
+                      "where EIF_NowFlag=1 and EIF_IsDel=0)) and %1=? order by ET_ID")
+                      .arg(QLatin1String(evaluatorColumn(role))),
+                  {cls, userId});
     std::vector<EvalTableNode> out;
     out.reserve(rows.size());
     for (const Row& r : rows)
@@ -85,8 +86,9 @@ std::optional<EvalTable> ReadEvalTable(Database& db, qint64 etId) {
 
 std::vector<EvalItem> ReadEvalItems(Database& db, qint64 etId) {
     const db::Rows rows = db.select(
-        QStringLiteral("select ED_ID,ED_ExamContent,ED_Point,ED_SelfRight,ED_SelfPoint,ED_AdminRight,"
-                       "ED_AdminPoint from ExamData where ET_ID=? order by ED_ID"),
+        QStringLiteral(
+            "select ED_ID,ED_ExamContent,ED_Point,ED_SelfRight,ED_SelfPoint,ED_AdminRight,"
+            "ED_AdminPoint from ExamData where ET_ID=? order by ED_ID"),
         {etId});
     std::vector<EvalItem> out;
     out.reserve(rows.size());
@@ -135,24 +137,34 @@ std::vector<GradeReferenceRow> LoadGradeReference(Database& db) {
     return out;
 }
 
-QString TableGoneText() { return QObject::tr("该考核表已不存在！"); }
-QString NotCurrentTableText() { return QObject::tr("该表不属于当前考核项目，不能操作！"); }
-QString ChangedByOtherText() { return QObject::tr("该表已被他人改动，请重新打开该表！"); }
-QString AuditedTableText() { return QObject::tr("该表已审核，评分和修正不能再改动！"); }
+QString TableGoneText() {
+    return QObject::tr("该考核表已不存在！");
+}
+QString NotCurrentTableText() {
+    return QObject::tr("该表不属于当前考核项目，不能操作！");
+}
+QString ChangedByOtherText() {
+    return QObject::tr("该表已被他人改动，请重新打开该表！");
+}
+QString AuditedTableText() {
+    return QObject::tr("该表已审核，评分和修正不能再改动！");
+}
 
 LockedTable LockEvalTable(Database& db, qint64 etId, EvaluatorRole role, qint64 userId,
                           std::optional<bool> heldAudited) {
     LockedTable out;
     // The object a table belongs to never changes, so it can be read before the locks.
-    const QVariant eoId = db.scalar(QStringLiteral("select EO_ID from ExamTable where ET_ID=?"), {etId});
+    const QVariant eoId =
+        db.scalar(QStringLiteral("select EO_ID from ExamTable where ET_ID=?"), {etId});
     if (eoId.isNull()) {
         out.refusal = TableGoneText();
         return out;
     }
     const auto object = db.selectOne(
-        QStringLiteral("select EO_ID,EIF_ID from ExamObject where EO_ID=?") + db.forUpdate(), {eoId});
-    const auto row =
-        db.selectOne(QStringLiteral("select * from ExamTable where ET_ID=?") + db.forUpdate(), {etId});
+        QStringLiteral("select EO_ID,EIF_ID from ExamObject where EO_ID=?") + db.forUpdate(),
+        {eoId});
+    const auto row = db.selectOne(
+        QStringLiteral("select * from ExamTable where ET_ID=?") + db.forUpdate(), {etId});
     if (!row) {
         out.refusal = TableGoneText();
         return out;
@@ -182,15 +194,18 @@ QString WriteScores(Database& db, const EvalTable& table, EvaluatorRole role,
     if (scores.empty()) return {};
     if (table.adminFlag) return AuditedTableText();
     const bool self = role == EvaluatorRole::Self;
-    auto weightOf = db.prepare(QStringLiteral("select ED_Point from ExamData where ED_ID=? and ET_ID=?"));
+    auto weightOf =
+        db.prepare(QStringLiteral("select ED_Point from ExamData where ED_ID=? and ET_ID=?"));
     auto update = db.prepare(
-        self ? QStringLiteral("update ExamData set ED_SelfRight=?, ED_SelfPoint=? where ED_ID=?")
-             : QStringLiteral("update ExamData set ED_AdminRight=?, ED_AdminPoint=? where ED_ID=?"));
+        self
+            ? QStringLiteral("update ExamData set ED_SelfRight=?, ED_SelfPoint=? where ED_ID=?")
+            : QStringLiteral("update ExamData set ED_AdminRight=?, ED_AdminPoint=? where ED_ID=?"));
     for (const ScoreEdit& s : scores) {
         if (!ScoreInRange(s.score, table.nowTotal)) return ScoreRangeText(table.nowTotal);
         const db::Rows w = weightOf.fetchAll({s.edId, table.etId});
         if (w.empty()) return ChangedByOtherText();  // the item left the table meanwhile
-        update.execute({s.score, ItemPoints(w.front().number(QStringLiteral("ED_Point")), s.score), s.edId});
+        update.execute(
+            {s.score, ItemPoints(w.front().number(QStringLiteral("ED_Point")), s.score), s.edId});
     }
     return {};
 }
@@ -219,11 +234,13 @@ PointSum SumItemPoints(Database& db, const EvalTable& table, EvaluatorRole role,
 namespace zelta::appraisal {
 
 QString CurrentProjectCaption(db::Database& db, const QString& suffix) {
-    const auto r = db.selectOne(QStringLiteral("select EIF_Name,EIF_BeginTime,EIF_EndTime from ExamItemFlow "
-                                               "where EIF_NowFlag=1 and EIF_IsDel=0 order by EIF_ID"));
+    const auto r =
+        db.selectOne(QStringLiteral("select EIF_Name,EIF_BeginTime,EIF_EndTime from ExamItemFlow "
+                                    "where EIF_NowFlag=1 and EIF_IsDel=0 order by EIF_ID"));
     if (!r) return {};
-    return r->text(QStringLiteral("EIF_Name")) + QLatin1Char('(') + r->text(QStringLiteral("EIF_BeginTime")) +
-           QObject::tr("到") + r->text(QStringLiteral("EIF_EndTime")) + QLatin1Char(')') + suffix;
+    return r->text(QStringLiteral("EIF_Name")) + QLatin1Char('(') +
+           r->text(QStringLiteral("EIF_BeginTime")) + QObject::tr("到") +
+           r->text(QStringLiteral("EIF_EndTime")) + QLatin1Char(')') + suffix;
 }
 
 }  // namespace zelta::appraisal

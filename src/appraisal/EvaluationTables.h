@@ -96,9 +96,6 @@ struct GradeReferenceRow {
 // The grades of the active template, highest band first; empty when none is set up.
 std::vector<GradeReferenceRow> LoadGradeReference(db::Database& db);
 
-}  // namespace zelta::appraisal
-
-namespace zelta::appraisal {
 
 // Refusals the scoring operations share.
 QString TableGoneText();        // "该考核表已不存在！"
@@ -118,9 +115,9 @@ struct LockedTable {
 LockedTable LockEvalTable(db::Database& db, qint64 etId, EvaluatorRole role, qint64 userId,
                           std::optional<bool> heldAudited);
 
-// Writes new scores of one side (self or main) with their points, refusing an empty list of
-// changes nothing; each score must be in range and belong to the table. Returns the refusal
-// text, empty on success. Runs inside the caller's transaction.
+// Writes new scores of one side (self or main) with their points; refuses them all when the
+// table is audited, a score is out of range or an item is not the table's. Returns the
+// refusal text, empty on success. Runs inside the caller's transaction.
 QString WriteScores(db::Database& db, const EvalTable& table, EvaluatorRole role,
                     const std::vector<ScoreEdit>& scores);
 
@@ -150,9 +147,6 @@ db::Outcome RefusableTransaction(db::Database& db, Body&& body) {
     return db::Outcome::success();
 }
 
-}  // namespace zelta::appraisal
-
-namespace zelta::appraisal {
 
 // The caption of an evaluation window: "{name}({begin}到{end}){suffix}" of the current
 // project, empty when no project runs.

@@ -22,12 +22,15 @@ std::vector<CorrectionObjectNode> objectsOf(Database& db, const QString& sql, qi
 // Locks the object row and checks that `userId` corrects it in the current project.
 QString lockForCorrector(Database& db, qint64 eoId, qint64 userId) {
     const auto row = db.selectOne(
-        QStringLiteral("select EO_ID,EIF_ID,EO_AdminMan from ExamObject where EO_ID=?") + db.forUpdate(), {eoId});
+        QStringLiteral("select EO_ID,EIF_ID,EO_AdminMan from ExamObject where EO_ID=?") +
+            db.forUpdate(),
+        {eoId});
     if (!row) return QObject::tr("该考核对象已不存在！");
-    const int current = db.scalar(QStringLiteral("select count(*) from ExamItemFlow where EIF_ID=? and "
-                                                 "EIF_NowFlag=1 and EIF_IsDel=0"),
-                                  {row->id(QStringLiteral("EIF_ID"))})
-                            .toInt();
+    const int current =
+        db.scalar(QStringLiteral("select count(*) from ExamItemFlow where EIF_ID=? and "
+                                 "EIF_NowFlag=1 and EIF_IsDel=0"),
+                  {row->id(QStringLiteral("EIF_ID"))})
+            .toInt();
     if (current == 0) return QObject::tr("该对象不属于当前考核项目，不能修正！");
     if (userId <= 0 || row->id(QStringLiteral("EO_AdminMan")) != userId)
         return QObject::tr("您不是该对象的最终修正者，不能修正！");
@@ -35,9 +38,10 @@ QString lockForCorrector(Database& db, qint64 eoId, qint64 userId) {
 }
 
 void writeInput(Database& db, qint64 eoId, const CorrectionInput& in) {
-    db.exec(QStringLiteral("update ExamObject set EO_AdminEdit=?, EO_AdminEditMemo=?, EO_IfOneNo=?, "
-                           "EO_OneNoMemo=?, EO_Judge=? where EO_ID=?"),
-            {in.adminEdit, in.adminEditMemo, in.ifOneNo, in.oneNoMemo, in.judge, eoId});
+    db.exec(
+        QStringLiteral("update ExamObject set EO_AdminEdit=?, EO_AdminEditMemo=?, EO_IfOneNo=?, "
+                       "EO_OneNoMemo=?, EO_Judge=? where EO_ID=?"),
+        {in.adminEdit, in.adminEditMemo, in.ifOneNo, in.oneNoMemo, in.judge, eoId});
 }
 
 }  // namespace
@@ -45,15 +49,22 @@ void writeInput(Database& db, qint64 eoId, const CorrectionInput& in) {
 CorrectionObjectList ListCorrectionObjects(Database& db, qint64 userId) {
     CorrectionObjectList list;
     const QString current = QStringLiteral(
-        "EIF_ID in (select EIF_ID from ExamItemFlow where EIF_NowFlag=1 and EIF_IsDel=0) and EO_AdminMan=?");
-    list.any = db.scalar(QStringLiteral("select count(EO_ID) from ExamObject where ") + current, {userId}).toInt() > 0;
+        "EIF_ID in (select EIF_ID from ExamItemFlow where EIF_NowFlag=1 and EIF_IsDel=0) and "
+        "EO_AdminMan=?");
+    list.any =
+        db.scalar(QStringLiteral("select count(EO_ID) from ExamObject where ") + current, {userId})
+            .toInt() > 0;
     if (!list.any) return list;
-    list.unitObjects = objectsOf(
-        db, QStringLiteral("select O_Name,EO_ID from V_DptObject where EO_Class=0 and ") + current + QStringLiteral(" order by EO_ID"),
-        userId);
-    list.employeeObjects = objectsOf(
-        db, QStringLiteral("select E_Name,EO_ID from V_EmpObject where EO_Class=1 and ") + current + QStringLiteral(" order by EO_ID"),
-        userId);
+    list.unitObjects =
+        objectsOf(db,
+                  QStringLiteral("select O_Name,EO_ID from V_DptObject where EO_Class=0 and ") +
+                      current + QStringLiteral(" order by EO_ID"),
+                  userId);
+    list.employeeObjects =
+        objectsOf(db,
+                  QStringLiteral("select E_Name,EO_ID from V_EmpObject where EO_Class=1 and ") +
+                      current + QStringLiteral(" order by EO_ID"),
+                  userId);
     return list;
 }
 
@@ -84,7 +95,8 @@ Outcome SaveModify(Database& db, qint64 eoId, qint64 userId, const CorrectionInp
     });
 }
 
-Outcome SubmitFinalCorrection(Database& db, qint64 eoId, qint64 userId, const CorrectionInput& input) {
+Outcome SubmitFinalCorrection(Database& db, qint64 eoId, qint64 userId,
+                              const CorrectionInput& input) {
     return RefusableTransaction(db, [&]() -> QString {
         if (const QString r = lockForCorrector(db, eoId, userId); !r.isEmpty()) return r;
         writeInput(db, eoId, input);
@@ -92,7 +104,9 @@ Outcome SubmitFinalCorrection(Database& db, qint64 eoId, qint64 userId, const Co
         if (input.ifOneNo)
             db.exec(QStringLiteral("update ExamObject set EO_Sum=0 where EO_ID=?"), {eoId});
         else
-            db.exec(QStringLiteral("update ExamObject set EO_Sum=EO_AdminSum+EO_AdminEdit where EO_ID=?"), {eoId});
+            db.exec(QStringLiteral(
+                        "update ExamObject set EO_Sum=EO_AdminSum+EO_AdminEdit where EO_ID=?"),
+                    {eoId});
         return {};
     });
 }

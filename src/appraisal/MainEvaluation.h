@@ -65,7 +65,8 @@ struct ObjectScores {
     double selfSum = 0;
     double adminSum = 0;
 };
-std::optional<ObjectScores> WeighObjectScores(const std::vector<WeightedTable>& tables, int nowPower);
+std::optional<ObjectScores> WeighObjectScores(const std::vector<WeightedTable>& tables,
+                                              int nowPower);
 
 // Clears the object's computed scores (self, main, final, finished flag); the final
 // correction, the veto and their texts stay.

@@ -16,7 +16,8 @@ enum class Who { Self = 1, Main = 2, Either = 3 };
 
 // The evaluators of a table as the note rules need them.
 QString checkEvaluator(Database& db, qint64 etId, qint64 userId, Who who) {
-    const auto t = db.selectOne(QStringLiteral("select ET_AcceptMan,ET_AdminMan from ExamTable where ET_ID=?"), {etId});
+    const auto t = db.selectOne(
+        QStringLiteral("select ET_AcceptMan,ET_AdminMan from ExamTable where ET_ID=?"), {etId});
     if (!t) return TableGoneText();
     const bool self = userId > 0 && t->id(QStringLiteral("ET_AcceptMan")) == userId;
     const bool main = userId > 0 && t->id(QStringLiteral("ET_AdminMan")) == userId;
@@ -33,8 +34,9 @@ QString checkEvaluator(Database& db, qint64 etId, qint64 userId, Who who) {
 
 // Locks the note and checks the caller; `row` receives it.
 QString lockNote(Database& db, qint64 pnId, qint64 userId, Who who, std::optional<Row>* row) {
-    *row = db.selectOne(QStringLiteral("select PN_ID,ET_ID,PN_Check from PerNote where PN_ID=?") + db.forUpdate(),
-                        {pnId});
+    *row = db.selectOne(
+        QStringLiteral("select PN_ID,ET_ID,PN_Check from PerNote where PN_ID=?") + db.forUpdate(),
+        {pnId});
     if (!*row) return QObject::tr("该信息已不存在！");
     return checkEvaluator(db, (*row)->id(QStringLiteral("ET_ID")), userId, who);
 }
@@ -43,12 +45,13 @@ QString lockNote(Database& db, qint64 pnId, qint64 userId, Who who, std::optiona
 
 std::vector<PerNoteRow> ListPerformanceNotes(Database& db, qint64 etId) {
     std::vector<PerNoteRow> out;
-    for (const Row& r : db.select(QStringLiteral("select PN_ID,ET_ID,PN_Time,PN_Info,PN_Check,PN_Memo from PerNote "
-                                                 "where ET_ID=? order by PN_ID"),
-                                  {etId}))
-        out.push_back({r.id(QStringLiteral("PN_ID")), r.id(QStringLiteral("ET_ID")), r.text(QStringLiteral("PN_Time")),
-                       r.text(QStringLiteral("PN_Info")), r.flag(QStringLiteral("PN_Check")),
-                       r.text(QStringLiteral("PN_Memo"))});
+    for (const Row& r : db.select(
+             QStringLiteral("select PN_ID,ET_ID,PN_Time,PN_Info,PN_Check,PN_Memo from PerNote "
+                            "where ET_ID=? order by PN_ID"),
+             {etId}))
+        out.push_back({r.id(QStringLiteral("PN_ID")), r.id(QStringLiteral("ET_ID")),
+                       r.text(QStringLiteral("PN_Time")), r.text(QStringLiteral("PN_Info")),
+                       r.flag(QStringLiteral("PN_Check")), r.text(QStringLiteral("PN_Memo"))});
     return out;
 }
 
@@ -56,14 +59,17 @@ NoteOutcome SavePerformanceNote(Database& db, qint64 etId, qint64 userId, const 
     NoteOutcome out;
     const Outcome o = RefusableTransaction(db, [&]() -> QString {
         if (note.pnId == 0) {
-            if (const QString r = checkEvaluator(db, etId, userId, Who::Main); !r.isEmpty()) return r;
+            if (const QString r = checkEvaluator(db, etId, userId, Who::Main); !r.isEmpty())
+                return r;
             out.id = db.insertReturning(
-                QStringLiteral("insert into PerNote(ET_ID,PN_Time,PN_Info,PN_Check,PN_Memo) values (?,?,?,?,?)"),
+                QStringLiteral("insert into PerNote(ET_ID,PN_Time,PN_Info,PN_Check,PN_Memo) values "
+                               "(?,?,?,?,?)"),
                 {etId, note.time, note.info, false, note.memo}, QStringLiteral("PN_ID"));
             return {};
         }
         std::optional<Row> row;
-        if (const QString r = lockNote(db, note.pnId, userId, Who::Main, &row); !r.isEmpty()) return r;
+        if (const QString r = lockNote(db, note.pnId, userId, Who::Main, &row); !r.isEmpty())
+            return r;
         if (row->flag(QStringLiteral("PN_Check"))) return QObject::tr("该信息已审核,不能修改!");
         db.exec(QStringLiteral("update PerNote set PN_Time=?, PN_Info=?, PN_Memo=? where PN_ID=?"),
                 {note.time, note.info, note.memo, note.pnId});

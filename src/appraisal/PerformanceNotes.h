@@ -30,7 +30,8 @@ struct NoteOutcome {
     qint64 id = 0;
     explicit operator bool() const { return ok; }
 };
-NoteOutcome SavePerformanceNote(db::Database& db, qint64 etId, qint64 userId, const PerNoteRow& note);
+NoteOutcome SavePerformanceNote(db::Database& db, qint64 etId, qint64 userId,
+                                const PerNoteRow& note);
 
 // Deletes a note of the caller's table unless it is confirmed ("该信息已经过确认,不能删除!").
 db::Outcome DeletePerformanceNote(db::Database& db, qint64 pnId, qint64 userId);
@@ -39,6 +40,7 @@ db::Outcome DeletePerformanceNote(db::Database& db, qint64 pnId, qint64 userId);
 db::Outcome ConfirmPerformanceNote(db::Database& db, qint64 pnId, qint64 userId);
 
 // The remark stays writable for both evaluators of the table, confirmed or not.
-db::Outcome SavePerformanceNoteRemark(db::Database& db, qint64 pnId, qint64 userId, const QString& memo);
+db::Outcome SavePerformanceNoteRemark(db::Database& db, qint64 pnId, qint64 userId,
+                                      const QString& memo);
 
 }  // namespace zelta::appraisal

@@ -14,7 +14,9 @@ using appraisal::FormatScore;
 namespace {
 
 // Sums and points are stored as doubles; a difference below this is float noise.
-bool same(double a, double b) { return std::fabs(a - b) < 1e-6; }
+bool same(double a, double b) {
+    return std::fabs(a - b) < 1e-6;
+}
 
 struct TableFacts {
     qint64 eoId = 0;
@@ -31,9 +33,11 @@ struct TableFacts {
 void checkEvaluation(db::Database& db, QStringList& out) {
     QHash<qint64, TableFacts> tables;
     {
-        QSqlQuery q = db.run(QStringLiteral(
-            "select ET_ID,EO_ID,ET_Name,ET_NowTotal,ET_Power,ET_AdminFlag,ET_SelfSum,ET_AdminSum,ET_Modify,ET_Sum "
-            "from ExamTable order by ET_ID"));
+        QSqlQuery q =
+            db.run(QStringLiteral("select "
+                                  "ET_ID,EO_ID,ET_Name,ET_NowTotal,ET_Power,ET_AdminFlag,ET_"
+                                  "SelfSum,ET_AdminSum,ET_Modify,ET_Sum "
+                                  "from ExamTable order by ET_ID"));
         while (q.next()) {
             TableFacts t;
             t.eoId = q.value(1).toLongLong();
@@ -50,12 +54,14 @@ void checkEvaluation(db::Database& db, QStringList& out) {
     }
     {
         QSqlQuery q = db.run(QStringLiteral(
-            "select ED_ID,ET_ID,ED_Point,ED_SelfRight,ED_SelfPoint,ED_AdminRight,ED_AdminPoint from ExamData "
+            "select ED_ID,ET_ID,ED_Point,ED_SelfRight,ED_SelfPoint,ED_AdminRight,ED_AdminPoint "
+            "from ExamData "
             "order by ED_ID"));
         while (q.next()) {
             const qint64 edId = q.value(0).toLongLong();
             const auto t = tables.find(q.value(1).toLongLong());
-            if (t == tables.end()) continue;  // items of deleted tables stay behind; nothing reads them
+            if (t == tables.end())
+                continue;  // items of deleted tables stay behind; nothing reads them
             const double weight = q.value(2).toDouble();
             const struct {
                 const char* side;
@@ -68,13 +74,21 @@ void checkEvaluation(db::Database& db, QStringList& out) {
                     const double score = right.toDouble();
                     if (!appraisal::ScoreInRange(score, t->total))
                         out << QStringLiteral("考核表 %1「%2」指标 %3 的%4打分 %5 超出 0 到 %6")
-                                   .arg(q.value(1).toLongLong()).arg(t->name).arg(edId)
-                                   .arg(QLatin1String(s.side), FormatScore(score), FormatScore(t->total));
+                                   .arg(q.value(1).toLongLong())
+                                   .arg(t->name)
+                                   .arg(edId)
+                                   .arg(QLatin1String(s.side), FormatScore(score),
+                                        FormatScore(t->total));
                     else if (!same(points, appraisal::ItemPoints(weight, score)))
-                        out << QStringLiteral("考核表 %1「%2」指标 %3 的%4得分 %5 不等于权重 %6 × 打分 %7 的舍入值 %8")
-                                   .arg(q.value(1).toLongLong()).arg(t->name).arg(edId)
-                                   .arg(QLatin1String(s.side), FormatScore(points), FormatScore(weight),
-                                        FormatScore(score), FormatScore(appraisal::ItemPoints(weight, score)));
+                        out << QStringLiteral(
+                                   "考核表 %1「%2」指标 %3 的%4得分 %5 不等于权重 %6 × 打分 %7 "
+                                   "的舍入值 %8")
+                                   .arg(q.value(1).toLongLong())
+                                   .arg(t->name)
+                                   .arg(edId)
+                                   .arg(QLatin1String(s.side), FormatScore(points),
+                                        FormatScore(weight), FormatScore(score),
+                                        FormatScore(appraisal::ItemPoints(weight, score)));
                 }
             }
             t->adminPoints += q.value(6).toDouble();
@@ -87,20 +101,28 @@ void checkEvaluation(db::Database& db, QStringList& out) {
         const TableFacts& t = it.value();
         if (t.audited) {
             if (!same(t.adminSum, t.adminPoints))
-                out << QStringLiteral("考核表 %1「%2」已审核，主评得分 %3 不等于指标主评得分之和 %4")
-                           .arg(it.key()).arg(t.name, FormatScore(t.adminSum), FormatScore(t.adminPoints));
+                out << QStringLiteral(
+                           "考核表 %1「%2」已审核，主评得分 %3 不等于指标主评得分之和 %4")
+                           .arg(it.key())
+                           .arg(t.name, FormatScore(t.adminSum), FormatScore(t.adminPoints));
             if (!same(t.sum, t.adminSum + t.modify))
-                out << QStringLiteral("考核表 %1「%2」已审核，最终得分 %3 不等于主评得分 %4 加修正分数 %5")
-                           .arg(it.key()).arg(t.name, FormatScore(t.sum), FormatScore(t.adminSum), FormatScore(t.modify));
+                out << QStringLiteral(
+                           "考核表 %1「%2」已审核，最终得分 %3 不等于主评得分 %4 加修正分数 %5")
+                           .arg(it.key())
+                           .arg(t.name, FormatScore(t.sum), FormatScore(t.adminSum),
+                                FormatScore(t.modify));
         }
         byObject[t.eoId].push_back({t.power, t.selfSum, t.sum});
         auto a = allAudited.find(t.eoId);
-        if (a == allAudited.end()) allAudited.insert(t.eoId, t.audited);
-        else *a = *a && t.audited;
+        if (a == allAudited.end())
+            allAudited.insert(t.eoId, t.audited);
+        else
+            *a = *a && t.audited;
     }
 
-    QSqlQuery q = db.run(QStringLiteral(
-        "select EO_ID,EO_NowPower,EO_SelfSum,EO_AdminSum from ExamObject where EO_EndFlag<>0 order by EO_ID"));
+    QSqlQuery q =
+        db.run(QStringLiteral("select EO_ID,EO_NowPower,EO_SelfSum,EO_AdminSum from ExamObject "
+                              "where EO_EndFlag<>0 order by EO_ID"));
     while (q.next()) {
         const qint64 eoId = q.value(0).toLongLong();
         if (!allAudited.value(eoId, true)) {
@@ -113,10 +135,12 @@ void checkEvaluation(db::Database& db, QStringList& out) {
         const double adminSum = q.value(3).toDouble();
         if (!same(selfSum, scores->selfSum))
             out << QStringLiteral("考核对象 %1 的最终自评分 %2 与其考核表的加权结果 %3 不符")
-                       .arg(eoId).arg(FormatScore(selfSum), FormatScore(scores->selfSum));
+                       .arg(eoId)
+                       .arg(FormatScore(selfSum), FormatScore(scores->selfSum));
         if (!same(adminSum, scores->adminSum))
             out << QStringLiteral("考核对象 %1 的最终主评分 %2 与其考核表的加权结果 %3 不符")
-                       .arg(eoId).arg(FormatScore(adminSum), FormatScore(scores->adminSum));
+                       .arg(eoId)
+                       .arg(FormatScore(adminSum), FormatScore(scores->adminSum));
     }
 }
 

@@ -54,13 +54,19 @@ TEST(EvaluationInvariants, AScoredRunIsSoundAndEachCorruptionIsNamed) {
     const Corruption cases[] = {
         {"score above the scale", "update ExamData set ED_SelfRight=120 where ED_ID={ED1}", "超出"},
         {"negative score", "update ExamData set ED_AdminRight=-3 where ED_ID={ED1}", "超出"},
-        {"points not the rounded product", "update ExamData set ED_SelfPoint=26.9 where ED_ID={ED1}", "舍入值"},
-        {"main sum not the items' points", "update ExamTable set ET_AdminSum=ET_AdminSum+1, ET_Sum=ET_Sum+1 where ET_ID={T1}",
+        {"points not the rounded product",
+         "update ExamData set ED_SelfPoint=26.9 where ED_ID={ED1}", "舍入值"},
+        {"main sum not the items' points",
+         "update ExamTable set ET_AdminSum=ET_AdminSum+1, ET_Sum=ET_Sum+1 where ET_ID={T1}",
          "指标主评得分之和"},
-        {"final table score without the correction", "update ExamTable set ET_Sum=ET_AdminSum where ET_ID={T1}", "加修正分数"},
-        {"object self score off", "update ExamObject set EO_SelfSum=EO_SelfSum+0.1 where EO_ID={EO}", "最终自评分"},
-        {"object main score off", "update ExamObject set EO_AdminSum=1 where EO_ID={EO}", "最终主评分"},
-        {"finished with a table open", "update ExamTable set ET_AdminFlag=0 where ET_ID={T1}", "未审核"},
+        {"final table score without the correction",
+         "update ExamTable set ET_Sum=ET_AdminSum where ET_ID={T1}", "加修正分数"},
+        {"object self score off",
+         "update ExamObject set EO_SelfSum=EO_SelfSum+0.1 where EO_ID={EO}", "最终自评分"},
+        {"object main score off", "update ExamObject set EO_AdminSum=1 where EO_ID={EO}",
+         "最终主评分"},
+        {"finished with a table open", "update ExamTable set ET_AdminFlag=0 where ET_ID={T1}",
+         "未审核"},
     };
     for (const Corruption& c : cases) {
         SCOPED_TRACE(c.name);

@@ -62,8 +62,10 @@ TEST_F(Notes, AConfirmedNoteCanNeitherBeChangedNorDeletedButTakesARemark) {
     PerNoteRow edited = ListPerformanceNotes(db(), et)[0];
     ASSERT_TRUE(edited.checked);
     edited.info = QStringLiteral("改掉");
-    EXPECT_EQ(SavePerformanceNote(db(), et, main, edited).message, QStringLiteral("该信息已审核,不能修改!"));
-    EXPECT_EQ(DeletePerformanceNote(db(), id, main).message, QStringLiteral("该信息已经过确认,不能删除!"));
+    EXPECT_EQ(SavePerformanceNote(db(), et, main, edited).message,
+              QStringLiteral("该信息已审核,不能修改!"));
+    EXPECT_EQ(DeletePerformanceNote(db(), id, main).message,
+              QStringLiteral("该信息已经过确认,不能删除!"));
     EXPECT_EQ(ListPerformanceNotes(db(), et)[0].info, QStringLiteral("表现良好"));
 
     EXPECT_TRUE(SavePerformanceNoteRemark(db(), id, self, QStringLiteral("同意")));

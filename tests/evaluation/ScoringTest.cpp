@@ -32,19 +32,29 @@ class Scoring : public ::testing::Test {
 
     // One table of weight `power` with one item of weight 100 under a new object.
     qint64 singleItemTable(qint64 eoId, int power, qint64* edId) {
-        const qint64 et = ev::addTable(db(), eoId, QStringLiteral("表%1").arg(power), power, 100, self, main);
+        const qint64 et =
+            ev::addTable(db(), eoId, QStringLiteral("表%1").arg(power), power, 100, self, main);
         *edId = ev::addItem(db(), et, QStringLiteral("工作业绩"), 100);
         return et;
     }
 
     double tableValue(const char* column, qint64 etId) {
-        return ev::number(db(), QStringLiteral("select %1 from ExamTable where ET_ID=?").arg(QLatin1String(column)), etId);
+        return ev::number(
+            db(),
+            QStringLiteral("select %1 from ExamTable where ET_ID=?").arg(QLatin1String(column)),
+            etId);
     }
     double objectValue(const char* column, qint64 eoId) {
-        return ev::number(db(), QStringLiteral("select %1 from ExamObject where EO_ID=?").arg(QLatin1String(column)), eoId);
+        return ev::number(
+            db(),
+            QStringLiteral("select %1 from ExamObject where EO_ID=?").arg(QLatin1String(column)),
+            eoId);
     }
     double itemValue(const char* column, qint64 edId) {
-        return ev::number(db(), QStringLiteral("select %1 from ExamData where ED_ID=?").arg(QLatin1String(column)), edId);
+        return ev::number(
+            db(),
+            QStringLiteral("select %1 from ExamData where ED_ID=?").arg(QLatin1String(column)),
+            edId);
     }
 
     // Scores a single-item table on both sides, sets its correction and audits it.
@@ -68,8 +78,8 @@ TEST(ItemPointsRule, RoundsTheWeightedScoreToOneDecimalHalvesAwayFromZero) {
         double weight, score, points;
     };
     const Case cases[] = {
-        {5, 5, 0.3},    {7, 5, 0.4},     {30, 85, 25.5}, {30, 90, 27.0}, {40, 77, 30.8},
-        {5, -5, -0.3},  {7, -5, -0.4},   {100, 83.5, 83.5}, {33, 33, 10.9}, {0, 90, 0},
+        {5, 5, 0.3},   {7, 5, 0.4},   {30, 85, 25.5},    {30, 90, 27.0}, {40, 77, 30.8},
+        {5, -5, -0.3}, {7, -5, -0.4}, {100, 83.5, 83.5}, {33, 33, 10.9}, {0, 90, 0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(ItemPoints(c.weight, c.score), c.points) << c.weight << " x " << c.score;
@@ -132,10 +142,16 @@ TEST_F(Scoring, SubmissionAndAuditRefuseStoredScoresOutsideTheScaleOrMissing) {
     qint64 ed = 0;
     const qint64 et = singleItemTable(eo, 100, &ed);
     // Rows written by an older version may hold anything.
-    db().exec(QStringLiteral("update ExamData set ED_SelfRight=120, ED_AdminRight=130 where ED_ID=?"), {ed});
-    EXPECT_EQ(SubmitSelfEvaluation(db(), et, self, false).message, QStringLiteral("提交失败！评分必须在 0 到 100 之间！"));
-    EXPECT_EQ(AuditTable(db(), et, main, false).message, QStringLiteral("审核失败！评分必须在 0 到 100 之间！"));
-    db().exec(QStringLiteral("update ExamData set ED_SelfRight=null, ED_AdminRight=null where ED_ID=?"), {ed});
+    db().exec(
+        QStringLiteral("update ExamData set ED_SelfRight=120, ED_AdminRight=130 where ED_ID=?"),
+        {ed});
+    EXPECT_EQ(SubmitSelfEvaluation(db(), et, self, false).message,
+              QStringLiteral("提交失败！评分必须在 0 到 100 之间！"));
+    EXPECT_EQ(AuditTable(db(), et, main, false).message,
+              QStringLiteral("审核失败！评分必须在 0 到 100 之间！"));
+    db().exec(
+        QStringLiteral("update ExamData set ED_SelfRight=null, ED_AdminRight=null where ED_ID=?"),
+        {ed});
     EXPECT_FALSE(SubmitSelfEvaluation(db(), et, self, false));
     EXPECT_FALSE(AuditTable(db(), et, main, false));
     const auto t = ReadEvalTable(db(), et);
@@ -155,14 +171,27 @@ TEST_F(Scoring, OnlyTheRightPersonActsAndNothingChangesOtherwise) {
         std::function<db::Outcome()> run;
     };
     const Attempt attempts[] = {
-        {"stranger saves self scores", [&] { return SaveSelf(db(), et, stranger, false, {{{ed, 80}}, {}}); }},
-        {"main evaluator saves self scores", [&] { return SaveSelf(db(), et, main, false, {{{ed, 80}}, {}}); }},
+        {"stranger saves self scores",
+         [&] {
+             return SaveSelf(db(), et, stranger, false, {{{ed, 80}}, {}});
+         }},
+        {"main evaluator saves self scores",
+         [&] {
+             return SaveSelf(db(), et, main, false, {{{ed, 80}}, {}});
+         }},
         {"stranger submits", [&] { return SubmitSelfEvaluation(db(), et, stranger, false); }},
-        {"self evaluator saves main scores", [&] { return SaveMain(db(), et, self, false, scores); }},
+        {"self evaluator saves main scores",
+         [&] { return SaveMain(db(), et, self, false, scores); }},
         {"stranger audits", [&] { return AuditTable(db(), et, stranger, false); }},
         {"self evaluator audits", [&] { return AuditTable(db(), et, self, false); }},
-        {"main evaluator corrects the object", [&] { return SubmitFinalCorrection(db(), eo, main, {5, {}, false, {}, {}}); }},
-        {"stranger saves a correction", [&] { return SaveModify(db(), eo, stranger, {5, {}, true, {}, {}}); }},
+        {"main evaluator corrects the object",
+         [&] {
+             return SubmitFinalCorrection(db(), eo, main, {5, {}, false, {}, {}});
+         }},
+        {"stranger saves a correction",
+         [&] {
+             return SaveModify(db(), eo, stranger, {5, {}, true, {}, {}});
+         }},
     };
     for (const Attempt& a : attempts) {
         const db::Outcome o = a.run();
@@ -235,8 +264,9 @@ TEST_F(Scoring, TheLastAuditComputesTheObjectScores) {
     for (const ObjectCase& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 eo = ev::addEmployeeObject(db(), project, self, c.nowPower, corrector);
-        db().exec(QStringLiteral("update ExamObject set EO_AdminEdit=?, EO_IfOneNo=? where EO_ID=?"),
-                  {c.adminEdit, c.veto, eo});
+        db().exec(
+            QStringLiteral("update ExamObject set EO_AdminEdit=?, EO_IfOneNo=? where EO_ID=?"),
+            {c.adminEdit, c.veto, eo});
         qint64 ed1 = 0, ed2 = 0;
         const qint64 t1 = singleItemTable(eo, c.power1, &ed1);
         const qint64 t2 = singleItemTable(eo, c.power2, &ed2);
@@ -261,7 +291,8 @@ TEST_F(Scoring, TheLastAuditComputesTheObjectScores) {
 
 TEST_F(Scoring, ReverseAuditClearsTheTableAndTheObjectButKeepsTheCorrection) {
     const qint64 eo = ev::addEmployeeObject(db(), project, self, 100, corrector);
-    db().exec(QStringLiteral("update ExamObject set EO_AdminEdit=1.5, EO_IfOneNo=-1 where EO_ID=?"), {eo});
+    db().exec(QStringLiteral("update ExamObject set EO_AdminEdit=1.5, EO_IfOneNo=-1 where EO_ID=?"),
+              {eo});
     qint64 ed1 = 0, ed2 = 0;
     const qint64 t1 = singleItemTable(eo, 60, &ed1);
     const qint64 t2 = singleItemTable(eo, 40, &ed2);
@@ -269,9 +300,11 @@ TEST_F(Scoring, ReverseAuditClearsTheTableAndTheObjectButKeepsTheCorrection) {
     scoreAndAudit(t2, ed2, 90, 70, 0);
     ASSERT_TRUE(objectValue("EO_EndFlag", eo));
 
-    EXPECT_EQ(ReverseAudit(db(), t1, stranger, true).message, QStringLiteral("您不是该表的主评人，不能操作！"));
+    EXPECT_EQ(ReverseAudit(db(), t1, stranger, true).message,
+              QStringLiteral("您不是该表的主评人，不能操作！"));
     ASSERT_TRUE(ReverseAudit(db(), t1, main, true));
-    for (const char* c : {"ET_Sum", "ET_Modify", "ET_AdminSum"}) EXPECT_DOUBLE_EQ(tableValue(c, t1), 0) << c;
+    for (const char* c : {"ET_Sum", "ET_Modify", "ET_AdminSum"})
+        EXPECT_DOUBLE_EQ(tableValue(c, t1), 0) << c;
     EXPECT_FALSE(ReadEvalTable(db(), t1)->adminFlag);
     EXPECT_TRUE(ReadEvalTable(db(), t1)->selfFlag);
     EXPECT_DOUBLE_EQ(itemValue("ED_AdminRight", ed1), 83.5);
@@ -292,7 +325,10 @@ TEST_F(Scoring, ReverseAuditClearsTheTableAndTheObjectButKeepsTheCorrection) {
 
 TEST_F(Scoring, FinalCorrectionSetsTheFinalScoreOnlyWhenSubmitted) {
     const qint64 eo = ev::addEmployeeObject(db(), project, self, 100, corrector);
-    db().exec(QStringLiteral("update ExamObject set EO_AdminSum=79.3, EO_Sum=79.3, EO_EndFlag=-1 where EO_ID=?"), {eo});
+    db().exec(
+        QStringLiteral(
+            "update ExamObject set EO_AdminSum=79.3, EO_Sum=79.3, EO_EndFlag=-1 where EO_ID=?"),
+        {eo});
     struct Step {
         const char* what;
         bool submit;
@@ -300,7 +336,10 @@ TEST_F(Scoring, FinalCorrectionSetsTheFinalScoreOnlyWhenSubmitted) {
         double finalSum;
     };
     const Step steps[] = {
-        {"correction 1.5", true, {1.5, QStringLiteral("表现突出"), false, {}, QStringLiteral("良好")}, 80.8},
+        {"correction 1.5",
+         true,
+         {1.5, QStringLiteral("表现突出"), false, {}, QStringLiteral("良好")},
+         80.8},
         {"saved but not submitted", false, {3, {}, false, {}, {}}, 80.8},
         {"veto", true, {3, {}, true, QStringLiteral("重大事故"), {}}, 0},
         {"veto lifted", true, {3, {}, false, QStringLiteral("重大事故"), {}}, 82.3},
@@ -321,12 +360,15 @@ TEST_F(Scoring, FinalCorrectionSetsTheFinalScoreOnlyWhenSubmitted) {
 }
 
 TEST_F(Scoring, ListsShowEachPersonHisOwnTablesAndObjectsInTheCurrentProject) {
-    const qint64 unitObject = ev::addUnitObject(db(), project, QStringLiteral("销售部"), 100, corrector);
+    const qint64 unitObject =
+        ev::addUnitObject(db(), project, QStringLiteral("销售部"), 100, corrector);
     const qint64 empObject = ev::addEmployeeObject(db(), project, self, 100, corrector);
-    const qint64 ut = ev::addTable(db(), unitObject, QStringLiteral("部门表"), 100, 100, self, main);
+    const qint64 ut =
+        ev::addTable(db(), unitObject, QStringLiteral("部门表"), 100, 100, self, main);
     const qint64 et = ev::addTable(db(), empObject, QStringLiteral("个人表"), 100, 100, self, main);
     const qint64 old = ev::addProject(db(), QStringLiteral("去年"), false);
-    ev::addTable(db(), ev::addEmployeeObject(db(), old, self, 100, corrector), QStringLiteral("旧表"), 100, 100, self, main);
+    ev::addTable(db(), ev::addEmployeeObject(db(), old, self, 100, corrector),
+                 QStringLiteral("旧表"), 100, 100, self, main);
 
     const EvalTableList mine = ListSelfTables(db(), self);
     ASSERT_TRUE(mine.any);
@@ -352,10 +394,14 @@ TEST_F(Scoring, GradeReferenceListsTheActiveTemplate) {
     db().exec(QStringLiteral("update CompanyModel set CM_Flag=0"));
     EXPECT_TRUE(LoadGradeReference(db()).empty());
     const qint64 cm = db().insertReturning(
-        QStringLiteral("insert into CompanyModel(CM_Name,CM_Total,CM_Flag) values ('五档',100,1)"), {},
-        QStringLiteral("CM_ID"));
-    db().exec(QStringLiteral("insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min,CMD_Say) values (?,'优秀',100,90,'超额')"), {cm});
-    db().exec(QStringLiteral("insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min,CMD_Say) values (?,'良好',90,80,'达标')"), {cm});
+        QStringLiteral("insert into CompanyModel(CM_Name,CM_Total,CM_Flag) values ('五档',100,1)"),
+        {}, QStringLiteral("CM_ID"));
+    db().exec(QStringLiteral("insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min,CMD_Say) values "
+                             "(?,'优秀',100,90,'超额')"),
+              {cm});
+    db().exec(QStringLiteral("insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min,CMD_Say) values "
+                             "(?,'良好',90,80,'达标')"),
+              {cm});
     const auto grades = LoadGradeReference(db());
     ASSERT_EQ(grades.size(), 2u);
     EXPECT_EQ(grades[0].name, QStringLiteral("优秀"));
@@ -384,8 +430,9 @@ TEST_F(Scoring, ASaveFromAWindowHoldingATableAuditedMeanwhileIsRefused) {
     late.scores = {{ed, 10}};
     late.adminIdea = QStringLiteral("晚到的意见");
     EXPECT_EQ(SaveMain(*other, et, main, heldByB, late).message, ChangedByOtherText());
-    EXPECT_EQ(SaveSelf(*other, et, self, heldByB, {{{ed, 20}}, QStringLiteral("晚到的总结")}).message,
-              ChangedByOtherText());
+    EXPECT_EQ(
+        SaveSelf(*other, et, self, heldByB, {{{ed, 20}}, QStringLiteral("晚到的总结")}).message,
+        ChangedByOtherText());
     EXPECT_EQ(AuditTable(*other, et, main, heldByB).message, ChangedByOtherText());
     EXPECT_DOUBLE_EQ(itemValue("ED_AdminRight", ed), 90);
     EXPECT_DOUBLE_EQ(itemValue("ED_SelfRight", ed), 80);
@@ -411,7 +458,9 @@ TEST_F(Scoring, TwoAuditsOfOneObjectAtOnceStillFinishTheObject) {
     db().begin();
     const LockedTable held = LockEvalTable(db(), t2, EvaluatorRole::Main, main, false);
     ASSERT_TRUE(held.refusal.isEmpty());
-    db().exec(QStringLiteral("update ExamTable set ET_AdminSum=70, ET_Sum=70, ET_AdminFlag=-1 where ET_ID=?"), {t2});
+    db().exec(QStringLiteral(
+                  "update ExamTable set ET_AdminSum=70, ET_Sum=70, ET_AdminFlag=-1 where ET_ID=?"),
+              {t2});
     ComputeObjectScores(db(), eo);  // t1 still waits, as B sees it
 
     db::Outcome a;

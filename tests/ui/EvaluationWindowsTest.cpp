@@ -43,7 +43,8 @@ class EvaluationWindows : public test::UiTest {
         corrector = ev::addPerson(db(), QStringLiteral("王五"));
         eo = ev::addEmployeeObject(db(), project, self, 100, corrector);
         et = ev::addTable(db(), eo, QStringLiteral("季度考核表"), 100, 100, self, main);
-        a = ev::addItem(db(), et, QStringLiteral("销售额完成率"), 30, {QStringLiteral("完成 100% 得满分")});
+        a = ev::addItem(db(), et, QStringLiteral("销售额完成率"), 30,
+                        {QStringLiteral("完成 100% 得满分")});
         b = ev::addItem(db(), et, QStringLiteral("回款率"), 30);
         c = ev::addItem(db(), et, QStringLiteral("客户满意度"), 40);
     }
@@ -52,7 +53,8 @@ class EvaluationWindows : public test::UiTest {
 
     // Types a score into the evaluator's own column, as the grid's editor commits it.
     static bool score(EvaluationWindow& w, int row, const QString& text) {
-        return w.model()->setData(w.model()->index(row, EvaluationItemModel::ColOwnScore), text, Qt::EditRole);
+        return w.model()->setData(w.model()->index(row, EvaluationItemModel::ColOwnScore), text,
+                                  Qt::EditRole);
     }
 
     qint64 project = 0, self = 0, main = 0, corrector = 0, eo = 0, et = 0, a = 0, b = 0, c = 0;
@@ -68,7 +70,9 @@ TEST_F(EvaluationWindows, SelfWindowScoresSubmitsAndFreezesOnceAudited) {
     ASSERT_TRUE(w.selectTable(et));
     EXPECT_EQ(w.headerField(QStringLiteral("考核表名称"))->text(), QStringLiteral("季度考核表"));
     EXPECT_EQ(w.headerField(QStringLiteral("该表主评人"))->text(), QStringLiteral("李四"));
-    EXPECT_EQ(w.model()->headerData(EvaluationItemModel::ColOwnScore, Qt::Horizontal, Qt::DisplayRole).toString(),
+    EXPECT_EQ(w.model()
+                  ->headerData(EvaluationItemModel::ColOwnScore, Qt::Horizontal, Qt::DisplayRole)
+                  .toString(),
               QStringLiteral("自评打分"));
     EXPECT_TRUE(w.submitButton()->isEnabled());
     EXPECT_FALSE(w.saveButton()->isEnabled());
@@ -82,25 +86,31 @@ TEST_F(EvaluationWindows, SelfWindowScoresSubmitsAndFreezesOnceAudited) {
     // A score beyond the full score is refused as typed and the cell keeps its value.
     EXPECT_FALSE(score(w, 2, QStringLiteral("120")));
     EXPECT_TRUE(prompter.saw(QStringLiteral("评分必须在 0 到 100 之间！")));
-    EXPECT_EQ(w.model()->index(2, EvaluationItemModel::ColOwnScore).data().toString(), QStringLiteral("77"));
+    EXPECT_EQ(w.model()->index(2, EvaluationItemModel::ColOwnScore).data().toString(),
+              QStringLiteral("77"));
 
     w.ownMemo()->setPlainText(QStringLiteral("全年目标达成"));
     prompter.answerYes();  // 确定提交本次自评吗?
     w.ComitCmdClick();
     EXPECT_TRUE(prompter.saw(QStringLiteral("确定提交本次自评吗?")));
-    EXPECT_NEAR(value(QStringLiteral("select ET_SelfSum from ExamTable where ET_ID=?"), et), 83.3, 1e-9);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select ED_SelfPoint from ExamData where ED_ID=?"), a), 25.5);
+    EXPECT_NEAR(value(QStringLiteral("select ET_SelfSum from ExamTable where ET_ID=?"), et), 83.3,
+                1e-9);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select ED_SelfPoint from ExamData where ED_ID=?"), a),
+                     25.5);
     EXPECT_TRUE(w.selfFlagBox()->isChecked());
     EXPECT_EQ(w.headerField(QStringLiteral("自评得分"))->text(), QStringLiteral("83.3"));
     EXPECT_FALSE(w.saveButton()->isEnabled());
 
     // The main evaluator audits elsewhere; reopened, the table is frozen for the self side.
-    db().exec(QStringLiteral("update ExamData set ED_AdminRight=80, ED_AdminPoint=ED_Point*0.8 where ET_ID=?"), {et});
+    db().exec(QStringLiteral(
+                  "update ExamData set ED_AdminRight=80, ED_AdminPoint=ED_Point*0.8 where ET_ID=?"),
+              {et});
     ASSERT_TRUE(AuditTable(db(), et, main, false));
     w.CancelCmdClick();
     EXPECT_TRUE(w.adminFlagBox()->isChecked());
     EXPECT_FALSE(w.submitButton()->isEnabled());
-    EXPECT_FALSE(w.model()->flags(w.model()->index(0, EvaluationItemModel::ColOwnScore)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(w.model()->flags(w.model()->index(0, EvaluationItemModel::ColOwnScore)) &
+                 Qt::ItemIsEditable);
     EXPECT_EQ(prompter.unanswered(), 0);
 }
 
@@ -128,9 +138,11 @@ TEST_F(EvaluationWindows, MainWindowScoresCorrectsAuditsAndReverses) {
     w.ownMemo()->setPlainText(QStringLiteral("继续保持"));
     prompter.answerYes();  // the audit question
     w.CheckCmdClick();
-    EXPECT_TRUE(prompter.saw(QStringLiteral("确定审核本次主评吗?(审核后将不能做\"评分\"和\"修正\"操作)")));
+    EXPECT_TRUE(
+        prompter.saw(QStringLiteral("确定审核本次主评吗?(审核后将不能做\"评分\"和\"修正\"操作)")));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select ET_Sum from ExamTable where ET_ID=?"), et), 82);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select EO_AdminSum from ExamObject where EO_ID=?"), eo), 82);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select EO_AdminSum from ExamObject where EO_ID=?"), eo),
+                     82);
     EXPECT_TRUE(w.adminFlagBox()->isChecked());
     EXPECT_FALSE(w.auditButton()->isEnabled());
     EXPECT_TRUE(w.reverseAuditButton()->isEnabled());
@@ -145,7 +157,8 @@ TEST_F(EvaluationWindows, MainWindowScoresCorrectsAuditsAndReverses) {
     w.NoCheckCmdClick();
     EXPECT_TRUE(prompter.saw(QStringLiteral("反审核后,该表的最终分数将被清空!确实要反审核吗?")));
     EXPECT_FALSE(w.adminFlagBox()->isChecked());
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select EO_EndFlag from ExamObject where EO_ID=?"), eo), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select EO_EndFlag from ExamObject where EO_ID=?"), eo),
+                     0);
     EXPECT_EQ(w.modifyEdit()->text(), QStringLiteral("0"));
     EXPECT_EQ(w.modifyMemo()->toPlainText(), QStringLiteral("额外完成专项任务"));
     EXPECT_EQ(prompter.unanswered(), 0);
@@ -153,7 +166,10 @@ TEST_F(EvaluationWindows, MainWindowScoresCorrectsAuditsAndReverses) {
 
 TEST_F(EvaluationWindows, MainWindowHoldingATableAuditedElsewhereIsToldSoOnSave) {
     for (qint64 ed : {a, b, c})
-        db().exec(QStringLiteral("update ExamData set ED_AdminRight=70, ED_AdminPoint=ED_Point*0.7 where ED_ID=?"), {ed});
+        db().exec(
+            QStringLiteral(
+                "update ExamData set ED_AdminRight=70, ED_AdminPoint=ED_Point*0.7 where ED_ID=?"),
+            {ed});
     TfrmAdmin w(db(), main);
     ASSERT_TRUE(w.selectTable(et));
     {
@@ -164,15 +180,20 @@ TEST_F(EvaluationWindows, MainWindowHoldingATableAuditedElsewhereIsToldSoOnSave)
     w.ownMemo()->setPlainText(QStringLiteral("晚到的意见"));
     w.SaveCmdClick();
     EXPECT_TRUE(prompter.saw(ChangedByOtherText()));
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select ED_AdminRight from ExamData where ED_ID=?"), a), 70);
-    EXPECT_TRUE(db().scalar(QStringLiteral("select ET_AdminIdea from ExamTable where ET_ID=?"), {et}).toString().isEmpty());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select ED_AdminRight from ExamData where ED_ID=?"), a),
+                     70);
+    EXPECT_TRUE(
+        db().scalar(QStringLiteral("select ET_AdminIdea from ExamTable where ET_ID=?"), {et})
+            .toString()
+            .isEmpty());
     // The window keeps the edits for the user to look at; reopening shows the audited table.
     w.CancelCmdClick();
     EXPECT_TRUE(w.adminFlagBox()->isChecked());
 }
 
 TEST_F(EvaluationWindows, FinalCorrectionWindowSubmitsCorrectionAndVeto) {
-    db().exec(QStringLiteral("update ExamObject set EO_AdminSum=79.3, EO_SelfSum=84, EO_Sum=79.3, EO_EndFlag=-1 where EO_ID=?"),
+    db().exec(QStringLiteral("update ExamObject set EO_AdminSum=79.3, EO_SelfSum=84, EO_Sum=79.3, "
+                             "EO_EndFlag=-1 where EO_ID=?"),
               {eo});
     TfrmModify w(db(), corrector);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("2026年度考核(2026-01-01到2026-12-31)最终修正"));
@@ -189,13 +210,16 @@ TEST_F(EvaluationWindows, FinalCorrectionWindowSubmitsCorrectionAndVeto) {
     w.correctionMemo()->setPlainText(QStringLiteral("年度突出贡献"));
     EXPECT_TRUE(w.saveButton()->isEnabled());
     w.SaveCmdClick();  // stored, final score untouched
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select EO_AdminEdit from ExamObject where EO_ID=?"), eo), 1.5);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select EO_Sum from ExamObject where EO_ID=?"), eo), 79.3);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select EO_AdminEdit from ExamObject where EO_ID=?"), eo),
+                     1.5);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select EO_Sum from ExamObject where EO_ID=?"), eo),
+                     79.3);
 
     prompter.answerYes();
     w.ComitCmdClick();
     EXPECT_TRUE(prompter.saw(QStringLiteral("是否提交本次修正结果?")));
-    EXPECT_NEAR(value(QStringLiteral("select EO_Sum from ExamObject where EO_ID=?"), eo), 80.8, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select EO_Sum from ExamObject where EO_ID=?"), eo), 80.8,
+                1e-9);
     EXPECT_EQ(w.field(QStringLiteral("该对象最终考核得分"))->text(), QStringLiteral("80.8"));
 
     w.vetoBox()->setChecked(true);
@@ -203,7 +227,8 @@ TEST_F(EvaluationWindows, FinalCorrectionWindowSubmitsCorrectionAndVeto) {
     prompter.answerYes();
     w.ComitCmdClick();
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select EO_Sum from ExamObject where EO_ID=?"), eo), 0);
-    EXPECT_EQ(db().scalar(QStringLiteral("select EO_OneNoMemo from ExamObject where EO_ID=?"), {eo}).toString(),
+    EXPECT_EQ(db().scalar(QStringLiteral("select EO_OneNoMemo from ExamObject where EO_ID=?"), {eo})
+                  .toString(),
               QStringLiteral("重大安全事故"));
 
     // A bad number is refused before anything is written.
@@ -211,7 +236,8 @@ TEST_F(EvaluationWindows, FinalCorrectionWindowSubmitsCorrectionAndVeto) {
     emit w.correctionEdit()->textEdited(QStringLiteral("abc"));
     w.SaveCmdClick();
     EXPECT_TRUE(prompter.saw(QStringLiteral("最终修正分数必须是数字！")));
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select EO_AdminEdit from ExamObject where EO_ID=?"), eo), 1.5);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select EO_AdminEdit from ExamObject where EO_ID=?"), eo),
+                     1.5);
     EXPECT_EQ(prompter.unanswered(), 0);
 }
 
@@ -258,8 +284,8 @@ TEST_F(EvaluationWindows, NotesAreWrittenByTheMainEvaluatorAndConfirmedByTheSelf
             d->reject();
         });
         notes.InfoClick();
-        EXPECT_TRUE(prompter.saw(
-            QStringLiteral("您确定要 \"确认\" 这些绩效信息吗? 注意:确认后,您和您的主评者都将无权改动!")));
+        EXPECT_TRUE(prompter.saw(QStringLiteral(
+            "您确定要 \"确认\" 这些绩效信息吗? 注意:确认后,您和您的主评者都将无权改动!")));
         EXPECT_TRUE(ListPerformanceNotes(db(), et)[0].checked);
         // The self evaluator may still write a remark.
         test::onModal<app::TfrmShowMemo>([](app::TfrmShowMemo* m) {

@@ -18,7 +18,9 @@ void EvaluationItemModel::load(std::vector<EvalItem> items, double fullScore) {
     emit changed();
 }
 
-void EvaluationItemModel::clear() { load({}, 0); }
+void EvaluationItemModel::clear() {
+    load({}, 0);
+}
 
 void EvaluationItemModel::setScoringOpen(bool open) {
     open_ = open;
@@ -28,7 +30,8 @@ void EvaluationItemModel::setScoringOpen(bool open) {
 std::vector<ScoreEdit> EvaluationItemModel::pendingScores() const {
     std::vector<ScoreEdit> out;
     for (const EvalItem& it : items_)
-        if (auto p = pending_.find(it.edId); p != pending_.end()) out.push_back({it.edId, p->second});
+        if (auto p = pending_.find(it.edId); p != pending_.end())
+            out.push_back({it.edId, p->second});
     return out;
 }
 
@@ -38,7 +41,8 @@ std::optional<double> EvaluationItemModel::ownScore(const EvalItem& it) const {
 }
 
 double EvaluationItemModel::ownPoints(const EvalItem& it) const {
-    if (auto p = pending_.find(it.edId); p != pending_.end()) return ItemPoints(it.point, p->second);
+    if (auto p = pending_.find(it.edId); p != pending_.end())
+        return ItemPoints(it.point, p->second);
     return role_ == EvaluatorRole::Self ? it.selfPoint : it.adminPoint;
 }
 
@@ -50,7 +54,8 @@ double EvaluationItemModel::ownPointSum() const {
 
 double EvaluationItemModel::otherPointSum() const {
     double s = 0;
-    for (const EvalItem& it : items_) s += role_ == EvaluatorRole::Self ? it.adminPoint : it.selfPoint;
+    for (const EvalItem& it : items_)
+        s += role_ == EvaluatorRole::Self ? it.adminPoint : it.selfPoint;
     return s;
 }
 
@@ -71,7 +76,9 @@ QVariant EvaluationItemModel::data(const QModelIndex& index, int role) const {
     const EvalItem& it = items_[static_cast<size_t>(index.row())];
     const bool self = role_ == EvaluatorRole::Self;
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        const auto score = [&](const std::optional<double>& v) { return v ? FormatScore(*v) : QString(); };
+        const auto score = [&](const std::optional<double>& v) {
+            return v ? FormatScore(*v) : QString();
+        };
         switch (index.column()) {
             case ColContent:
                 return it.content;
@@ -89,7 +96,8 @@ QVariant EvaluationItemModel::data(const QModelIndex& index, int role) const {
                 return role == Qt::DisplayRole ? tr("查看…") : QVariant();
         }
     }
-    if (role == Qt::BackgroundRole && index.column() == ColOwnScore && open_) return QColor(238, 250, 255);
+    if (role == Qt::BackgroundRole && index.column() == ColOwnScore && open_)
+        return QColor(238, 250, 255);
     if (role == Qt::ForegroundRole && index.column() == ColScales) return QColor(Qt::blue);
     if (role == Qt::ForegroundRole && index.column() == ColOwnScore && pending_.count(it.edId))
         return QColor(Qt::darkRed);
@@ -99,7 +107,9 @@ QVariant EvaluationItemModel::data(const QModelIndex& index, int role) const {
 }
 
 bool EvaluationItemModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || index.column() != ColOwnScore || !open_ || index.row() >= rowCount()) return false;
+    if (role != Qt::EditRole || index.column() != ColOwnScore || !open_ ||
+        index.row() >= rowCount())
+        return false;
     const QString text = value.toString().trimmed();
     EvalItem& it = items_[static_cast<size_t>(index.row())];
     if (text.isEmpty()) return false;  // a score cannot be taken back to nothing
@@ -113,7 +123,8 @@ bool EvaluationItemModel::setData(const QModelIndex& index, const QVariant& valu
         app::ShowWarning(ScoreRangeText(fullScore_));
         return false;
     }
-    const std::optional<double> stored = role_ == EvaluatorRole::Self ? it.selfRight : it.adminRight;
+    const std::optional<double> stored =
+        role_ == EvaluatorRole::Self ? it.selfRight : it.adminRight;
     if (stored && *stored == score)
         pending_.erase(it.edId);
     else

@@ -15,7 +15,16 @@ class EvaluationItemModel : public QAbstractTableModel {
     Q_OBJECT
 
   public:
-    enum Column { ColContent, ColWeight, ColOwnScore, ColOwnPoints, ColOtherScore, ColOtherPoints, ColScales, ColumnCount };
+    enum Column {
+        ColContent,
+        ColWeight,
+        ColOwnScore,
+        ColOwnPoints,
+        ColOtherScore,
+        ColOtherPoints,
+        ColScales,
+        ColumnCount
+    };
 
     explicit EvaluationItemModel(EvaluatorRole role, QObject* parent = nullptr);
 

@@ -37,8 +37,8 @@ QGroupBox* framed(const QString& title, QWidget* content, QWidget* parent) {
 QTreeWidget* newGradeList(QWidget* parent) {
     auto* grades = new QTreeWidget(parent);
     grades->setRootIsDecorated(false);
-    grades->setHeaderLabels({QObject::tr("分档名称"), QObject::tr("该档最低分数"), QObject::tr("该档最高分数"),
-                             QObject::tr("达标说明")});
+    grades->setHeaderLabels({QObject::tr("分档名称"), QObject::tr("该档最低分数"),
+                             QObject::tr("该档最高分数"), QObject::tr("达标说明")});
     grades->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return grades;
 }
@@ -48,7 +48,8 @@ void LoadGradeReference(db::Database& db, QTreeWidget* list) {
     try {
         const auto rows = LoadGradeReference(db);
         for (const GradeReferenceRow& g : rows)
-            new QTreeWidgetItem(list, {g.name, QString::number(g.min), QString::number(g.max), g.say});
+            new QTreeWidgetItem(list,
+                                {g.name, QString::number(g.min), QString::number(g.max), g.say});
         if (rows.empty()) app::ShowInfo(QObject::tr("分档摸板设置有误！"));
     } catch (const db::DbError& e) {
         list->clear();
@@ -56,12 +57,14 @@ void LoadGradeReference(db::Database& db, QTreeWidget* list) {
     }
 }
 
-void fillWorkTree(QTreeWidget* tree, const QString& rootCaption, const TreeNodes& units, const TreeNodes& employees) {
+void fillWorkTree(QTreeWidget* tree, const QString& rootCaption, const TreeNodes& units,
+                  const TreeNodes& employees) {
     auto* root = new QTreeWidgetItem(tree, {rootCaption});
     const auto branch = [&](const QString& caption, const TreeNodes& nodes) {
         if (nodes.empty()) return;
         auto* b = new QTreeWidgetItem(root, {caption});
-        for (const auto& [text, id] : nodes) (new QTreeWidgetItem(b, {text}))->setData(0, kIdRole, id);
+        for (const auto& [text, id] : nodes)
+            (new QTreeWidgetItem(b, {text}))->setData(0, kIdRole, id);
     };
     branch(QObject::tr("机构考核表"), units);
     branch(QObject::tr("员工考核表"), employees);

@@ -30,7 +30,8 @@ void LoadGradeReference(db::Database& db, QTreeWidget* list);
 // The tree of what the user works on: the root, then "机构考核表" and "员工考核表" with a
 // node per (caption, id), each branch only when it has nodes; fully expanded.
 using TreeNodes = std::vector<std::pair<QString, qint64>>;
-void fillWorkTree(QTreeWidget* tree, const QString& rootCaption, const TreeNodes& units, const TreeNodes& employees);
+void fillWorkTree(QTreeWidget* tree, const QString& rootCaption, const TreeNodes& units,
+                  const TreeNodes& employees);
 // The id a node carries, 0 for the root and the branches.
 qint64 workNodeId(const QTreeWidgetItem* item);
 // Makes the node of `id` current; false when the tree has none.

@@ -39,7 +39,8 @@ QCheckBox* displayBox(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRole role, QWidget* parent)
+EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRole role,
+                                   QWidget* parent)
     : QWidget(parent), db_(db), userId_(userId), role_(role) {
     const bool self = role == EvaluatorRole::Self;
     tree_ = new QTreeWidget(this);
@@ -76,7 +77,8 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
     header->setColumnStretch(7, 1);
 
     heading_ = new QLabel(self ? tr("自评区域(打分)") : tr("主评区域(打分)"), this);
-    heading_->setStyleSheet(QStringLiteral("color: white; background: #3a6ea5; padding: 3px; font-weight: bold"));
+    heading_->setStyleSheet(
+        QStringLiteral("color: white; background: #3a6ea5; padding: 3px; font-weight: bold"));
     model_ = new EvaluationItemModel(role, this);
     auto* grid = new org::FrozenTableView(2, this);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -85,8 +87,10 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     grid->setModel(model_);
     grid->verticalHeader()->hide();
-    for (int c = EvaluationItemModel::ColWeight; c < EvaluationItemModel::ColumnCount; ++c) grid->setColumnWidth(c, 84);
-    grid->horizontalHeader()->setSectionResizeMode(EvaluationItemModel::ColContent, QHeaderView::Stretch);
+    for (int c = EvaluationItemModel::ColWeight; c < EvaluationItemModel::ColumnCount; ++c)
+        grid->setColumnWidth(c, 84);
+    grid->horizontalHeader()->setSectionResizeMode(EvaluationItemModel::ColContent,
+                                                   QHeaderView::Stretch);
     grid->installEventFilter(this);
     grid_ = grid;
 
@@ -111,7 +115,8 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
     auto* memos = new QHBoxLayout;
     memos->addWidget(framed(self ? tr("工作总结(填写)") : tr("主评意见(填写)"), ownMemo_, this));
     memos->addWidget(framed(self ? tr("主评意见(查看)") : tr("工作总结(查看)"), otherMemo_, this));
-    for (QPlainTextEdit* m : {ownMemo_, otherMemo_, modifyMemo_}) m->viewport()->installEventFilter(this);
+    for (QPlainTextEdit* m : {ownMemo_, otherMemo_, modifyMemo_})
+        m->viewport()->installEventFilter(this);
 
     buttons_ = new QHBoxLayout;
     save_ = makeButton(tr("保 存"));
@@ -177,7 +182,8 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
     closeTable();
 }
 
-QLineEdit* EvaluationWindow::addField(QGridLayout* grid, int row, int column, const QString& label, int span) {
+QLineEdit* EvaluationWindow::addField(QGridLayout* grid, int row, int column, const QString& label,
+                                      int span) {
     auto* e = readOnlyEdit(this);
     grid->addWidget(new QLabel(label, this), row, column);
     grid->addWidget(e, row, column + 1, 1, span);
@@ -219,7 +225,9 @@ void EvaluationWindow::listTables() {
                  nodes(list.unitTables), nodes(list.employeeTables));
 }
 
-bool EvaluationWindow::selectTable(qint64 etId) { return selectWorkNode(tree_, etId); }
+bool EvaluationWindow::selectTable(qint64 etId) {
+    return selectWorkNode(tree_, etId);
+}
 
 void EvaluationWindow::treeChanged() {
     QTreeWidgetItem* item = tree_->currentItem();
@@ -261,7 +269,9 @@ void EvaluationWindow::showTable() {
     const bool open = table_.has_value();
     const EvalTable t = open ? *table_ : EvalTable{};
     const bool self = role_ == EvaluatorRole::Self;
-    const auto set = [&](const QString& label, const QString& text) { headerField(label)->setText(open ? text : QString()); };
+    const auto set = [&](const QString& label, const QString& text) {
+        headerField(label)->setText(open ? text : QString());
+    };
     set(tr("考核表名称"), t.name);
     set(tr("表分值"), FormatScore(t.nowTotal));
     set(tr("自评得分"), FormatScore(t.selfSum));
@@ -291,7 +301,8 @@ void EvaluationWindow::showTable() {
 }
 
 bool EvaluationWindow::hasPendingChanges() const {
-    return model_->hasPendingScores() || ownMemoDirty_ || modifyDirty_ || interviewDraft_.has_value();
+    return model_->hasPendingScores() || ownMemoDirty_ || modifyDirty_ ||
+           interviewDraft_.has_value();
 }
 
 void EvaluationWindow::updateState() {
@@ -308,7 +319,8 @@ void EvaluationWindow::updateState() {
 
 bool EvaluationWindow::savePending() {
     // An edit still open in the grid counts.
-    if (QWidget* editor = QApplication::focusWidget(); editor && editor != grid_ && grid_->isAncestorOf(editor))
+    if (QWidget* editor = QApplication::focusWidget();
+        editor && editor != grid_ && grid_->isAncestorOf(editor))
         grid_->setFocus();
     if (!table_ || !hasPendingChanges()) return true;
     db::Outcome o;
@@ -321,11 +333,17 @@ bool EvaluationWindow::savePending() {
     return true;
 }
 
-void EvaluationWindow::SaveCmdClick() { savePending(); }
+void EvaluationWindow::SaveCmdClick() {
+    savePending();
+}
 
-void EvaluationWindow::CancelCmdClick() { reopen(); }
+void EvaluationWindow::CancelCmdClick() {
+    reopen();
+}
 
-void EvaluationWindow::QuitCmdClick() { closeWorkWindow(this); }
+void EvaluationWindow::QuitCmdClick() {
+    closeWorkWindow(this);
+}
 
 void EvaluationWindow::NotesClick() {
     if (!table_) return;
@@ -341,11 +359,14 @@ void EvaluationWindow::InterviewClick() {
         return;
     }
     // The record joins the pending edits and is written with "保 存".
-    app::ShowMemoField(text, false, tr("绩效面谈(记录)"), [this](const QString& t) {
-        interviewDraft_ = t;
-        updateState();
-        return true;
-    }, this);
+    app::ShowMemoField(
+        text, false, tr("绩效面谈(记录)"),
+        [this](const QString& t) {
+            interviewDraft_ = t;
+            updateState();
+            return true;
+        },
+        this);
 }
 
 void EvaluationWindow::GridClick(const QModelIndex& index) {
@@ -354,8 +375,10 @@ void EvaluationWindow::GridClick(const QModelIndex& index) {
 }
 
 void EvaluationWindow::GridDblClick(const QModelIndex& index) {
-    if (index.column() != EvaluationItemModel::ColContent || index.row() >= model_->rowCount()) return;
-    app::ShowMemoField(model_->items()[static_cast<size_t>(index.row())].content, true, tr("考核指标查看"), {}, this);
+    if (index.column() != EvaluationItemModel::ColContent || index.row() >= model_->rowCount())
+        return;
+    app::ShowMemoField(model_->items()[static_cast<size_t>(index.row())].content, true,
+                       tr("考核指标查看"), {}, this);
 }
 
 void EvaluationWindow::memoDblClick(QPlainTextEdit* memo, const QString& heading) {
@@ -381,7 +404,8 @@ bool EvaluationWindow::eventFilter(QObject* watched, QEvent* event) {
     // Enter moves on like Tab in the scoring grid.
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
             const QModelIndex at = grid_->currentIndex();
             const int row = at.row() + (at.column() + 1 >= model_->columnCount() ? 1 : 0);
             const int column = (at.column() + 1) % model_->columnCount();

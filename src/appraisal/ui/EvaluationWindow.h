@@ -29,7 +29,8 @@ class EvaluationWindow : public QWidget {
     Q_OBJECT
 
   public:
-    EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRole role, QWidget* parent = nullptr);
+    EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRole role,
+                     QWidget* parent = nullptr);
 
     QTreeWidget* tree() const { return tree_; }
     QTableView* grid() const { return grid_; }
@@ -69,7 +70,7 @@ class EvaluationWindow : public QWidget {
     virtual db::Outcome saveChanges() = 0;
     // Applies the audit state of the open table to the window's own buttons.
     virtual void applyAuditState() {}  // the base constructor runs this one
-    void reopen();  // reads the open table again, dropping pending edits
+    void reopen();                     // reads the open table again, dropping pending edits
     void addButton(QPushButton* button);
     QPushButton* makeButton(const QString& text);
 

@@ -15,8 +15,8 @@ TfrmAdmin::TfrmAdmin(db::Database& db, qint64 userId, QWidget* parent)
     : EvaluationWindow(db, userId, EvaluatorRole::Main, parent) {
     noCheck_ = makeButton(tr("反审核"));
     check_ = makeButton(tr("审 核"));
-    for (QPushButton* b : {noCheck_, check_, saveButton(), cancelButton(), exportButton(), notesButton(),
-                           interviewButton(), quitButton()})
+    for (QPushButton* b : {noCheck_, check_, saveButton(), cancelButton(), exportButton(),
+                           notesButton(), interviewButton(), quitButton()})
         addButton(b);
     connect(check_, &QPushButton::clicked, this, &TfrmAdmin::CheckCmdClick);
     connect(noCheck_, &QPushButton::clicked, this, &TfrmAdmin::NoCheckCmdClick);
@@ -32,7 +32,8 @@ db::Outcome TfrmAdmin::saveChanges() {
         const double modify = text.isEmpty() ? 0.0 : text.toDouble(&ok);
         if (!text.isEmpty() && !ok) return db::Outcome::failure(tr("修正分数必须是数字！"));
         if (modify != table_->modify) c.modify = modify;
-        if (modifyMemo()->toPlainText() != table_->modifyMemo) c.modifyMemo = modifyMemo()->toPlainText();
+        if (modifyMemo()->toPlainText() != table_->modifyMemo)
+            c.modifyMemo = modifyMemo()->toPlainText();
     }
     if (ownMemoDirty_) c.adminIdea = ownMemo()->toPlainText();
     if (interviewDraft_) c.interview = *interviewDraft_;
@@ -52,7 +53,8 @@ void TfrmAdmin::CheckCmdClick() {
     if (!savePending()) return;
     if (!app::AskConfirm(tr("确定审核本次主评吗?(审核后将不能做\"评分\"和\"修正\"操作)"))) return;
     db::Outcome o;
-    if (!org::guarded([&] { o = AuditTable(db_, table_->etId, userId_, table_->adminFlag); })) return;
+    if (!org::guarded([&] { o = AuditTable(db_, table_->etId, userId_, table_->adminFlag); }))
+        return;
     if (!o) app::ShowWarning(o.message);
     reopen();
 }
@@ -61,7 +63,8 @@ void TfrmAdmin::NoCheckCmdClick() {
     if (!table_) return;
     if (!app::AskConfirm(tr("反审核后,该表的最终分数将被清空!确实要反审核吗?"))) return;
     db::Outcome o;
-    if (!org::guarded([&] { o = ReverseAudit(db_, table_->etId, userId_, table_->adminFlag); })) return;
+    if (!org::guarded([&] { o = ReverseAudit(db_, table_->etId, userId_, table_->adminFlag); }))
+        return;
     if (!o) app::ShowWarning(o.message);
     reopen();
 }

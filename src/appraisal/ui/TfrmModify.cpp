@@ -25,7 +25,6 @@
 
 namespace zelta::appraisal {
 
-
 TfrmModify::TfrmModify(db::Database& db, qint64 userId, QWidget* parent)
     : QWidget(parent), db_(db), userId_(userId) {
     tree_ = new QTreeWidget(this);
@@ -73,7 +72,8 @@ TfrmModify::TfrmModify(db::Database& db, qint64 userId, QWidget* parent)
     al->addWidget(judge_, 2, 1, 1, 3);
     al->setColumnStretch(1, 1);
     al->setColumnStretch(3, 1);
-    for (QPlainTextEdit* m : {adminEditMemo_, oneNoMemo_, judge_}) m->viewport()->installEventFilter(this);
+    for (QPlainTextEdit* m : {adminEditMemo_, oneNoMemo_, judge_})
+        m->viewport()->installEventFilter(this);
 
     submit_ = new QPushButton(tr("提 交"), this);
     save_ = new QPushButton(tr("保 存"), this);
@@ -113,7 +113,8 @@ TfrmModify::TfrmModify(db::Database& db, qint64 userId, QWidget* parent)
     };
     connect(adminEdit_, &QLineEdit::textEdited, this, edited);
     connect(veto_, &QCheckBox::toggled, this, edited);
-    for (QPlainTextEdit* m : {adminEditMemo_, oneNoMemo_, judge_}) connect(m, &QPlainTextEdit::textChanged, this, edited);
+    for (QPlainTextEdit* m : {adminEditMemo_, oneNoMemo_, judge_})
+        connect(m, &QPlainTextEdit::textChanged, this, edited);
     connect(tree_, &QTreeWidget::currentItemChanged, this, &TfrmModify::treeChanged);
     connect(submit_, &QPushButton::clicked, this, &TfrmModify::ComitCmdClick);
     connect(save_, &QPushButton::clicked, this, &TfrmModify::SaveCmdClick);
@@ -149,10 +150,13 @@ void TfrmModify::listObjects() {
         for (const CorrectionObjectNode& o : objects) out.emplace_back(o.name, o.eoId);
         return out;
     };
-    fillWorkTree(tree_, tr("需要您最终修正的表"), nodes(list.unitObjects), nodes(list.employeeObjects));
+    fillWorkTree(tree_, tr("需要您最终修正的表"), nodes(list.unitObjects),
+                 nodes(list.employeeObjects));
 }
 
-bool TfrmModify::selectObject(qint64 eoId) { return selectWorkNode(tree_, eoId); }
+bool TfrmModify::selectObject(qint64 eoId) {
+    return selectWorkNode(tree_, eoId);
+}
 
 void TfrmModify::treeChanged() {
     QTreeWidgetItem* item = tree_->currentItem();
@@ -178,7 +182,9 @@ void TfrmModify::showObject() {
     loading_ = true;
     const bool open = object_.has_value();
     const CorrectionObject o = open ? *object_ : CorrectionObject{};
-    const auto set = [&](const QString& label, const QString& text) { field(label)->setText(open ? text : QString()); };
+    const auto set = [&](const QString& label, const QString& text) {
+        field(label)->setText(open ? text : QString());
+    };
     set(tr("权重和"), QString::number(o.nowPower));
     set(tr("最终自评分"), FormatScore(o.selfSum));
     set(tr("最终主评分"), FormatScore(o.adminSum));
@@ -189,7 +195,8 @@ void TfrmModify::showObject() {
     veto_->setChecked(o.ifOneNo);
     oneNoMemo_->setPlainText(o.oneNoMemo);
     judge_->setPlainText(o.judge);
-    for (QWidget* w : std::initializer_list<QWidget*>{adminEdit_, adminEditMemo_, veto_, oneNoMemo_, judge_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{adminEdit_, adminEditMemo_, veto_, oneNoMemo_, judge_})
         w->setEnabled(open);
     dirty_ = false;
     loading_ = false;
@@ -249,14 +256,18 @@ void TfrmModify::ComitCmdClick() {
     openObjectNode(object_->eoId, name_->text());
 }
 
-void TfrmModify::QuitCmdClick() { closeWorkWindow(this); }
+void TfrmModify::QuitCmdClick() {
+    closeWorkWindow(this);
+}
 
 bool TfrmModify::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick && object_) {
         const struct {
             QPlainTextEdit* memo;
             QString heading;
-        } memos[] = {{adminEditMemo_, tr("最终修正描述")}, {oneNoMemo_, tr("否决原因记录")}, {judge_, tr("考核结果总体评价")}};
+        } memos[] = {{adminEditMemo_, tr("最终修正描述")},
+                     {oneNoMemo_, tr("否决原因记录")},
+                     {judge_, tr("考核结果总体评价")}};
         for (const auto& m : memos) {
             if (watched != m.memo->viewport()) continue;
             openMemoField(m.memo, m.heading, this);

@@ -18,16 +18,24 @@ namespace {
 
 // A long text in a grid cell: its first line and the mark of the button that shows it all.
 QString cellCaption(const QString& text) {
-    return text.isEmpty() ? QStringLiteral("…") : text.section(QLatin1Char('\n'), 0, 0) + QStringLiteral("  …");
+    return text.isEmpty() ? QStringLiteral("…")
+                          : text.section(QLatin1Char('\n'), 0, 0) + QStringLiteral("  …");
 }
 
 }  // namespace
 
-TfrmPerNote::TfrmPerNote(db::Database& db, qint64 etId, qint64 userId, bool readOnly, bool noConfirm, QWidget* parent)
-    : QDialog(parent), db_(db), etId_(etId), userId_(userId), readOnly_(readOnly), noConfirm_(noConfirm) {
+TfrmPerNote::TfrmPerNote(db::Database& db, qint64 etId, qint64 userId, bool readOnly,
+                         bool noConfirm, QWidget* parent)
+    : QDialog(parent),
+      db_(db),
+      etId_(etId),
+      userId_(userId),
+      readOnly_(readOnly),
+      noConfirm_(noConfirm) {
     setWindowTitle(tr("绩效信息跟踪"));
     heading_ = new QLabel(tr("绩效信息（跟踪记录）"), this);
-    heading_->setStyleSheet(QStringLiteral("color: white; background: #3a6ea5; padding: 4px; font-weight: bold"));
+    heading_->setStyleSheet(
+        QStringLiteral("color: white; background: #3a6ea5; padding: 4px; font-weight: bold"));
     grid_ = new QTableWidget(0, ColumnCount, this);
     grid_->setHorizontalHeaderLabels({tr("时间"), tr("绩效信息"), tr("是否被确认"), tr("备注")});
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -38,7 +46,8 @@ TfrmPerNote::TfrmPerNote(db::Database& db, qint64 etId, qint64 userId, bool read
     grid_->horizontalHeader()->setSectionResizeMode(ColInfo, QHeaderView::Stretch);
     grid_->horizontalHeader()->setSectionResizeMode(ColMemo, QHeaderView::Stretch);
     grid_->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                    : QAbstractItemView::DoubleClicked |
+                                          QAbstractItemView::EditKeyPressed |
                                           QAbstractItemView::AnyKeyPressed);
     add_ = new QPushButton(tr("新 增"), this);
     delete_ = new QPushButton(tr("删 除"), this);
@@ -169,7 +178,9 @@ void TfrmPerNote::SaveNote() {
     reload();
 }
 
-void TfrmPerNote::CancelNote() { reload(); }
+void TfrmPerNote::CancelNote() {
+    reload();
+}
 
 void TfrmPerNote::InfoClick() {
     if (currentRow() < 0) return;
@@ -213,13 +224,16 @@ void TfrmPerNote::MemoClick() {
             return true;
         }
         db::Outcome o;
-        if (!org::guarded([&] { o = SavePerformanceNoteRemark(db_, note.pnId, userId_, memo); })) return false;
+        if (!org::guarded([&] { o = SavePerformanceNoteRemark(db_, note.pnId, userId_, memo); }))
+            return false;
         if (!o) app::ShowWarning(o.message);
         if (o) notes_[static_cast<size_t>(row)].memo = memo;
         return o.ok;
     };
     app::ShowMemoField(note.memo, remarkReadOnly(), tr("绩效信息（备注）"),
-                       remarkReadOnly() ? app::TfrmShowMemo::SaveFunction{} : app::TfrmShowMemo::SaveFunction(save), this);
+                       remarkReadOnly() ? app::TfrmShowMemo::SaveFunction{}
+                                        : app::TfrmShowMemo::SaveFunction(save),
+                       this);
     filling_ = true;
     if (row < grid_->rowCount())
         grid_->item(row, ColMemo)->setText(cellCaption(notes_[static_cast<size_t>(row)].memo));
@@ -234,7 +248,8 @@ void TfrmPerNote::reject() {
     QDialog::reject();
 }
 
-void ShowPerformanceNotes(db::Database& db, qint64 etId, qint64 userId, int readOnly, int noConfirm, QWidget* parent) {
+void ShowPerformanceNotes(db::Database& db, qint64 etId, qint64 userId, int readOnly, int noConfirm,
+                          QWidget* parent) {
     TfrmPerNote notes(db, etId, userId, readOnly == 1, noConfirm == 1, parent);
     notes.exec();
 }

@@ -13,7 +13,8 @@ namespace zelta::appraisal {
 TfrmSelf::TfrmSelf(db::Database& db, qint64 userId, QWidget* parent)
     : EvaluationWindow(db, userId, EvaluatorRole::Self, parent) {
     submit_ = makeButton(tr("提 交"));
-    for (QPushButton* b : {submit_, saveButton(), cancelButton(), exportButton(), notesButton(), interviewButton()})
+    for (QPushButton* b :
+         {submit_, saveButton(), cancelButton(), exportButton(), notesButton(), interviewButton()})
         addButton(b);
     addButton(quitButton());
     connect(submit_, &QPushButton::clicked, this, &TfrmSelf::ComitCmdClick);
@@ -37,7 +38,9 @@ void TfrmSelf::ComitCmdClick() {
     if (!savePending()) return;
     if (!app::AskConfirm(tr("确定提交本次自评吗?"))) return;
     db::Outcome o;
-    if (!org::guarded([&] { o = SubmitSelfEvaluation(db_, table_->etId, userId_, table_->adminFlag); })) return;
+    if (!org::guarded(
+            [&] { o = SubmitSelfEvaluation(db_, table_->etId, userId_, table_->adminFlag); }))
+        return;
     if (!o) app::ShowWarning(o.message);
     reopen();
 }

@@ -12,12 +12,18 @@
 
 namespace zelta::appraisal {
 
-TfrmShowPerInfo::TfrmShowPerInfo(const PerNoteRow& note, bool readOnly, const QString& heading, bool hideConfirm,
-                                 SaveFunction save, ConfirmFunction confirm, QWidget* parent)
-    : QDialog(parent), saved_(note.info), readOnly_(readOnly), saveFn_(std::move(save)), confirmFn_(std::move(confirm)) {
+TfrmShowPerInfo::TfrmShowPerInfo(const PerNoteRow& note, bool readOnly, const QString& heading,
+                                 bool hideConfirm, SaveFunction save, ConfirmFunction confirm,
+                                 QWidget* parent)
+    : QDialog(parent),
+      saved_(note.info),
+      readOnly_(readOnly),
+      saveFn_(std::move(save)),
+      confirmFn_(std::move(confirm)) {
     setWindowTitle(tr("绩效信息跟踪"));
     heading_ = new QLabel(heading, this);
-    heading_->setStyleSheet(QStringLiteral("color: white; background: #3a6ea5; padding: 4px; font-weight: bold"));
+    heading_->setStyleSheet(
+        QStringLiteral("color: white; background: #3a6ea5; padding: 4px; font-weight: bold"));
     checked_ = new QCheckBox(tr("是否被确认"), this);
     checked_->setChecked(note.checked);
     checked_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -47,7 +53,8 @@ TfrmShowPerInfo::TfrmShowPerInfo(const PerNoteRow& note, bool readOnly, const QS
     layout->addLayout(buttons);
     resize(520, 360);
 
-    connect(memo_, &QPlainTextEdit::textChanged, this, [this] { setEditing(memo_->toPlainText() != saved_); });
+    connect(memo_, &QPlainTextEdit::textChanged, this,
+            [this] { setEditing(memo_->toPlainText() != saved_); });
     connect(save_, &QPushButton::clicked, this, &TfrmShowPerInfo::SaveCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &TfrmShowPerInfo::CancelCmdClick);
     connect(confirm_, &QPushButton::clicked, this, &TfrmShowPerInfo::ConfirmNote);
@@ -75,7 +82,9 @@ void TfrmShowPerInfo::CancelCmdClick() {
 }
 
 void TfrmShowPerInfo::ConfirmNote() {
-    if (!app::AskConfirm(tr("您确定要 \"确认\" 这些绩效信息吗? 注意:确认后,您和您的主评者都将无权改动!"))) return;
+    if (!app::AskConfirm(
+            tr("您确定要 \"确认\" 这些绩效信息吗? 注意:确认后,您和您的主评者都将无权改动!")))
+        return;
     if (confirmFn_ && !confirmFn_()) return;
     checked_->setChecked(true);
     confirm_->hide();
