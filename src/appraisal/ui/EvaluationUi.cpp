@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -84,6 +85,21 @@ bool selectWorkNode(QTreeWidget* tree, qint64 id) {
         }
     }
     return false;
+}
+
+void layOutWorkWindow(QWidget* window, QTreeWidget* tree, QTreeWidget* grades, QWidget* right) {
+    auto* left = new QSplitter(Qt::Vertical, window);
+    left->addWidget(tree);
+    left->addWidget(framed(QObject::tr("考核分档(参考)"), grades, window));
+    left->setStretchFactor(0, 3);
+    left->setStretchFactor(1, 1);
+    auto* split = new QSplitter(Qt::Horizontal, window);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({270, 900});
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(split);
 }
 
 void openMemoField(QPlainTextEdit* memo, const QString& heading, QWidget* parent) {

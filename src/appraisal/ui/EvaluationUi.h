@@ -37,6 +37,9 @@ qint64 workNodeId(const QTreeWidgetItem* item);
 // Makes the node of `id` current; false when the tree has none.
 bool selectWorkNode(QTreeWidget* tree, qint64 id);
 
+// The frame of a work window: the tree above the grade list on the left, `right` beside them.
+void layOutWorkWindow(QWidget* window, QTreeWidget* tree, QTreeWidget* grades, QWidget* right);
+
 // Opens a memo in the memo window: editable (writing back into the memo) unless read-only.
 void openMemoField(QPlainTextEdit* memo, const QString& heading, QWidget* parent);
 

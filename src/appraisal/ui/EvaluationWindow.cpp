@@ -138,18 +138,7 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
     rl->addLayout(memos, 1);
     rl->addLayout(buttons_);
 
-    auto* left = new QSplitter(Qt::Vertical, this);
-    left->addWidget(tree_);
-    left->addWidget(framed(tr("考核分档(参考)"), grades_, this));
-    left->setStretchFactor(0, 3);
-    left->setStretchFactor(1, 1);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(left);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({260, 900});
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split);
+    layOutWorkWindow(this, tree_, grades_, right);
 
     connect(tree_, &QTreeWidget::currentItemChanged, this, &EvaluationWindow::treeChanged);
     connect(model_, &EvaluationItemModel::changed, this, &EvaluationWindow::updateState);

@@ -92,19 +92,7 @@ TfrmModify::TfrmModify(db::Database& db, qint64 userId, QWidget* parent)
     rl->addLayout(info);
     rl->addWidget(area, 1);
     rl->addLayout(buttons);
-    auto* gradeBox = framed(tr("考核分档(参考)"), grades_, this);
-    auto* left = new QSplitter(Qt::Vertical, this);
-    left->addWidget(tree_);
-    left->addWidget(gradeBox);
-    left->setStretchFactor(0, 3);
-    left->setStretchFactor(1, 1);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(left);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({280, 880});
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split);
+    layOutWorkWindow(this, tree_, grades_, right);
 
     const auto edited = [this] {
         if (loading_) return;
