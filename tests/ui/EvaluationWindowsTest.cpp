@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -333,3 +335,25 @@ TEST_F(EvaluationWindows, TheThreeActionsOpenTheirWindows) {
 }
 
 }  // namespace
+
+TEST_F(EvaluationWindows, ExportWritesTheOpenTableOfEitherEvaluator) {
+    QTemporaryDir dir;
+    {
+        TfrmSelf w(db(), self);
+        EXPECT_FALSE(w.exportButton()->isEnabled()) << "nothing open yet";
+        ASSERT_TRUE(w.selectTable(et));
+        EXPECT_TRUE(w.exportButton()->isEnabled());
+        const QString path = dir.filePath(QStringLiteral("自评.xlsx"));
+        prompter.answerFile(path);
+        w.exportButton()->click();
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
+    {
+        TfrmAdmin w(db(), main);
+        ASSERT_TRUE(w.selectTable(et));
+        const QString path = dir.filePath(QStringLiteral("主评.xlsx"));
+        prompter.answerFile(path);
+        w.exportButton()->click();
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
+}

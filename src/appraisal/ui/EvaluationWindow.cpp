@@ -23,6 +23,7 @@
 #include "appraisal/ui/EvaluationItemModel.h"
 #include "appraisal/ui/EvaluationUi.h"
 #include "appraisal/ui/TfrmPerNote.h"
+#include "exchange/ui/TableExportCommand.h"
 #include "org/ui/FrozenTableView.h"
 #include "org/ui/OrgUi.h"
 
@@ -121,8 +122,6 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
     buttons_ = new QHBoxLayout;
     save_ = makeButton(tr("保 存"));
     cancel_ = makeButton(tr("取 消"));
-    // The export of the open table is wired by the table export command; until then the
-    // button stays, disabled.
     export_ = makeButton(tr("导 出"));
     notes_ = makeButton(self ? tr("绩效信息确认") : tr("绩效信息跟踪"));
     interview_ = makeButton(tr("绩 效 面 谈"));
@@ -159,6 +158,7 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
     connect(save_, &QPushButton::clicked, this, &EvaluationWindow::SaveCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &EvaluationWindow::CancelCmdClick);
     connect(notes_, &QPushButton::clicked, this, &EvaluationWindow::NotesClick);
+    connect(export_, &QPushButton::clicked, this, &EvaluationWindow::OutCmdClick);
     connect(interview_, &QPushButton::clicked, this, &EvaluationWindow::InterviewClick);
     connect(quit_, &QPushButton::clicked, this, &EvaluationWindow::QuitCmdClick);
 
@@ -289,6 +289,15 @@ void EvaluationWindow::showTable() {
     updateState();
 }
 
+void EvaluationWindow::OutCmdClick() {
+    // The stored table is what is written: the items as last saved.
+    if (!table_) return;
+    exchange::ExportTableCommand(this, db_,
+                                 role_ == EvaluatorRole::Self ? exchange::TableExportKind::SelfEvaluation
+                                                              : exchange::TableExportKind::MainEvaluation,
+                                 table_->etId);
+}
+
 bool EvaluationWindow::hasPendingChanges() const {
     return model_->hasPendingScores() || ownMemoDirty_ || modifyDirty_ ||
            interviewDraft_.has_value();
@@ -299,7 +308,7 @@ void EvaluationWindow::updateState() {
     const bool pending = open && hasPendingChanges();
     save_->setEnabled(pending);
     cancel_->setEnabled(pending);
-    export_->setEnabled(false);
+    export_->setEnabled(open);
     notes_->setEnabled(open);
     interview_->setEnabled(open);
     ownSum_->setText(open ? FormatScore(model_->ownPointSum()) : QString());

@@ -62,6 +62,7 @@ class EvaluationWindow : public QWidget {
     void CancelCmdClick();
     void QuitCmdClick();
     void NotesClick();
+    void OutCmdClick();
     void InterviewClick();
 
   protected:
