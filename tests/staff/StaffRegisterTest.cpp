@@ -1,3 +1,5 @@
+#include "pay/AccountSets.h"
+#include "pay/PayLevels.h"
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -51,10 +53,14 @@ struct StaffDb {
     }
 
     // Puts the employee into an account set, a row his suspension or deletion must clear.
+    // The set and the level are real ones, so the checker finds nothing else wrong.
     void giveAccountSet(qint64 eId) {
-        db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,1,1)"),
-                {eId});
+        if (!setId) setId = pay::CreateAccountSet(db, QStringLiteral("测试帐套")).id;
+        if (!levelId) levelId = pay::CreatePayLevel(db, QStringLiteral("测试级别")).id;
+        db.exec(QStringLiteral("insert into ExamEmpAccTem(E_ID,EAT_ID,PL_ID) values (?,?,?)"),
+                {eId, setId, levelId});
     }
+    qint64 setId = 0, levelId = 0;
 
     // A01 甲 and B01 乙, colleagues on the level-4 post, each in an account set.
     std::pair<qint64, qint64> colleaguesInAccountSets() {
