@@ -264,7 +264,9 @@ void TfrmKPI::ImportClick() {
     exchange::KpiImportResult out;
     {
         org::WaitCursor wait;
-        out = exchange::ImportKPIs(db_, path, tree->kind(), *node, [&](int done, int total) {
+        // The importer becomes the KPIs' creator, so a scope limited to one's own KPIs shows them.
+        out = exchange::ImportKPIs(db_, path, tree->kind(), *node, app::Session::currentUserId(),
+                                   [&](int done, int total) {
             progress.setMaximum(std::max(total, 1));
             progress.setValue(done);
             return !progress.wasCanceled();
@@ -272,7 +274,7 @@ void TfrmKPI::ImportClick() {
     }
     progress.reset();
     if (!out.ok && !out.message.isEmpty()) {
-        if (out.message == exchange::openFailedMessage())
+        if (!out.opened)
             app::ShowWarning(out.message);
         else
             app::ShowError(out.message);
