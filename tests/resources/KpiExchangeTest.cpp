@@ -83,7 +83,7 @@ TEST(KpiExchange, ExportWritesTheGoldenSheetCellByCell) {
     }
 }
 
-TEST(KpiExchange, ImportFilesTheSheetsKpisPrivateAndWithoutCreator) {
+TEST(KpiExchange, ImportFilesTheSheetsKpisPrivateUnderTheChosenClass) {
     TestDatabase t;
     auto& db = t.db();
     const org::TreeNode rootB = test::classRoot(db, org::TreeKind::KpiClassB);
