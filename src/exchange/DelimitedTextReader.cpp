@@ -56,12 +56,12 @@ SheetReadResult DelimitedTextReader::parse(const QString& text, QChar separator)
     std::optional<SheetReadResult> over;
     auto endField = [&] {
         if (!field.isEmpty() && !CellAddress::isValid(row, column) && !over) {
-            over = SheetReadResult::failure(
-                QStringLiteral("line %1 beyond the sheet").arg(line),
-                QStringLiteral("第%1行超出了工作表的范围（%2行、%3列）。")
-                    .arg(line)
-                    .arg(CellAddress::kMaxRow)
-                    .arg(CellAddress::kMaxColumn));
+            over =
+                SheetReadResult::failure(QStringLiteral("line %1 beyond the sheet").arg(line),
+                                         QStringLiteral("第%1行超出了工作表的范围（%2行、%3列）。")
+                                             .arg(line)
+                                             .arg(CellAddress::kMaxRow)
+                                             .arg(CellAddress::kMaxColumn));
         }
         grid.setCell(row, column, field);
         field.clear();
@@ -121,13 +121,8 @@ SheetReadResult DelimitedTextReader::parse(const QString& text, QChar separator)
 }
 
 SheetReadResult DelimitedTextReader::read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return SheetReadResult::failure(file.errorString());
-    if (file.size() > SheetLimits::kMaxFileSize) {
-        return SheetReadResult::failure(QStringLiteral("file too large"),
-                                        SheetLimits::fileTooLargeMessage());
-    }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (auto failed = readWholeFile(path, bytes)) return *failed;
     if (bytes.isEmpty()) return SheetReadResult::failure(QStringLiteral("%1 is empty").arg(path));
     const auto text = decode(bytes);
     if (!text) return SheetReadResult::failure(QStringLiteral("%1 is not text").arg(path));

@@ -24,8 +24,9 @@ SaveOutcome ImportReport::save(const QString& path) const {
     const QStringList headings = columnHeadings();
     for (int c = 0; c < headings.size(); ++c) sheet.setText(1, c + 1, headings[c]);
     std::vector<ImportReportRow> sorted = m_rows;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ImportReportRow& a, const ImportReportRow& b) { return a.row < b.row; });
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const ImportReportRow& a, const ImportReportRow& b) { return a.row < b.row; });
     int r = 2;
     for (const ImportReportRow& row : sorted) {
         sheet.setNumber(r, 1, row.row);

@@ -52,8 +52,10 @@ KpiImportResult importKpiGrid(db::Database& db, const SheetGrid& grid, org::Tree
     }
     const QString insertKpi =
         tree == org::TreeKind::KpiClassB
-            ? QStringLiteral("insert into ExamContent(Con_ST_ID,EC_Name,EC_Memo,E_ID) values (?,?,?,?)")
-            : QStringLiteral("insert into ExamContent(ST_ID,EC_Name,EC_Memo,E_ID) values (?,?,?,?)");
+            ? QStringLiteral(
+                  "insert into ExamContent(Con_ST_ID,EC_Name,EC_Memo,E_ID) values (?,?,?,?)")
+            : QStringLiteral(
+                  "insert into ExamContent(ST_ID,EC_Name,EC_Memo,E_ID) values (?,?,?,?)");
     const QVariant creatorValue = creator ? QVariant(*creator) : QVariant();
     bool stopped = false;
     const int n = grid.rowCount();
@@ -68,7 +70,8 @@ KpiImportResult importKpiGrid(db::Database& db, const SheetGrid& grid, org::Tree
                     throw db::DbError(QStringLiteral("stopped"));
                 }
                 if (grid.cell(r, 1).trimmed().isEmpty()) {
-                    if (!grid.cell(r, 2).trimmed().isEmpty() || !grid.cell(r, 3).trimmed().isEmpty())
+                    if (!grid.cell(r, 2).trimmed().isEmpty() ||
+                        !grid.cell(r, 3).trimmed().isEmpty())
                         result.report.add(r, {QString(), grid.cell(r, 2).trimmed()},
                                           QStringLiteral("缺少指标名称"));
                     continue;

@@ -8,9 +8,9 @@
 #include "db/Database.h"
 #include "exchange/ImportReport.h"
 #include "exchange/SaveOutcome.h"
-#include "exchange/SheetReadResult.h"
 #include "exchange/SheetBuilder.h"
 #include "exchange/SheetGrid.h"
+#include "exchange/SheetReadResult.h"
 #include "org/PathTree.h"
 #include "resources/KpiLibrary.h"
 

@@ -32,7 +32,8 @@ struct SaveOutcome {
         QString cells = truncatedCells.mid(0, kNamed).join(QStringLiteral("、"));
         if (truncatedCells.size() > kNamed)
             cells += QStringLiteral(" 等%1个单元格").arg(truncatedCells.size());
-        return QStringLiteral("以下单元格的文字超过32767个字符，只保存了前32767个字符：%1").arg(cells);
+        return QStringLiteral("以下单元格的文字超过32767个字符，只保存了前32767个字符：%1")
+            .arg(cells);
     }
 
     bool ok() const { return status == Status::Saved; }

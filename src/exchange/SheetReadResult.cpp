@@ -1,5 +1,7 @@
 #include "exchange/SheetReadResult.h"
 
+#include <QFile>
+
 namespace zelta::exchange {
 
 QString SheetLimits::tooManyCellsMessage() {
@@ -11,7 +13,8 @@ QString SheetLimits::tooMuchTextMessage() {
 }
 
 QString SheetLimits::fileTooLargeMessage() {
-    return QStringLiteral("文件大于%1 MB，超出了可以读取的上限。").arg(kMaxFileSize / (1024 * 1024));
+    return QStringLiteral("文件大于%1 MB，超出了可以读取的上限。")
+        .arg(kMaxFileSize / (1024 * 1024));
 }
 
 QString SheetLimits::partTooLargeMessage() {
@@ -19,10 +22,22 @@ QString SheetLimits::partTooLargeMessage() {
         .arg(kMaxPartSize / (1024 * 1024));
 }
 
+std::optional<SheetReadResult> readWholeFile(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return SheetReadResult::failure(file.errorString());
+    if (file.size() > SheetLimits::kMaxFileSize) {
+        return SheetReadResult::failure(QStringLiteral("file too large"),
+                                        SheetLimits::fileTooLargeMessage());
+    }
+    bytes = file.readAll();
+    return std::nullopt;
+}
+
 std::optional<SheetReadResult> sheetOverLimits(const SheetGrid& grid) {
     if (grid.cellCount() > SheetLimits::kMaxCells) {
-        return SheetReadResult::failure(QStringLiteral("more than %1 cells").arg(SheetLimits::kMaxCells),
-                                        SheetLimits::tooManyCellsMessage());
+        return SheetReadResult::failure(
+            QStringLiteral("more than %1 cells").arg(SheetLimits::kMaxCells),
+            SheetLimits::tooManyCellsMessage());
     }
     if (grid.characterCount() > SheetLimits::kMaxCharacters) {
         return SheetReadResult::failure(

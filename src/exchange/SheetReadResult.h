@@ -14,10 +14,10 @@ namespace zelta::exchange {
 // memory or time than its size suggests; past these limits reading stops with a message that
 // names the limit.
 struct SheetLimits {
-    static constexpr int kMaxCells = 1'000'000;                         // cells holding a value
-    static constexpr qint64 kMaxCharacters = 32ll * 1024 * 1024;       // text of all cells
-    static constexpr qint64 kMaxFileSize = 256ll * 1024 * 1024;        // .xls, .csv, .txt
-    static constexpr qint64 kMaxPartSize = 512ll * 1024 * 1024;        // a part of an .xlsx, unpacked
+    static constexpr int kMaxCells = 1'000'000;                   // cells holding a value
+    static constexpr qint64 kMaxCharacters = 32ll * 1024 * 1024;  // text of all cells
+    static constexpr qint64 kMaxFileSize = 128ll * 1024 * 1024;   // .xls, .csv, .txt
+    static constexpr qint64 kMaxPartSize = 512ll * 1024 * 1024;   // a part of an .xlsx, unpacked
 
     static QString tooManyCellsMessage();
     static QString tooMuchTextMessage();
@@ -44,7 +44,9 @@ struct SheetReadResult {
         return {false, detail, {}, reason, false};
     }
     static SheetReadResult stopped() { return {false, QStringLiteral("stopped"), {}, {}, true}; }
-    static SheetReadResult success(SheetGrid grid) { return {true, {}, std::move(grid), {}, false}; }
+    static SheetReadResult success(SheetGrid grid) {
+        return {true, {}, std::move(grid), {}, false};
+    }
 
     QString message() const {
         if (ok) return {};
@@ -55,6 +57,10 @@ struct SheetReadResult {
         return ok ? db::Outcome::success() : db::Outcome::failure(message());
     }
 };
+
+// Reads the whole file at `path` into `bytes` when it is within SheetLimits::kMaxFileSize:
+// nullopt then, else the failure to return.
+std::optional<SheetReadResult> readWholeFile(const QString& path, QByteArray& bytes);
 
 // Checks a grid against the limits after a cell was added: a failure naming the limit, or
 // nullopt while the grid is within them.

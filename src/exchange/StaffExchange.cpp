@@ -70,8 +70,8 @@ class StaffImport {
     const StaffProgress& m_progress;
     const int m_chunk;
     StaffImportResult m_result;
-    QSet<QString> m_taken;             // numbers in use before the import
-    QHash<QString, int> m_sheetRows;   // numbers imported from the sheet, by their row
+    QSet<QString> m_taken;            // numbers in use before the import
+    QHash<QString, int> m_sheetRows;  // numbers imported from the sheet, by their row
     std::optional<org::EmployeeInserter> m_inserter;
 };
 
@@ -400,8 +400,8 @@ StaffImportResult importStaffGrid(db::Database& db, const SheetGrid& grid,
     return StaffImport(db, grid, progress, chunk).run();
 }
 
-StaffImportResult ImportStaff(db::Database& db, const QString& path,
-                              const StaffProgress& progress, const ReadProgress& reading) {
+StaffImportResult ImportStaff(db::Database& db, const QString& path, const StaffProgress& progress,
+                              const ReadProgress& reading) {
     const SheetReadResult read = SheetReader::read(path, reading);
     if (read.cancelled) {
         StaffImportResult stopped;

@@ -10,9 +10,9 @@
 #include "db/Database.h"
 #include "exchange/ImportReport.h"
 #include "exchange/SaveOutcome.h"
-#include "exchange/SheetReadResult.h"
 #include "exchange/SheetBuilder.h"
 #include "exchange/SheetGrid.h"
+#include "exchange/SheetReadResult.h"
 
 namespace zelta::exchange {
 
@@ -64,10 +64,10 @@ QDate staffSheetDate(const QString& cell);
 QString staffImportCountsMessage(int total, int imported);
 
 struct StaffImportResult {
-    bool opened = true;  // false: the file could not be read; nothing was imported
-    QString openFailure;  // then why: "打开失败！" and, where it helps, the reason
+    bool opened = true;      // false: the file could not be read; nothing was imported
+    QString openFailure;     // then why: "打开失败！" and, where it helps, the reason
     bool cancelled = false;  // stopped by the user (total is 0 when reading was stopped)
-    int total = 0;  // sheet rows below the heading row
+    int total = 0;           // sheet rows below the heading row
     int imported = 0;
     int skippedIncomplete = 0;  // no staff number or no name
     int skippedTaken = 0;       // staff number already used (by anyone, or by an earlier row)

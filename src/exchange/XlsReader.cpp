@@ -337,7 +337,8 @@ class ContinuedData {
             }
             const QByteArrayView part = m_parts[m_part];
             const int width = compressed ? 1 : 2;
-            const int here = static_cast<int>(std::min<qsizetype>(count, (part.size() - m_offset) / width));
+            const int here =
+                static_cast<int>(std::min<qsizetype>(count, (part.size() - m_offset) / width));
             if (here == 0) return fail();
             const char* p = part.data() + m_offset;
             for (int i = 0; i < here; ++i)
@@ -390,8 +391,8 @@ std::optional<QString> unicodeString(QByteArrayView data, qsizetype at) {
     QString text;
     text.reserve(count);
     for (int i = 0; i < count; ++i) {
-        text += wide ? QChar(u16(data.data() + at + 2 * i))
-                     : QChar(static_cast<uchar>(data[at + i]));
+        text +=
+            wide ? QChar(u16(data.data() + at + 2 * i)) : QChar(static_cast<uchar>(data[at + i]));
     }
     return text;
 }
@@ -417,14 +418,22 @@ double ieeeDouble(const char* p) {
 
 QString errorText(quint8 code) {
     switch (code) {
-        case 0x00: return QStringLiteral("#NULL!");
-        case 0x07: return QStringLiteral("#DIV/0!");
-        case 0x0F: return QStringLiteral("#VALUE!");
-        case 0x17: return QStringLiteral("#REF!");
-        case 0x1D: return QStringLiteral("#NAME?");
-        case 0x24: return QStringLiteral("#NUM!");
-        case 0x2A: return QStringLiteral("#N/A");
-        default: return QStringLiteral("#N/A");
+        case 0x00:
+            return QStringLiteral("#NULL!");
+        case 0x07:
+            return QStringLiteral("#DIV/0!");
+        case 0x0F:
+            return QStringLiteral("#VALUE!");
+        case 0x17:
+            return QStringLiteral("#REF!");
+        case 0x1D:
+            return QStringLiteral("#NAME?");
+        case 0x24:
+            return QStringLiteral("#NUM!");
+        case 0x2A:
+            return QStringLiteral("#N/A");
+        default:
+            return QStringLiteral("#N/A");
     }
 }
 
@@ -518,7 +527,8 @@ std::optional<SheetReadResult> BiffReader::readGlobals() {
             case kEof:
                 return std::nullopt;
             case kFilePass:
-                return SheetReadResult::failure(QStringLiteral("the workbook is password-protected"));
+                return SheetReadResult::failure(
+                    QStringLiteral("the workbook is password-protected"));
             case kDateMode:
                 if (d.size() >= 2) m_globals.date1904 = u16(d.data()) == 1;
                 break;
@@ -565,7 +575,8 @@ void BiffReader::setNumber(int row, int column, int xf, double value) {
 
 SheetReadResult BiffReader::readSheet(quint32 offset) {
     const auto bof = recordAt(m_stream, offset);
-    if (!bof || bof->type != kBof) return SheetReadResult::failure(QStringLiteral("sheet not found"));
+    if (!bof || bof->type != kBof)
+        return SheetReadResult::failure(QStringLiteral("sheet not found"));
     qsizetype at = bof->next;
     int depth = 1;  // charts embedded in the sheet bring their own BOF..EOF
     while (depth > 0) {
@@ -597,19 +608,23 @@ SheetReadResult BiffReader::readSheet(quint32 offset) {
             case kMulRk:
                 // row, first column, (XF, RK) for each column, last column
                 for (qsizetype p = 4, c = column; p + 6 <= d.size() - 2; p += 6, ++c)
-                    setNumber(row, static_cast<int>(c), u16(d.data() + p), rkNumber(u32(d.data() + p + 2)));
+                    setNumber(row, static_cast<int>(c), u16(d.data() + p),
+                              rkNumber(u32(d.data() + p + 2)));
                 break;
             case kLabelSst:
                 if (d.size() >= 10) {
                     const quint32 index = u32(d.data() + 6);
                     if (index >= static_cast<quint32>(m_globals.strings.size()))
-                        return SheetReadResult::failure(QStringLiteral("shared string %1 does not exist").arg(index));
-                    m_grid.setCell(row + 1, column + 1, m_globals.strings[static_cast<qsizetype>(index)]);
+                        return SheetReadResult::failure(
+                            QStringLiteral("shared string %1 does not exist").arg(index));
+                    m_grid.setCell(row + 1, column + 1,
+                                   m_globals.strings[static_cast<qsizetype>(index)]);
                 }
                 break;
             case kLabel:
             case kRString:
-                if (const auto text = unicodeString(d, 6)) m_grid.setCell(row + 1, column + 1, *text);
+                if (const auto text = unicodeString(d, 6))
+                    m_grid.setCell(row + 1, column + 1, *text);
                 break;
             case kBoolErr:
                 if (d.size() >= 8) {
@@ -637,7 +652,8 @@ SheetReadResult BiffReader::readSheet(quint32 offset) {
                                 break;
                             }
                             if (next->type != kContinue && next->type != 0x04BC /* SHRFMLA */ &&
-                                next->type != 0x0221 /* ARRAY */ && next->type != 0x0236 /* TABLE */)
+                                next->type != 0x0221 /* ARRAY */ &&
+                                next->type != 0x0236 /* TABLE */)
                                 break;
                             s = next->next;
                         }
@@ -671,7 +687,8 @@ SheetReadResult BiffReader::read() {
     for (size_t i = 0; chosen < 0 && i < sheets.size(); ++i) {
         if (sheets[i].kind == 0) chosen = static_cast<int>(i);
     }
-    if (chosen < 0) return SheetReadResult::failure(QStringLiteral("the workbook has no worksheet"));
+    if (chosen < 0)
+        return SheetReadResult::failure(QStringLiteral("the workbook has no worksheet"));
     SheetReadResult result = readSheet(sheets[static_cast<size_t>(chosen)].offset);
     if (result.ok && m_progress) m_progress(total, total);
     return result;
@@ -680,13 +697,8 @@ SheetReadResult BiffReader::read() {
 }  // namespace
 
 SheetReadResult XlsReader::read(const QString& path, const ReadProgress& progress) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return SheetReadResult::failure(file.errorString());
-    if (file.size() > SheetLimits::kMaxFileSize) {
-        return SheetReadResult::failure(QStringLiteral("file too large"),
-                                        SheetLimits::fileTooLargeMessage());
-    }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (auto failed = readWholeFile(path, bytes)) return *failed;
     CompoundFile compound(bytes);
     const auto workbook = compound.stream(QStringLiteral("Workbook"));
     if (!workbook) {

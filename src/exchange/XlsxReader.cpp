@@ -31,7 +31,8 @@ SheetReadResult partFailure(const QString& part, const QXmlStreamReader& xml, QI
     const QString why = device.errorString();
     if (why == u"stopped") return SheetReadResult::stopped();
     if (why == u"part larger than the limit")
-        return SheetReadResult::failure(part + QStringLiteral(": ") + why, SheetLimits::partTooLargeMessage());
+        return SheetReadResult::failure(part + QStringLiteral(": ") + why,
+                                        SheetLimits::partTooLargeMessage());
     return SheetReadResult::failure(xmlError(part, xml) +
                                     (why.isEmpty() || why == u"Unknown error"
                                          ? QString()
@@ -140,15 +141,16 @@ bool readStyles(const QByteArray& bytes, Styles& styles, QString& error) {
         if (xml.isStartElement()) {
             if (xml.name() == u"numFmt") {
                 const auto attrs = xml.attributes();
-                custom.insert(
-                    attrs.value(QLatin1String("numFmtId")).toInt(),
-                    CellValueText::kindOfFormatCode(attrs.value(QLatin1String("formatCode")).toString()));
+                custom.insert(attrs.value(QLatin1String("numFmtId")).toInt(),
+                              CellValueText::kindOfFormatCode(
+                                  attrs.value(QLatin1String("formatCode")).toString()));
             } else if (xml.name() == u"cellXfs") {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == u"xf") {
                 const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-                styles.cellKinds.push_back(custom.contains(id) ? custom.value(id)
-                                                               : CellValueText::kindOfBuiltInFormat(id));
+                styles.cellKinds.push_back(custom.contains(id)
+                                               ? custom.value(id)
+                                               : CellValueText::kindOfBuiltInFormat(id));
             }
         } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
             inCellXfs = false;
@@ -291,7 +293,8 @@ SheetReadResult XlsxReader::read(const QString& path, const ReadProgress& progre
     // Progress in kilobytes unpacked, over the shared strings and the sheet (the other parts
     // are small and read at once).
     const qint64 stringsSize = hasSharedStrings ? zip.claimedSize(workbook->sharedStringsPart) : 0;
-    const qint64 totalSize = std::max<qint64>(1, stringsSize + zip.claimedSize(workbook->sheetPart));
+    const qint64 totalSize =
+        std::max<qint64>(1, stringsSize + zip.claimedSize(workbook->sheetPart));
     const int totalKb = static_cast<int>(std::min<qint64>(INT_MAX, totalSize / 1024 + 1));
     auto reporter = [&progress, totalKb](qint64 before) -> ZipArchive::Progress {
         if (!progress) return {};

@@ -35,8 +35,7 @@ class ZipArchive {
     // whole. Reading fails (read() answers -1 and the device's errorString() says why) once
     // more than `maxSize` bytes come out, when the data or its checksum is damaged, or when
     // `progress` answers false. nullptr (see error()) when the part is missing.
-    std::unique_ptr<QIODevice> stream(const QString& name, qint64 maxSize,
-                                      Progress progress = {});
+    std::unique_ptr<QIODevice> stream(const QString& name, qint64 maxSize, Progress progress = {});
     // The unpacked size the archive claims for the part; 0 when it is missing.
     qint64 claimedSize(const QString& name) const;
 

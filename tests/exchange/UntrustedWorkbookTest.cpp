@@ -17,9 +17,9 @@
 using namespace zelta::exchange;
 using zelta::exchange::test::expectGrid;
 using zelta::exchange::test::Rows;
+using zelta::exchange::test::writeXlsx;
 using zelta::exchange::test::XlsBook;
 using zelta::exchange::test::XlsSheet;
-using zelta::exchange::test::writeXlsx;
 
 namespace {
 
@@ -54,7 +54,7 @@ XlsBook staffWorkbook(const QString& longRemark) {
     XlsSheet staff(QStringLiteral("Staff"));
     staff.shared(0, 0, 0).shared(0, 1, 1);
     staff.label(1, 0, QStringLiteral("0012")).shared(1, 1, 2);
-    staff.formulaNumber(1, 2, 31113, 1);          // =DATE(1985,3,7)
+    staff.formulaNumber(1, 2, 31113, 1);            // =DATE(1985,3,7)
     staff.formulaText(1, 3, QStringLiteral("男"));  // =IF(MOD(...),"男","女")
     staff.formulaBool(1, 4, true);
     staff.shared(1, 5, 3).shared(1, 6, 4);
@@ -76,7 +76,8 @@ TEST_F(UntrustedWorkbook, XlsGivesFormulaResultsLongTextsAndTheActiveSheet) {
         SCOPED_TRACE(maxRecord);
         XlsBook book = staffWorkbook(longRemark);
         book.maxRecordData = maxRecord;
-        const SheetReadResult read = SheetReader::read(write(QStringLiteral("staff.xls"), book.file()));
+        const SheetReadResult read =
+            SheetReader::read(write(QStringLiteral("staff.xls"), book.file()));
         ASSERT_TRUE(read.ok) << read.detail.toStdString();
         const Rows rows{
             {"员工编号", "姓名"},
@@ -102,7 +103,8 @@ TEST_F(UntrustedWorkbook, DamagedXlsIsRefusedNeverACrash) {
     } cases[] = {
         {"allocation table count beyond the file", patched(0x2C, all)},
         {"directory outside the file", patched(0x30, QByteArray::fromHex("00FFFF00"))},
-        {"allocation table sector outside the file", patched(0x4C, QByteArray::fromHex("00FFFF00"))},
+        {"allocation table sector outside the file",
+         patched(0x4C, QByteArray::fromHex("00FFFF00"))},
         {"chain that loops", patched(512 + 4 * 3, QByteArray::fromHex("03000000"))},
         {"sector size of 2^255", patched(0x1E, QByteArray::fromHex("FF00"))},
         {"stream size beyond the file", patched(512 * 2 + 128 + 0x78, all)},
@@ -154,7 +156,8 @@ TEST_F(UntrustedWorkbook, XlsxPastTheLimitsIsRefusedNamingTheLimit) {
         for (int c = 0; c < 16384; ++c) manyCells += "<c><v>1</v></c>";
         manyCells += "</row>";
     }
-    const QByteArray longText = "<si><t>" + QByteArray(SheetLimits::kMaxCharacters + 1, 'a') + "</t></si>";
+    const QByteArray longText =
+        "<si><t>" + QByteArray(SheetLimits::kMaxCharacters + 1, 'a') + "</t></si>";
     const struct {
         const char* what;
         QByteArray sheet;
@@ -188,15 +191,24 @@ TEST_F(UntrustedWorkbook, XlsxRowNumbersAndDatesAtTheirExtremes) {
         Rows rows;
         int columns;
     } cases[] = {
-        {"row 2147483647", "<row r=\"2147483647\"><c><v>1</v></c></row><row><c><v>2</v></c></row>",
-         false, {}, 0},
+        {"row 2147483647",
+         "<row r=\"2147483647\"><c><v>1</v></c></row><row><c><v>2</v></c></row>",
+         false,
+         {},
+         0},
         {"row past the last", "<row r=\"1048577\"><c><v>1</v></c></row>", false, {}, 0},
         {"last row, then one more", "<row r=\"1048576\"/><row><c><v>1</v></c></row>", false, {}, 0},
-        {"column past the last", "<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>", false, {}, 0},
+        {"column past the last",
+         "<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>",
+         false,
+         {},
+         0},
         {"dates beyond the calendar",
          "<row><c s=\"1\"><v>1E+300</v></c><c s=\"1\"><v>-1</v></c><c s=\"1\"><v>2958465</v></c>"
          "<c s=\"1\"><v>NaN</v></c></row>",
-         true, {{"1E+300", "-1", "9999-12-31", "#NUM!"}}, 4},
+         true,
+         {{"1E+300", "-1", "9999-12-31", "#NUM!"}},
+         4},
     };
     for (const auto& c : cases) {
         const QString file = path(QStringLiteral("extreme.xlsx"));
@@ -207,15 +219,18 @@ TEST_F(UntrustedWorkbook, XlsxRowNumbersAndDatesAtTheirExtremes) {
               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
               "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"s1\"/></sheets></workbook>"},
              {QStringLiteral("xl/_rels/workbook.xml.rels"),
-              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"s1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+              "<Relationships "
+              "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"s1\" "
+              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
               "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"st\" "
               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
               "Target=\"styles.xml\"/></Relationships>"},
              {QStringLiteral("xl/styles.xml"), styles},
              {QStringLiteral("xl/worksheets/sheet1.xml"),
               "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-              "<sheetData>" + c.sheet + "</sheetData></worksheet>"}}));
+              "<sheetData>" +
+                  c.sheet + "</sheetData></worksheet>"}}));
         const SheetReadResult read = SheetReader::read(file);
         EXPECT_EQ(read.ok, c.ok) << c.what << ": " << read.detail.toStdString();
         if (c.ok) expectGrid(read.grid, c.rows, c.columns);
@@ -225,10 +240,12 @@ TEST_F(UntrustedWorkbook, XlsxRowNumbersAndDatesAtTheirExtremes) {
 TEST_F(UntrustedWorkbook, ReadingCanBeStoppedAndReportsItsProgress) {
     QByteArray rows;
     for (int r = 1; r <= 20000; ++r)
-        rows += "<row><c t=\"inlineStr\"><is><t>员工" + QByteArray::number(r) + "</t></is></c></row>";
+        rows +=
+            "<row><c t=\"inlineStr\"><is><t>员工" + QByteArray::number(r) + "</t></is></c></row>";
     ASSERT_TRUE(writeXlsx(path(QStringLiteral("long.xlsx")), rows));
     const QString csv = write(QStringLiteral("long.csv"), QByteArray("a,b\n").repeated(1000));
-    const QString xls = write(QStringLiteral("long.xls"), staffWorkbook(QString(30000, u'x')).file());
+    const QString xls =
+        write(QStringLiteral("long.xls"), staffWorkbook(QString(30000, u'x')).file());
     for (const QString& file : {path(QStringLiteral("long.xlsx")), xls}) {
         SCOPED_TRACE(file.toStdString());
         int calls = 0;

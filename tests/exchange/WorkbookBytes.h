@@ -144,17 +144,17 @@ class XlsSheet {
     }
     static QByteArray formulaTail() {
         QByteArray d;
-        putU16(d, 0);                          // flags
-        putU32(d, 0);                          // cache
-        putU16(d, 3);                          // token bytes
-        d += QByteArray::fromHex("1E0100");    // the integer 1
+        putU16(d, 0);                        // flags
+        putU32(d, 0);                        // cache
+        putU16(d, 3);                        // token bytes
+        d += QByteArray::fromHex("1E0100");  // the integer 1
         return d;
     }
 };
 
 struct XlsBook {
     std::vector<XlsSheet> sheets;
-    QStringList strings;      // the shared strings
+    QStringList strings;  // the shared strings
     int activeSheet = 0;
     bool date1904 = false;
     QList<QPair<int, QString>> formats;  // custom number formats: id, code
@@ -333,21 +333,28 @@ inline bool writeXlsx(const QString& path, const QByteArray& sheetData,
     QList<QPair<QString, QByteArray>> parts{
         {QStringLiteral("_rels/.rels"),
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"r1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-         "</Relationships>"},
-        {QStringLiteral("xl/workbook.xml"),
-         "<workbook " + ns + " xmlns:r=\"" + rel + "\"><sheets><sheet name=\"S\" sheetId=\"1\" "
-         "r:id=\"s1\"/></sheets></workbook>"},
+         "<Relationship Id=\"r1\" Type=\"" +
+             rel +
+             "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+             "</Relationships>"},
+        {QStringLiteral("xl/workbook.xml"), "<workbook " + ns + " xmlns:r=\"" + rel +
+                                                "\"><sheets><sheet name=\"S\" sheetId=\"1\" "
+                                                "r:id=\"s1\"/></sheets></workbook>"},
         {QStringLiteral("xl/_rels/workbook.xml.rels"),
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"s1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-         "<Relationship Id=\"s2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-         "</Relationships>"},
+         "<Relationship Id=\"s1\" Type=\"" +
+             rel +
+             "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+             "<Relationship Id=\"s2\" Type=\"" +
+             rel +
+             "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+             "</Relationships>"},
         {QStringLiteral("xl/worksheets/sheet1.xml"),
          "<worksheet " + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>"},
     };
     if (!sharedItems.isEmpty()) {
-        parts.append({QStringLiteral("xl/sharedStrings.xml"), "<sst " + ns + ">" + sharedItems + "</sst>"});
+        parts.append(
+            {QStringLiteral("xl/sharedStrings.xml"), "<sst " + ns + ">" + sharedItems + "</sst>"});
     }
     return writeXlsxParts(path, parts);
 }

@@ -23,10 +23,12 @@ ImportReportDialog::ImportReportDialog(ImportReport report, QWidget* parent)
     m_summary->setWordWrap(true);
 
     std::vector<ImportReportRow> rows = m_report.rows();
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const ImportReportRow& a, const ImportReportRow& b) { return a.row < b.row; });
+    std::stable_sort(
+        rows.begin(), rows.end(),
+        [](const ImportReportRow& a, const ImportReportRow& b) { return a.row < b.row; });
     const QStringList headings = m_report.columnHeadings();
-    m_table = new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(headings.size()), this);
+    m_table =
+        new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(headings.size()), this);
     m_table->setHorizontalHeaderLabels(headings);
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -39,7 +41,8 @@ ImportReportDialog::ImportReportDialog(ImportReport report, QWidget* parent)
         m_table->setItem(r, 0, number);
         for (int c = 1; c + 1 < headings.size(); ++c)
             m_table->setItem(r, c, new QTableWidgetItem(row.cells.value(c - 1)));
-        m_table->setItem(r, static_cast<int>(headings.size()) - 1, new QTableWidgetItem(row.reason));
+        m_table->setItem(r, static_cast<int>(headings.size()) - 1,
+                         new QTableWidgetItem(row.reason));
     }
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);

@@ -34,15 +34,21 @@ QByteArray madeXls() {
     XlsBook book;
     book.formats = {{164, QStringLiteral("yyyy\\-mm\\-dd")}};
     book.xfFormats = {0, 164, 14, 20};
-    book.strings = {QStringLiteral("员工编号"), QString(3000, u'长'), QString(9000, u'a'), QStringLiteral("x")};
+    book.strings = {QStringLiteral("员工编号"), QString(3000, u'长'), QString(9000, u'a'),
+                    QStringLiteral("x")};
     book.maxRecordData = 2000;
     XlsSheet first(QStringLiteral("One"));
     first.label(0, 0, QStringLiteral("first"));
     XlsSheet second(QStringLiteral("Two"));
     second.shared(0, 0, 0).shared(0, 1, 1).shared(1, 0, 2).shared(1, 1, 3);
-    second.number(2, 0, 32000, 1).rk(2, 1, 7).mulRk(3, 0, {1, 2, 3}, 2).label(4, 0, QStringLiteral("标签"));
+    second.number(2, 0, 32000, 1)
+        .rk(2, 1, 7)
+        .mulRk(3, 0, {1, 2, 3}, 2)
+        .label(4, 0, QStringLiteral("标签"));
     second.boolErr(5, 0, 1, false).boolErr(5, 1, 0x07, true);
-    second.formulaNumber(6, 0, 31000.5, 1).formulaText(6, 1, QStringLiteral("男")).formulaBool(6, 2, true);
+    second.formulaNumber(6, 0, 31000.5, 1)
+        .formulaText(6, 1, QStringLiteral("男"))
+        .formulaBool(6, 2, true);
     second.number(7, 0, 1e300, 1).number(7, 1, 0.75, 3);
     book.sheets = {first, second};
     book.activeSheet = 1;
@@ -51,11 +57,12 @@ QByteArray madeXls() {
 
 QByteArray madeXlsx(const QString& dir) {
     const QString path = dir + QStringLiteral("/made.xlsx");
-    writeXlsx(path,
-              "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"XFD1\" t=\"s\"><v>1</v></c></row>"
-              "<row r=\"3\"><c r=\"B3\"><v>1E+300</v></c><c t=\"inlineStr\"><is><t>_x0041_</t></is></c>"
-              "<c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c></row><row><c><v>12</v></c></row>",
-              "<si><t>甲</t></si><si><r><t>乙</t></r><rPh><t>x</t></rPh></si>");
+    writeXlsx(
+        path,
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"XFD1\" t=\"s\"><v>1</v></c></row>"
+        "<row r=\"3\"><c r=\"B3\"><v>1E+300</v></c><c t=\"inlineStr\"><is><t>_x0041_</t></is></c>"
+        "<c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c></row><row><c><v>12</v></c></row>",
+        "<si><t>甲</t></si><si><r><t>乙</t></r><rPh><t>x</t></rPh></si>");
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
@@ -65,7 +72,9 @@ class Mutator {
   public:
     explicit Mutator(unsigned seed) : m_random(seed) {}
 
-    int below(int n) { return n <= 1 ? 0 : static_cast<int>(m_random() % static_cast<unsigned>(n)); }
+    int below(int n) {
+        return n <= 1 ? 0 : static_cast<int>(m_random() % static_cast<unsigned>(n));
+    }
 
     QByteArray bytes(QByteArray data) {
         if (data.isEmpty()) return data;
@@ -77,8 +86,12 @@ class Mutator {
                     data[at] = static_cast<char>(data[at] ^ (1 << below(8)));
                     break;
                 case 1: {
-                    static const char interesting[] = {0, 1, 0x7F, static_cast<char>(0x80),
-                                                       static_cast<char>(0xFF), static_cast<char>(0xFE)};
+                    static const char interesting[] = {0,
+                                                       1,
+                                                       0x7F,
+                                                       static_cast<char>(0x80),
+                                                       static_cast<char>(0xFF),
+                                                       static_cast<char>(0xFE)};
                     data[at] = interesting[below(sizeof interesting)];
                     break;
                 }
@@ -108,8 +121,20 @@ class Mutator {
     // The text of an XML part changed where a reader's numbers and structure live.
     QByteArray xml(QByteArray text) {
         static const QList<QByteArray> replacements = {
-            "2147483647", "-1", "0", "1048577", "XFD1048576", "1E+300", "-1E+300", "NaN",
-            "<c r=\"A1\"><v>1</v></c>", "<row r=\"2147483647\">", "<si/>", "_x0000_", "\"", "<",
+            "2147483647",
+            "-1",
+            "0",
+            "1048577",
+            "XFD1048576",
+            "1E+300",
+            "-1E+300",
+            "NaN",
+            "<c r=\"A1\"><v>1</v></c>",
+            "<row r=\"2147483647\">",
+            "<si/>",
+            "_x0000_",
+            "\"",
+            "<",
         };
         const int edits = 1 + below(4);
         for (int e = 0; e < edits && !text.isEmpty(); ++e) {
@@ -201,9 +226,8 @@ int main(int argc, char** argv) {
         // Now and then the user presses cancel part way.
         int calls = 0;
         const int stopAfter = mutator.below(4) == 0 ? mutator.below(3) : -1;
-        const SheetReadResult read = SheetReader::read(path, [&](int, int) {
-            return stopAfter < 0 || calls++ < stopAfter;
-        });
+        const SheetReadResult read =
+            SheetReader::read(path, [&](int, int) { return stopAfter < 0 || calls++ < stopAfter; });
         if (read.ok) {
             ++accepted;
             if (read.grid.cellCount() > SheetLimits::kMaxCells ||
