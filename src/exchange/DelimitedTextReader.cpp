@@ -3,13 +3,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include "exchange/CellAddress.h"
+
 namespace zelta::exchange {
-
-namespace {
-
-constexpr qint64 kMaxTextSize = 512ll * 1024 * 1024;
-
-}  // namespace
 
 std::optional<QString> DelimitedTextReader::decode(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -48,18 +44,30 @@ QChar DelimitedTextReader::detectSeparator(const QString& text) {
     return u',';
 }
 
-SheetGrid DelimitedTextReader::parse(const QString& text, QChar separator) {
+SheetReadResult DelimitedTextReader::parse(const QString& text, QChar separator) {
     SheetGrid grid;
     int row = 1;
     int column = 1;
+    int line = 1;       // line of the file, counting breaks inside quoted fields too
+    int quoteLine = 0;  // line where the open quoted field began
     QString field;
     bool quoted = false;  // inside a quoted part
     bool fieldStarted = false;
+    std::optional<SheetReadResult> over;
     auto endField = [&] {
+        if (!field.isEmpty() && !CellAddress::isValid(row, column) && !over) {
+            over =
+                SheetReadResult::failure(QStringLiteral("line %1 beyond the sheet").arg(line),
+                                         QStringLiteral("第%1行超出了工作表的范围（%2行、%3列）。")
+                                             .arg(line)
+                                             .arg(CellAddress::kMaxRow)
+                                             .arg(CellAddress::kMaxColumn));
+        }
         grid.setCell(row, column, field);
         field.clear();
         fieldStarted = false;
         ++column;
+        if (!over) over = sheetOverLimits(grid);
     };
     auto endRow = [&] {
         endField();
@@ -67,8 +75,9 @@ SheetGrid DelimitedTextReader::parse(const QString& text, QChar separator) {
         column = 1;
     };
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = 0; i < size && !over; ++i) {
         const QChar ch = text[i];
+        if (ch == u'\n' || (ch == u'\r' && !(i + 1 < size && text[i + 1] == u'\n'))) ++line;
         if (quoted) {
             if (ch == u'"') {
                 if (i + 1 < size && text[i + 1] == u'"') {
@@ -85,30 +94,39 @@ SheetGrid DelimitedTextReader::parse(const QString& text, QChar separator) {
         if (ch == u'"' && !fieldStarted) {
             quoted = true;
             fieldStarted = true;
+            quoteLine = line;
         } else if (ch == separator) {
             endField();
         } else if (ch == u'\r' || ch == u'\n') {
-            if (ch == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
+            if (ch == u'\r' && i + 1 < size && text[i + 1] == u'\n') {
+                ++i;
+                ++line;
+            }
             endRow();
         } else {
             field += ch;
             fieldStarted = true;
         }
     }
+    if (over) return *over;
+    // A quote that is never closed would swallow the rest of the file into one cell.
+    if (quoted) {
+        return SheetReadResult::failure(
+            QStringLiteral("unbalanced quote from line %1").arg(quoteLine),
+            QStringLiteral("第%1行的引号没有配对的结束引号。").arg(quoteLine));
+    }
     if (fieldStarted || !field.isEmpty() || column > 1) endField();
-    return grid;
+    if (over) return *over;
+    return SheetReadResult::success(std::move(grid));
 }
 
 SheetReadResult DelimitedTextReader::read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return SheetReadResult::failure(file.errorString());
-    if (file.size() > kMaxTextSize)
-        return SheetReadResult::failure(QStringLiteral("file too large"));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (auto failed = readWholeFile(path, bytes)) return *failed;
     if (bytes.isEmpty()) return SheetReadResult::failure(QStringLiteral("%1 is empty").arg(path));
     const auto text = decode(bytes);
     if (!text) return SheetReadResult::failure(QStringLiteral("%1 is not text").arg(path));
-    return SheetReadResult::success(parse(*text, detectSeparator(*text)));
+    return parse(*text, detectSeparator(*text));
 }
 
 }  // namespace zelta::exchange

@@ -21,7 +21,9 @@ class DelimitedTextReader {
     static std::optional<QString> decode(const QByteArray& bytes);
     // Tab when the first line holds a tab outside quotes, else comma.
     static QChar detectSeparator(const QString& text);
-    static SheetGrid parse(const QString& text, QChar separator);
+    // The sheet of `text`; a failure naming the line when a quoted field is never closed,
+    // or when the text passes the limits of SheetLimits.
+    static SheetReadResult parse(const QString& text, QChar separator);
 };
 
 }  // namespace zelta::exchange

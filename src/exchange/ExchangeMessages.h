@@ -4,10 +4,11 @@
 
 namespace zelta::exchange {
 
-// The texts the exchange commands show. A written workbook that cannot be created keeps the
-// old wording about starting the spreadsheet program, since users and the help pages know it.
-inline QString excelStartFailedMessage() {
-    return QStringLiteral("启动Excel失败:请确定本机是否安装Office系列软件！");
+// The texts the exchange commands show.
+// A workbook that cannot be created where the user chose: no spreadsheet program is involved,
+// so the message says what is wrong with the file.
+inline QString cannotWriteFileMessage() {
+    return QStringLiteral("文件无法写入:请确定所选文件夹存在并且可以写入，文件没有被其他程序打开！");
 }
 inline QString exportSystemErrorMessage() {
     return QStringLiteral("系统错误：请获取开发商技术支持！");

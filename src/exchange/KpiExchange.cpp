@@ -43,13 +43,20 @@ SaveOutcome ExportKPIs(db::Database& db, const std::vector<resources::Kpi>& kpis
 }
 
 KpiImportResult importKpiGrid(db::Database& db, const SheetGrid& grid, org::TreeKind tree,
-                              const org::TreeNode& node, const ImportProgress& progress) {
-    if (node.isRoot()) return {false, noClassMessage(tree), 0};
+                              const org::TreeNode& node, std::optional<qint64> creator,
+                              const ImportProgress& progress) {
+    KpiImportResult result;
+    if (node.isRoot()) {
+        result.message = noClassMessage(tree);
+        return result;
+    }
     const QString insertKpi =
         tree == org::TreeKind::KpiClassB
-            ? QStringLiteral("insert into ExamContent(Con_ST_ID,EC_Name,EC_Memo) values (?,?,?)")
-            : QStringLiteral("insert into ExamContent(ST_ID,EC_Name,EC_Memo) values (?,?,?)");
-    KpiImportResult result;
+            ? QStringLiteral(
+                  "insert into ExamContent(Con_ST_ID,EC_Name,EC_Memo,E_ID) values (?,?,?,?)")
+            : QStringLiteral(
+                  "insert into ExamContent(ST_ID,EC_Name,EC_Memo,E_ID) values (?,?,?,?)");
+    const QVariant creatorValue = creator ? QVariant(*creator) : QVariant();
     bool stopped = false;
     const int n = grid.rowCount();
     try {
@@ -62,17 +69,25 @@ KpiImportResult importKpiGrid(db::Database& db, const SheetGrid& grid, org::Tree
                     stopped = true;
                     throw db::DbError(QStringLiteral("stopped"));
                 }
-                if (grid.cell(r, 1).trimmed().isEmpty()) continue;
-                const qint64 id =
-                    addKpi.executeReturningId({node.id, grid.cell(r, 1), grid.cell(r, 2)});
+                if (grid.cell(r, 1).trimmed().isEmpty()) {
+                    if (!grid.cell(r, 2).trimmed().isEmpty() ||
+                        !grid.cell(r, 3).trimmed().isEmpty())
+                        result.report.add(r, {QString(), grid.cell(r, 2).trimmed()},
+                                          QStringLiteral("缺少指标名称"));
+                    continue;
+                }
+                const qint64 id = addKpi.executeReturningId(
+                    {node.id, grid.cell(r, 1), grid.cell(r, 2), creatorValue});
                 for (int c = 3; !grid.cell(r, c).trimmed().isEmpty(); ++c)
                     addScale.execute({id, grid.cell(r, c)});
                 ++result.imported;
             }
         });
     } catch (const db::DbError& e) {
-        if (stopped) return {false, {}, 0};
-        return {false, QStringLiteral("导入失败：") + e.text(), 0};
+        KpiImportResult failed;
+        failed.cancelled = stopped;
+        if (!stopped) failed.message = QStringLiteral("导入失败：") + e.text();
+        return failed;
     }
     if (progress) progress(n, n);
     result.ok = true;
@@ -80,11 +95,24 @@ KpiImportResult importKpiGrid(db::Database& db, const SheetGrid& grid, org::Tree
 }
 
 KpiImportResult ImportKPIs(db::Database& db, const QString& path, org::TreeKind tree,
-                           const org::TreeNode& node, const ImportProgress& progress) {
-    if (node.isRoot()) return {false, noClassMessage(tree), 0};
-    const SheetReadResult read = SheetReader::read(path);
-    if (!read.ok) return {false, read.message(), 0};
-    return importKpiGrid(db, read.grid, tree, node, progress);
+                           const org::TreeNode& node, std::optional<qint64> creator,
+                           const ImportProgress& progress, const ReadProgress& reading) {
+    KpiImportResult result;
+    if (node.isRoot()) {
+        result.message = noClassMessage(tree);
+        return result;
+    }
+    const SheetReadResult read = SheetReader::read(path, reading);
+    if (read.cancelled) {
+        result.cancelled = true;
+        return result;
+    }
+    if (!read.ok) {
+        result.opened = false;
+        result.message = read.message();
+        return result;
+    }
+    return importKpiGrid(db, read.grid, tree, node, creator, progress);
 }
 
 }  // namespace zelta::exchange

@@ -2,12 +2,15 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "db/Database.h"
+#include "exchange/ImportReport.h"
 #include "exchange/SaveOutcome.h"
 #include "exchange/SheetBuilder.h"
 #include "exchange/SheetGrid.h"
+#include "exchange/SheetReadResult.h"
 #include "org/PathTree.h"
 #include "resources/KpiLibrary.h"
 
@@ -28,6 +31,10 @@ struct KpiImportResult {
     bool ok = false;
     QString message;  // the warning or error to show; empty on success
     int imported = 0;
+    bool opened = true;      // false: the file could not be read (message says why)
+    bool cancelled = false;  // stopped by the user; nothing was written
+    // Rows with something in them but no KPI name, which are skipped.
+    ImportReport report{{QStringLiteral("指标名称"), QStringLiteral("指标描述")}};
 };
 
 // Called after each sheet row: rows done, rows in all. Returning false stops the import
@@ -35,14 +42,18 @@ struct KpiImportResult {
 using ImportProgress = std::function<bool(int done, int total)>;
 
 // Files the KPIs of a read sheet under `node` of `tree` (ST_ID for tree A, Con_ST_ID for
-// tree B), private and without creator, each with its scale descriptions read from column 3
-// up to the first empty cell. Rows whose first column is blank are skipped. Names and texts
-// are stored as read. All rows go in one transaction: a failure leaves none of them.
-// The root is refused with "导入失败,无法确定指标分类A!" (or B).
+// tree B), private and created by `creator` (E_ID, the user who imports them, so that a data
+// scope limited to one's own KPIs shows them), each with its scale descriptions read from
+// column 3 up to the first empty cell. Rows whose first column is blank are skipped. Names
+// and texts are stored as read. All rows go in one transaction: a failure leaves none of
+// them. The root is refused with "导入失败,无法确定指标分类A!" (or B).
 KpiImportResult importKpiGrid(db::Database& db, const SheetGrid& grid, org::TreeKind tree,
-                              const org::TreeNode& node, const ImportProgress& progress = {});
-// Reads the workbook at `path` (a failure: "打开失败！") and imports it as above.
+                              const org::TreeNode& node, std::optional<qint64> creator,
+                              const ImportProgress& progress = {});
+// Reads the workbook at `path`, telling `reading` how far it has got (a failure: "打开失败！"
+// and the reason where one helps), and imports it as above.
 KpiImportResult ImportKPIs(db::Database& db, const QString& path, org::TreeKind tree,
-                           const org::TreeNode& node, const ImportProgress& progress = {});
+                           const org::TreeNode& node, std::optional<qint64> creator,
+                           const ImportProgress& progress = {}, const ReadProgress& reading = {});
 
 }  // namespace zelta::exchange

@@ -21,6 +21,26 @@ namespace zelta::exchange {
 
 namespace {
 
+// Text as the file stores it. Literal "_xHHHH_" is escaped as "_x005F_xHHHH_", since the file
+// format reads the bare form as a character code. A cell holds at most 32,767 characters:
+// longer text is cut there (never inside a surrogate pair), and `cut` says so.
+QString storedText(const QString& text, bool& cut) {
+    constexpr qsizetype kMaxCellText = 32767;
+    static const QRegularExpression code(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    QString kept = text.left(kMaxCellText);
+    while (true) {
+        if (kept.size() < text.size() && !kept.isEmpty() && kept.back().isHighSurrogate())
+            kept.chop(1);
+        QString stored = kept;
+        stored.replace(code, QStringLiteral("_x005F_\\1"));
+        if (stored.size() <= kMaxCellText) {
+            cut = kept.size() < text.size();
+            return stored;
+        }
+        kept.chop(stored.size() - kMaxCellText);
+    }
+}
+
 // Beyond this a single operation is surely a mistake, and would only exhaust memory.
 constexpr long long kMaxCellsPerOperation = 5'000'000;
 constexpr int kMaxSheetNameLength = 31;
@@ -444,7 +464,8 @@ SaveOutcome SheetBuilder::save(const QString& path) const {
     QTemporaryDir scratch;
     if (!scratch.isValid()) return SaveOutcome::writeFailed(scratch.errorString());
     const QString written = scratch.filePath(QStringLiteral("sheet.xlsx"));
-    const QString failure = writeWorkbook(written);
+    QStringList truncated;
+    const QString failure = writeWorkbook(written, truncated);
     if (!failure.isEmpty()) return SaveOutcome::writeFailed(failure);
 
     QFile in(written);
@@ -454,10 +475,12 @@ SaveOutcome SheetBuilder::save(const QString& path) const {
         return SaveOutcome::writeFailed(out.errorString());
     }
     if (!out.commit()) return SaveOutcome::writeFailed(out.errorString());
-    return SaveOutcome::saved();
+    SaveOutcome saved = SaveOutcome::saved();
+    saved.truncatedCells = truncated;
+    return saved;
 }
 
-QString SheetBuilder::writeWorkbook(const QString& path) const {
+QString SheetBuilder::writeWorkbook(const QString& path, QStringList& truncated) const {
     const QByteArray fileName = QFile::encodeName(path);
     const QByteArray scratchDir = QFile::encodeName(QFileInfo(path).absolutePath());
     lxw_workbook_options options{};
@@ -564,8 +587,11 @@ QString SheetBuilder::writeWorkbook(const QString& path) const {
                 if (cell.kind == Kind::Empty || covered.contains(cellKey(r, c))) {
                     if (format) error = worksheet_write_blank(sheet, row, column, format);
                 } else if (cell.kind == Kind::Text) {
-                    error = worksheet_write_string(sheet, row, column,
-                                                   cell.text.toUtf8().constData(), format);
+                    bool cut = false;
+                    const QString text = storedText(cell.text, cut);
+                    if (cut) truncated.append(CellAddress::name(r, c));
+                    error = worksheet_write_string(sheet, row, column, text.toUtf8().constData(),
+                                                   format);
                 } else if (cell.kind == Kind::Number) {
                     error = worksheet_write_number(sheet, row, column, cell.number, format);
                 } else {

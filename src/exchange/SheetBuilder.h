@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <optional>
 #include <vector>
@@ -77,6 +78,8 @@ class SheetBuilder {
     QString error() const { return m_error; }  // first refused operation, empty if none
 
     // Writes the workbook to `path`, replacing an existing file only when all went well.
+    // Text longer than the 32,767 characters a cell holds is cut there; the outcome names
+    // those cells.
     SaveOutcome save(const QString& path) const;
 
   private:
@@ -99,7 +102,7 @@ class SheetBuilder {
     struct Evaluation;  // formula values worked out so far, and the formulas being worked out
     std::optional<double> cellNumber(int row, int column, Evaluation& evaluation) const;
     QString cellText(const Cell& cell, int row, int column, Evaluation& evaluation) const;
-    QString writeWorkbook(const QString& path) const;
+    QString writeWorkbook(const QString& path, QStringList& truncated) const;
 
     QString m_sheetName;
     std::vector<std::vector<Cell>> m_rows;

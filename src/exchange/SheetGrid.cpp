@@ -2,26 +2,33 @@
 
 #include <algorithm>
 
+#include "exchange/CellAddress.h"
+
 namespace zelta::exchange {
 
 void SheetGrid::setCell(int row, int column, const QString& text) {
-    if (row < 1 || column < 1) return;
-    if (text.isEmpty()) {
-        if (row <= rowCount() && column <= m_rows[row - 1].size())
-            m_rows[row - 1][column - 1].clear();
+    if (!CellAddress::isValid(row, column)) return;
+    const auto found = m_cells.find(key(row, column));
+    if (found != m_cells.end()) {
+        m_characters -= found->size();
+        if (text.isEmpty()) {
+            m_cells.erase(found);
+        } else {
+            *found = text;
+            m_characters += text.size();
+        }
         return;
     }
-    if (row > rowCount()) m_rows.resize(row);
-    QStringList& cells = m_rows[row - 1];
-    if (column > cells.size()) cells.resize(column);
-    cells[column - 1] = text;
+    if (text.isEmpty()) return;
+    m_cells.insert(key(row, column), text);
+    m_characters += text.size();
+    m_rowCount = std::max(m_rowCount, row);
     m_columnCount = std::max(m_columnCount, column);
 }
 
 QString SheetGrid::cell(int row, int column) const {
-    if (row < 1 || column < 1 || row > rowCount()) return {};
-    const QStringList& cells = m_rows[row - 1];
-    return column <= cells.size() ? cells[column - 1] : QString();
+    if (row < 1 || column < 1 || row > m_rowCount || column > m_columnCount) return {};
+    return m_cells.value(key(row, column));
 }
 
 }  // namespace zelta::exchange

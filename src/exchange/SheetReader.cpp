@@ -9,7 +9,7 @@
 
 namespace zelta::exchange {
 
-SheetReadResult SheetReader::read(const QString& path) {
+SheetReadResult SheetReader::read(const QString& path, const ReadProgress& progress) {
     const QFileInfo info(path);
     if (!info.exists())
         return SheetReadResult::failure(QStringLiteral("%1 does not exist").arg(path));
@@ -22,11 +22,11 @@ SheetReadResult SheetReader::read(const QString& path) {
     if (head.isEmpty()) return SheetReadResult::failure(QStringLiteral("%1 is empty").arg(path));
 
     if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06")) {
-        return XlsxReader::read(path);
+        return XlsxReader::read(path, progress);
     }
     // Compound documents: Excel 97-2003 workbooks, and also encrypted .xlsx files, which
     // the .xls reader refuses since they hold no workbook stream.
-    if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) return XlsReader::read(path);
+    if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) return XlsReader::read(path, progress);
 
     const QString suffix = info.suffix().toLower();
     if (suffix == u"txt" || suffix == u"csv" || suffix == u"tsv") {

@@ -52,10 +52,12 @@ class StaffImport {
     };
 
     void importRows();
-    // Decides about sheet row `r`; for a row to import fills `record` and `key`.
-    Verdict examine(int r, const QSet<QString>& pending, org::EmployeeRecord& record,
-                    QString& key) const;
-    static void count(Verdict verdict, StaffImportResult& into);
+    // Decides about sheet row `r`; for a row to import fills `record` and `key`. `note` is
+    // what the report says about the row (why it is skipped, or what was left out of it);
+    // empty for a row that goes in whole and for a row with nothing in it.
+    Verdict examine(int r, const QHash<QString, int>& pending, org::EmployeeRecord& record,
+                    QString& key, QString& note) const;
+    void count(int r, Verdict verdict, const QString& note, StaffImportResult& into) const;
     bool reportProgress(int row);
     // Rows first..end in one transaction; counted only when committed.
     Attempt inOneTransaction(int first, int end);
@@ -68,7 +70,8 @@ class StaffImport {
     const StaffProgress& m_progress;
     const int m_chunk;
     StaffImportResult m_result;
-    QSet<QString> m_taken;
+    QSet<QString> m_taken;            // numbers in use before the import
+    QHash<QString, int> m_sheetRows;  // numbers imported from the sheet, by their row
     std::optional<org::EmployeeInserter> m_inserter;
 };
 
@@ -128,7 +131,7 @@ StaffImport::Attempt StaffImport::inOneTransaction(int first, int end) {
     Attempt a;
     a.last = first - 1;
     StaffImportResult part;
-    QSet<QString> pending;
+    QHash<QString, int> pending;
     int current = 0;
     try {
         if (m_db.inTransaction()) m_db.rollback();
@@ -136,14 +139,15 @@ StaffImport::Attempt StaffImport::inOneTransaction(int first, int end) {
         for (int i = first; i <= end; ++i) {
             org::EmployeeRecord record;
             QString key;
-            const Verdict v = examine(i, pending, record, key);
+            QString note;
+            const Verdict v = examine(i, pending, record, key, note);
             if (v == Verdict::Ready) {
                 current = i;
                 m_inserter->insert(record, std::nullopt);
                 current = 0;
-                pending.insert(key);
+                pending.insert(key, i);
             }
-            count(v, part);
+            count(i, v, note, part);
             a.last = i;
             if (!reportProgress(i)) break;
         }
@@ -155,32 +159,62 @@ StaffImport::Attempt StaffImport::inOneTransaction(int first, int end) {
         return a;
     }
     a.ok = true;
-    m_taken.unite(pending);
+    m_sheetRows.insert(pending);
     m_result.imported += part.imported;
     m_result.skippedIncomplete += part.skippedIncomplete;
     m_result.skippedTaken += part.skippedTaken;
+    m_result.report.append(part.report);
     return a;
 }
 
-StaffImport::Verdict StaffImport::examine(int r, const QSet<QString>& pending,
-                                          org::EmployeeRecord& record, QString& key) const {
+StaffImport::Verdict StaffImport::examine(int r, const QHash<QString, int>& pending,
+                                          org::EmployeeRecord& record, QString& key,
+                                          QString& note) const {
     const QString number = m_grid.cell(r, 1).trimmed();
     const QString name = m_grid.cell(r, 2).trimmed();
-    if (number.isEmpty() || name.isEmpty()) return Verdict::Incomplete;
-    key = numberKey(number);
-    if (m_taken.contains(key) || pending.contains(key)) return Verdict::Taken;
     const auto& columns = staffSheetColumns();
+    if (number.isEmpty() || name.isEmpty()) {
+        // A row with nothing in it is no mistake worth reporting.
+        bool blank = true;
+        for (int c = 1; c <= static_cast<int>(columns.size()) && blank; ++c)
+            blank = m_grid.cell(r, c).trimmed().isEmpty();
+        if (!blank) {
+            note = number.isEmpty() && name.isEmpty() ? QStringLiteral("缺少员工编号和姓名")
+                   : number.isEmpty()                 ? QStringLiteral("缺少员工编号")
+                                                      : QStringLiteral("缺少姓名");
+        }
+        return Verdict::Incomplete;
+    }
+    key = numberKey(number);
+    if (m_taken.contains(key)) {
+        note = QStringLiteral("员工编号已被使用");
+        return Verdict::Taken;
+    }
+    const int earlier = pending.value(key, m_sheetRows.value(key, 0));
+    if (earlier > 0) {
+        note = QStringLiteral("员工编号与第%1行重复").arg(earlier);
+        return Verdict::Taken;
+    }
+    QStringList unreadable;
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         const QString cell = m_grid.cell(r, c + 1);
-        if (columns[c].isDate)
-            record.setValue(columns[c].column, staffSheetDate(cell));
-        else
+        if (columns[c].isDate) {
+            const QDate date = staffSheetDate(cell);
+            if (!date.isValid() && !cell.trimmed().isEmpty())
+                unreadable << columns[c].heading.section(u'(', 0, 0);
+            record.setValue(columns[c].column, date);
+        } else {
             record.setValue(columns[c].column, columns[c].trimmed ? cell.trimmed() : cell);
+        }
+    }
+    if (!unreadable.isEmpty()) {
+        note = QStringLiteral("已导入；%1无法识别，已留空").arg(unreadable.join(u'、'));
     }
     return Verdict::Ready;
 }
 
-void StaffImport::count(Verdict verdict, StaffImportResult& into) {
+void StaffImport::count(int r, Verdict verdict, const QString& note,
+                        StaffImportResult& into) const {
     switch (verdict) {
         case Verdict::Incomplete:
             ++into.skippedIncomplete;
@@ -192,6 +226,8 @@ void StaffImport::count(Verdict verdict, StaffImportResult& into) {
             ++into.imported;
             break;
     }
+    if (!note.isEmpty())
+        into.report.add(r, {m_grid.cell(r, 1).trimmed(), m_grid.cell(r, 2).trimmed()}, note);
 }
 
 bool StaffImport::reportProgress(int row) {
@@ -203,22 +239,25 @@ void StaffImport::oneByOne(int first, int last) {
     for (int i = first; i <= last; ++i) {
         org::EmployeeRecord record;
         QString key;
-        const Verdict v = examine(i, {}, record, key);
+        QString note;
+        const Verdict v = examine(i, {}, record, key, note);
         if (v != Verdict::Ready) {
-            count(v, m_result);
+            count(i, v, note, m_result);
         } else {
             try {
                 if (m_db.inTransaction()) m_db.rollback();
                 m_db.begin();
                 m_inserter->insert(record, std::nullopt);
                 m_db.commit();
-                m_taken.insert(key);
-                ++m_result.imported;
+                m_sheetRows.insert(key, i);
+                count(i, v, note, m_result);
             } catch (const db::DbError& e) {
                 if (m_db.inTransaction()) m_db.rollback();
                 ++m_result.refused;
                 if (m_result.firstRefusal.isEmpty())
                     m_result.firstRefusal = QStringLiteral("row %1: %2").arg(i).arg(e.text());
+                m_result.report.add(i, {m_grid.cell(i, 1).trimmed(), m_grid.cell(i, 2).trimmed()},
+                                    QStringLiteral("数据库拒绝了这一行：%1").arg(e.text()));
             }
         }
         if (!reportProgress(i)) return;
@@ -352,7 +391,8 @@ QString staffImportCountsMessage(int total, int imported) {
 }
 
 QString StaffImportResult::message() const {
-    return opened ? staffImportCountsMessage(total, imported) : openFailedMessage();
+    if (opened) return staffImportCountsMessage(total, imported);
+    return openFailure.isEmpty() ? openFailedMessage() : openFailure;
 }
 
 StaffImportResult importStaffGrid(db::Database& db, const SheetGrid& grid,
@@ -360,12 +400,18 @@ StaffImportResult importStaffGrid(db::Database& db, const SheetGrid& grid,
     return StaffImport(db, grid, progress, chunk).run();
 }
 
-StaffImportResult ImportStaff(db::Database& db, const QString& path,
-                              const StaffProgress& progress) {
-    const SheetReadResult read = SheetReader::read(path);
+StaffImportResult ImportStaff(db::Database& db, const QString& path, const StaffProgress& progress,
+                              const ReadProgress& reading) {
+    const SheetReadResult read = SheetReader::read(path, reading);
+    if (read.cancelled) {
+        StaffImportResult stopped;
+        stopped.cancelled = true;
+        return stopped;
+    }
     if (!read.ok) {
         StaffImportResult failed;
         failed.opened = false;
+        failed.openFailure = read.message();
         failed.firstRefusal = read.detail;
         return failed;
     }

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "db/Database.h"
+#include "exchange/ImportReport.h"
 #include "exchange/SaveOutcome.h"
 #include "exchange/SheetBuilder.h"
 #include "exchange/SheetGrid.h"
+#include "exchange/SheetReadResult.h"
 
 namespace zelta::exchange {
 
@@ -48,7 +50,7 @@ struct StaffExportResult {
     bool ok() const { return !cancelled && saved.ok(); }
 };
 // Builds the sheet and writes it to `path`. A file that cannot be created reports
-// "启动Excel失败:请确定本机是否安装Office系列软件！", any other failure (reading the rows
+// "文件无法写入:…" (see cannotWriteFileMessage()), any other failure (reading the rows
 // included) "系统错误：请获取开发商技术支持！".
 StaffExportResult ExportStaff(db::Database& db, const std::vector<qint64>& ids, const QString& path,
                               const StaffProgress& progress = {});
@@ -62,9 +64,10 @@ QDate staffSheetDate(const QString& cell);
 QString staffImportCountsMessage(int total, int imported);
 
 struct StaffImportResult {
-    bool opened = true;  // false: the file could not be read; nothing was imported
-    bool cancelled = false;
-    int total = 0;  // sheet rows below the heading row
+    bool opened = true;      // false: the file could not be read; nothing was imported
+    QString openFailure;     // then why: "打开失败！" and, where it helps, the reason
+    bool cancelled = false;  // stopped by the user (total is 0 when reading was stopped)
+    int total = 0;           // sheet rows below the heading row
     int imported = 0;
     int skippedIncomplete = 0;  // no staff number or no name
     int skippedTaken = 0;       // staff number already used (by anyone, or by an earlier row)
@@ -73,8 +76,12 @@ struct StaffImportResult {
     // The engine's text when something other than a row stopped the import (the numbers in
     // use could not be read, the connection broke); the rows committed before stay.
     QString error;
+    // The rows skipped (number missing or taken, name missing, refused by the database) and
+    // the rows imported without an unreadable date, each with its reason. Rows with nothing
+    // in them are not listed.
+    ImportReport report{{QStringLiteral("员工编号"), QStringLiteral("姓名")}};
 
-    // "打开失败！" when the file could not be read, else the counts message.
+    // openFailure when the file could not be read, else the counts message.
     QString message() const;
 };
 
@@ -92,9 +99,10 @@ inline constexpr int kStaffImportChunk = 1000;
 StaffImportResult importStaffGrid(db::Database& db, const SheetGrid& grid,
                                   const StaffProgress& progress = {},
                                   int chunk = kStaffImportChunk);
-// Reads the workbook at `path` (.xlsx, .xls, .txt, .csv) and imports it as above. A file that
-// cannot be read changes nothing.
+// Reads the workbook at `path` (.xlsx, .xls, .txt, .csv), telling `reading` how far it has
+// got, and imports it as above. A file that cannot be read, or whose reading is stopped,
+// changes nothing.
 StaffImportResult ImportStaff(db::Database& db, const QString& path,
-                              const StaffProgress& progress = {});
+                              const StaffProgress& progress = {}, const ReadProgress& reading = {});
 
 }  // namespace zelta::exchange

@@ -7,12 +7,14 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "exchange/CellAddress.h"
-#include "exchange/NumberText.h"
+#include "exchange/CellValueText.h"
 #include "exchange/ZipArchive.h"
 
 namespace zelta::exchange {
@@ -21,6 +23,20 @@ namespace {
 
 QString xmlError(const QString& part, const QXmlStreamReader& xml) {
     return QStringLiteral("%1, line %2: %3").arg(part).arg(xml.lineNumber()).arg(xml.errorString());
+}
+
+// Why a streamed part could not be read: stopped by the user, larger than allowed, or
+// damaged (its XML or its packed data).
+SheetReadResult partFailure(const QString& part, const QXmlStreamReader& xml, QIODevice& device) {
+    const QString why = device.errorString();
+    if (why == u"stopped") return SheetReadResult::stopped();
+    if (why == u"part larger than the limit")
+        return SheetReadResult::failure(part + QStringLiteral(": ") + why,
+                                        SheetLimits::partTooLargeMessage());
+    return SheetReadResult::failure(xmlError(part, xml) +
+                                    (why.isEmpty() || why == u"Unknown error"
+                                         ? QString()
+                                         : QStringLiteral(" (") + why + QLatin1Char(')')));
 }
 
 // "_x000D_" and the like stand for characters XML cannot carry.
@@ -75,7 +91,7 @@ std::optional<QHash<QString, Relationship>> readRelationships(const QByteArray& 
                                                               QString& error) {
     QHash<QString, Relationship> rels;
     QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
         const auto attrs = xml.attributes();
@@ -106,55 +122,6 @@ QString relationshipsOf(const QString& part) {
            QStringLiteral(".rels");
 }
 
-enum class ValueKind { Number, Date, Time };
-
-ValueKind kindOfBuiltInFormat(int id) {
-    if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 31) || id == 36 ||
-        (id >= 50 && id <= 54) || id == 57 || id == 58) {
-        return ValueKind::Date;
-    }
-    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 ||
-        id == 56) {
-        return ValueKind::Time;
-    }
-    return ValueKind::Number;
-}
-
-ValueKind kindOfFormatCode(const QString& code) {
-    // Only the codes that show a number count; quoted text, escaped characters, fills,
-    // colours and locale tags say nothing about dates.
-    QString bare;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar ch = code[i];
-        if (ch == u'"') {
-            i = code.indexOf(u'"', i + 1);
-            if (i < 0) break;
-        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
-            ++i;
-        } else if (ch == u'[') {
-            const qsizetype end = code.indexOf(u']', i);
-            if (end < 0) break;
-            const QString inside = code.mid(i + 1, end - i - 1).toLower();
-            if (inside == u"h" || inside == u"hh" || inside == u"m" || inside == u"mm" ||
-                inside == u"s" || inside == u"ss") {
-                bare += inside;  // elapsed time
-            }
-            i = end;
-        } else {
-            bare += ch.toLower();
-        }
-    }
-    bare.remove(QStringLiteral("am/pm"));
-    bare.remove(QStringLiteral("a/p"));
-    bare.remove(QStringLiteral("general"));
-    bare.remove(QStringLiteral("上午/下午"));
-    const bool hasHourOrSecond = bare.contains(u'h') || bare.contains(u's');
-    if (bare.contains(u'y') || bare.contains(u'd') || (bare.contains(u'm') && !hasHourOrSecond)) {
-        return ValueKind::Date;
-    }
-    return hasHourOrSecond ? ValueKind::Time : ValueKind::Number;
-}
-
 struct Styles {
     std::vector<ValueKind> cellKinds;  // by cell style index (s="n")
 
@@ -169,20 +136,21 @@ bool readStyles(const QByteArray& bytes, Styles& styles, QString& error) {
     QHash<int, ValueKind> custom;
     QXmlStreamReader xml(bytes);
     bool inCellXfs = false;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
         if (xml.isStartElement()) {
             if (xml.name() == u"numFmt") {
                 const auto attrs = xml.attributes();
-                custom.insert(
-                    attrs.value(QLatin1String("numFmtId")).toInt(),
-                    kindOfFormatCode(attrs.value(QLatin1String("formatCode")).toString()));
+                custom.insert(attrs.value(QLatin1String("numFmtId")).toInt(),
+                              CellValueText::kindOfFormatCode(
+                                  attrs.value(QLatin1String("formatCode")).toString()));
             } else if (xml.name() == u"cellXfs") {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == u"xf") {
                 const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-                styles.cellKinds.push_back(custom.contains(id) ? custom.value(id)
-                                                               : kindOfBuiltInFormat(id));
+                styles.cellKinds.push_back(custom.contains(id)
+                                               ? custom.value(id)
+                                               : CellValueText::kindOfBuiltInFormat(id));
             }
         } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
             inCellXfs = false;
@@ -195,32 +163,27 @@ bool readStyles(const QByteArray& bytes, Styles& styles, QString& error) {
     return true;
 }
 
-bool readSharedStrings(const QByteArray& bytes, QStringList& strings, QString& error) {
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
+// Reads the shared strings, counting their entries and characters against the sheet's limits
+// (each cell refers to at most one string, so a sheet never needs more strings than cells).
+std::optional<SheetReadResult> readSharedStrings(QIODevice& part, QStringList& strings,
+                                                 qint64& characters) {
+    QXmlStreamReader xml(&part);
+    while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"si") strings.append(readStringItem(xml));
+        if (!xml.isStartElement() || xml.name() != u"si") continue;
+        strings.append(readStringItem(xml));
+        characters += strings.constLast().size();
+        if (strings.size() > SheetLimits::kMaxCells) {
+            return SheetReadResult::failure(QStringLiteral("too many shared strings"),
+                                            SheetLimits::tooManyCellsMessage());
+        }
+        if (characters > SheetLimits::kMaxCharacters) {
+            return SheetReadResult::failure(QStringLiteral("too much shared text"),
+                                            SheetLimits::tooMuchTextMessage());
+        }
     }
-    if (xml.hasError()) {
-        error = xmlError(QStringLiteral("shared strings"), xml);
-        return false;
-    }
-    return true;
-}
-
-QString dateText(double serial, bool date1904) {
-    const qint64 days = static_cast<qint64>(std::floor(serial));
-    if (date1904) return QDate(1904, 1, 1).addDays(days).toString(u"yyyy-MM-dd");
-    // The 1900 system counts a 29 February 1900 that never was.
-    if (days == 60) return QStringLiteral("1900-02-29");
-    const QDate base = days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    return base.addDays(days).toString(u"yyyy-MM-dd");
-}
-
-QString timeText(double serial) {
-    const double fraction = serial - std::floor(serial);
-    const int seconds = static_cast<int>(std::lround(fraction * 86400)) % 86400;
-    return QTime(0, 0).addSecs(seconds).toString(u"HH:mm:ss");
+    if (xml.hasError()) return partFailure(QStringLiteral("shared strings"), xml, part);
+    return std::nullopt;
 }
 
 struct Workbook {
@@ -258,7 +221,7 @@ std::optional<Workbook> locateParts(ZipArchive& zip, QString& error) {
     QStringList sheetIds;
     int activeTab = 0;
     QXmlStreamReader xml(*workbookBytes);
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
         const auto attrs = xml.attributes();
@@ -318,19 +281,37 @@ std::optional<Workbook> locateParts(ZipArchive& zip, QString& error) {
 
 }  // namespace
 
-SheetReadResult XlsxReader::read(const QString& path) {
+SheetReadResult XlsxReader::read(const QString& path, const ReadProgress& progress) {
     ZipArchive zip(path);
     if (!zip.isOpen()) return SheetReadResult::failure(zip.error());
     QString error;
     const auto workbook = locateParts(zip, error);
     if (!workbook) return SheetReadResult::failure(error);
 
+    const bool hasSharedStrings =
+        !workbook->sharedStringsPart.isEmpty() && zip.contains(workbook->sharedStringsPart);
+    // Progress in kilobytes unpacked, over the shared strings and the sheet (the other parts
+    // are small and read at once).
+    const qint64 stringsSize = hasSharedStrings ? zip.claimedSize(workbook->sharedStringsPart) : 0;
+    const qint64 totalSize =
+        std::max<qint64>(1, stringsSize + zip.claimedSize(workbook->sheetPart));
+    const int totalKb = static_cast<int>(std::min<qint64>(INT_MAX, totalSize / 1024 + 1));
+    auto reporter = [&progress, totalKb](qint64 before) -> ZipArchive::Progress {
+        if (!progress) return {};
+        return [&progress, totalKb, before](qint64 unpacked) {
+            return progress(static_cast<int>(std::min<qint64>(totalKb, (before + unpacked) / 1024)),
+                            totalKb);
+        };
+    };
+    if (progress && !progress(0, totalKb)) return SheetReadResult::stopped();
+
     QStringList sharedStrings;
-    if (!workbook->sharedStringsPart.isEmpty() && zip.contains(workbook->sharedStringsPart)) {
-        const auto bytes = zip.read(workbook->sharedStringsPart);
-        if (!bytes) return SheetReadResult::failure(zip.error());
-        if (!readSharedStrings(*bytes, sharedStrings, error))
-            return SheetReadResult::failure(error);
+    qint64 sharedCharacters = 0;
+    if (hasSharedStrings) {
+        const auto part =
+            zip.stream(workbook->sharedStringsPart, SheetLimits::kMaxPartSize, reporter(0));
+        if (!part) return SheetReadResult::failure(zip.error());
+        if (auto failed = readSharedStrings(*part, sharedStrings, sharedCharacters)) return *failed;
     }
     Styles styles;
     if (!workbook->stylesPart.isEmpty() && zip.contains(workbook->stylesPart)) {
@@ -338,15 +319,16 @@ SheetReadResult XlsxReader::read(const QString& path) {
         if (!bytes) return SheetReadResult::failure(zip.error());
         if (!readStyles(*bytes, styles, error)) return SheetReadResult::failure(error);
     }
-    const auto sheetBytes = zip.read(workbook->sheetPart);
-    if (!sheetBytes) return SheetReadResult::failure(zip.error());
+    const auto sheetPart =
+        zip.stream(workbook->sheetPart, SheetLimits::kMaxPartSize, reporter(stringsSize));
+    if (!sheetPart) return SheetReadResult::failure(zip.error());
 
     SheetGrid grid;
-    QXmlStreamReader xml(*sheetBytes);
+    QXmlStreamReader xml(sheetPart.get());
     int row = 0;
     int column = 0;
     bool inSheetData = false;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
         if (xml.isEndElement() && xml.name() == u"sheetData") break;
         if (!xml.isStartElement()) continue;
@@ -356,8 +338,18 @@ SheetReadResult XlsxReader::read(const QString& path) {
         }
         if (!inSheetData) continue;
         if (xml.name() == u"row") {
-            const int r = xml.attributes().value(QLatin1String("r")).toInt();
-            row = r > 0 ? r : row + 1;
+            const auto r = xml.attributes().value(QLatin1String("r"));
+            if (r.isEmpty()) {
+                ++row;
+            } else {
+                bool ok = false;
+                row = r.toInt(&ok);
+                if (!ok) row = 0;
+            }
+            if (row < 1 || row > CellAddress::kMaxRow) {
+                return SheetReadResult::failure(
+                    QStringLiteral("row %1 outside the sheet").arg(r.toString()));
+            }
             column = 0;
             continue;
         }
@@ -410,7 +402,7 @@ SheetReadResult XlsxReader::read(const QString& path) {
             const int index = value.trimmed().toInt(&ok);
             if (!ok || index < 0 || index >= sharedStrings.size()) {
                 return SheetReadResult::failure(
-                    QStringLiteral("shared string %1 does not exist").arg(value));
+                    QStringLiteral("shared string %1 does not exist").arg(value.left(20)));
             }
             text = sharedStrings[index];
         } else if (type == u"str" || type == u"e") {
@@ -427,15 +419,14 @@ SheetReadResult XlsxReader::read(const QString& path) {
             if (!ok) {
                 text = value;
             } else {
-                const ValueKind kind = number >= 0 ? styles.kindOf(styleIndex) : ValueKind::Number;
-                text = kind == ValueKind::Date   ? dateText(number, workbook->date1904)
-                       : kind == ValueKind::Time ? timeText(number)
-                                                 : NumberText::general(number);
+                text = CellValueText::number(number, styles.kindOf(styleIndex), workbook->date1904);
             }
         }
         grid.setCell(row, column, text);
+        if (auto over = sheetOverLimits(grid)) return *over;
     }
-    if (xml.hasError()) return SheetReadResult::failure(xmlError(workbook->sheetPart, xml));
+    if (xml.hasError()) return partFailure(workbook->sheetPart, xml, *sheetPart);
+    if (progress) progress(totalKb, totalKb);
     return SheetReadResult::success(std::move(grid));
 }
 

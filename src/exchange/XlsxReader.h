@@ -10,9 +10,11 @@ namespace zelta::exchange {
 // QXmlStreamReader. Reads the active sheet: shared and inline strings, numbers as General
 // shows them, booleans, error values, cached formula results, and numbers under a date
 // format as "yyyy-MM-dd" (times as "HH:mm:ss").
+// The shared strings and the sheet are unpacked as they are parsed, never held whole.
 class XlsxReader {
   public:
-    static SheetReadResult read(const QString& path);
+    // Reading stops at the limits of SheetLimits, and when `progress` answers false.
+    static SheetReadResult read(const QString& path, const ReadProgress& progress = {});
 };
 
 }  // namespace zelta::exchange

@@ -3,13 +3,58 @@
 #include <zip.h>
 
 #include <QFile>
+#include <algorithm>
+#include <cstdint>
 
 namespace zelta::exchange {
 
 namespace {
 
-// A part larger than this is nothing we were asked to import (or a zip bomb).
-constexpr zip_uint64_t kMaxPartSize = 512ull * 1024 * 1024;
+// One part of the archive, unpacked as it is read. The size in the archive's directory may
+// lie, so the bytes that come out are counted against the limit, not the claim.
+class ZipPartDevice : public QIODevice {
+  public:
+    ZipPartDevice(zip_file_t* file, qint64 maxSize, ZipArchive::Progress progress)
+        : m_file(file), m_maxSize(maxSize), m_progress(std::move(progress)) {
+        open(QIODevice::ReadOnly);
+    }
+    ~ZipPartDevice() override {
+        if (m_file) zip_fclose(m_file);
+    }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_ended && QIODevice::atEnd(); }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (m_failed) return -1;
+        if (m_ended || maxSize <= 0) return 0;
+        const zip_int64_t n = zip_fread(m_file, data, static_cast<zip_uint64_t>(maxSize));
+        if (n < 0) return fail(QString::fromUtf8(zip_file_strerror(m_file)));
+        if (n == 0) {
+            m_ended = true;
+            return 0;
+        }
+        m_unpacked += n;
+        if (m_unpacked > m_maxSize) return fail(QStringLiteral("part larger than the limit"));
+        if (m_progress && !m_progress(m_unpacked)) return fail(QStringLiteral("stopped"));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    qint64 fail(const QString& why) {
+        m_failed = true;
+        setErrorString(why);
+        return -1;
+    }
+
+    zip_file_t* m_file;
+    const qint64 m_maxSize;
+    ZipArchive::Progress m_progress;
+    qint64 m_unpacked = 0;
+    bool m_ended = false;
+    bool m_failed = false;
+};
 
 }  // namespace
 
@@ -47,7 +92,35 @@ std::nullopt_t ZipArchive::fail(const QString& error) {
     return std::nullopt;
 }
 
-std::optional<QByteArray> ZipArchive::read(const QString& name) {
+std::unique_ptr<QIODevice> ZipArchive::stream(const QString& name, qint64 maxSize,
+                                              Progress progress) {
+    if (!m_zip) {
+        fail(QStringLiteral("the archive is not open"));
+        return nullptr;
+    }
+    const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), 0);
+    if (index < 0) {
+        fail(name + QStringLiteral(" is missing"));
+        return nullptr;
+    }
+    zip_file_t* file = zip_fopen_index(m_zip, index, 0);
+    if (!file) {
+        fail(name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(m_zip)));
+        return nullptr;
+    }
+    return std::make_unique<ZipPartDevice>(file, maxSize, std::move(progress));
+}
+
+qint64 ZipArchive::claimedSize(const QString& name) const {
+    if (!m_zip) return 0;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(m_zip, name.toUtf8().constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return 0;
+    return static_cast<qint64>(std::min<zip_uint64_t>(st.size, INT64_MAX));
+}
+
+std::optional<QByteArray> ZipArchive::read(const QString& name, qint64 maxSize) {
     if (!m_zip) return fail(QStringLiteral("the archive is not open"));
     const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), 0);
     if (index < 0) return fail(name + QStringLiteral(" is missing"));
@@ -56,7 +129,8 @@ std::optional<QByteArray> ZipArchive::read(const QString& name) {
     if (zip_stat_index(m_zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
         return fail(name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(m_zip)));
     }
-    if (st.size > kMaxPartSize) return fail(name + QStringLiteral(" is too large"));
+    if (st.size > static_cast<zip_uint64_t>(maxSize))
+        return fail(name + QStringLiteral(" is too large"));
     zip_file_t* file = zip_fopen_index(m_zip, index, 0);
     if (!file) return fail(name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(m_zip)));
     QByteArray bytes(static_cast<qsizetype>(st.size), Qt::Uninitialized);

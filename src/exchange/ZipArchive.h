@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 
 struct zip;  // libzip's archive, kept out of our headers
@@ -22,9 +25,22 @@ class ZipArchive {
 
     bool contains(const QString& name) const;
     QStringList names() const;
-    // The part's bytes; nullopt (see error()) when it is missing, too large, or cannot be
-    // read whole with a matching checksum.
-    std::optional<QByteArray> read(const QString& name);
+    // The part's bytes; nullopt (see error()) when it is missing, larger than `maxSize`
+    // unpacked, or cannot be read whole with a matching checksum.
+    std::optional<QByteArray> read(const QString& name, qint64 maxSize = kMaxSmallPart);
+
+    // Called as a streamed part is unpacked, with the bytes unpacked so far; false stops it.
+    using Progress = std::function<bool(qint64 unpacked)>;
+    // The part as a sequential device that unpacks as it is read, for parts too large to hold
+    // whole. Reading fails (read() answers -1 and the device's errorString() says why) once
+    // more than `maxSize` bytes come out, when the data or its checksum is damaged, or when
+    // `progress` answers false. nullptr (see error()) when the part is missing.
+    std::unique_ptr<QIODevice> stream(const QString& name, qint64 maxSize, Progress progress = {});
+    // The unpacked size the archive claims for the part; 0 when it is missing.
+    qint64 claimedSize(const QString& name) const;
+
+    // Parts other than sheets and strings (workbook, styles, relationships) are small.
+    static constexpr qint64 kMaxSmallPart = 64ll * 1024 * 1024;
 
   private:
     std::nullopt_t fail(const QString& error);

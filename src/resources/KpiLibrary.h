@@ -16,7 +16,7 @@ struct Kpi {
     QString name;
     QString memo;
     bool isPublic = false;          // EC_IfPub 1
-    std::optional<qint64> creator;  // E_ID; none for imported KPIs
+    std::optional<qint64> creator;  // E_ID; for imported KPIs the user who imported them
     std::optional<qint64> classA;   // ST_ID in ContentClass
     std::optional<qint64> classB;   // Con_ST_ID in ContentClass2
 };

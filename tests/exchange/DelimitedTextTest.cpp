@@ -31,7 +31,9 @@ TEST(DelimitedText, SplitsFieldsAndRowsAsSpreadsheetsWriteThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        expectGrid(DelimitedTextReader::parse(QString::fromUtf8(c.text), u','), c.rows, c.columns);
+        const SheetReadResult read = DelimitedTextReader::parse(QString::fromUtf8(c.text), u',');
+        ASSERT_TRUE(read.ok) << read.detail.toStdString();
+        expectGrid(read.grid, c.rows, c.columns);
     }
 }
 

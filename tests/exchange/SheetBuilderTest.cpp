@@ -252,7 +252,7 @@ TEST_F(SheetBuilderSave, AFileThatCannotBeCreatedIsReportedAsSuch) {
         const SaveOutcome outcome = sheet.save(target);
         EXPECT_EQ(outcome.status, SaveOutcome::Status::CannotCreate) << target.toStdString();
         EXPECT_EQ(outcome.message(),
-                  QStringLiteral("启动Excel失败:请确定本机是否安装Office系列软件！"));
+                  QStringLiteral("文件无法写入:请确定所选文件夹存在并且可以写入，文件没有被其他程序打开！"));
         EXPECT_FALSE(outcome.outcome().ok);
     }
 }
@@ -274,7 +274,6 @@ TEST_F(SheetBuilderSave, AWriteFailureLeavesNoFileAndKeepsAnOldOne) {
         {"row 0", [](SheetBuilder& s) { s.setText(0, 1, QStringLiteral("x")); }},
         {"column past the last", [](SheetBuilder& s) { s.setNumber(1, 16385, 1); }},
         {"range outside", [](SheetBuilder& s) { s.setBold(CellRange(1, 1, 1048577, 1), true); }},
-        {"text too long", [](SheetBuilder& s) { s.setText(2, 2, QString(40000, u'x')); }},
     };
     for (const Case& c : cases) {
         SheetBuilder sheet;

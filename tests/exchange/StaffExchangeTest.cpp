@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 
 #include "ExchangeTestUtil.h"
+#include "WorkbookBytes.h"
 #include "TestDatabase.h"
 #include "setup/Invariants.h"
 #include "exchange/SheetReader.h"
@@ -258,7 +260,7 @@ TEST(StaffExport, StoppedOrUnwritableExportLeavesNoFile) {
     const auto refused = exchange::ExportStaff(t.db(), staff.ids, nowhere);
     EXPECT_FALSE(refused.ok());
     EXPECT_EQ(refused.saved.message(),
-              QStringLiteral("启动Excel失败:请确定本机是否安装Office系列软件！"));
+              QStringLiteral("文件无法写入:请确定所选文件夹存在并且可以写入，文件没有被其他程序打开！"));
     EXPECT_FALSE(QFile::exists(nowhere));
 }
 
@@ -294,6 +296,18 @@ TEST(StaffImport, SkipsIncompleteAndTakenRowsAndKeepsRowsWithBadDates) {
         EXPECT_EQ(in.refused, 0);
         EXPECT_FALSE(in.cancelled);
         EXPECT_EQ(employeeCount(db), before + 4);
+        // What the user can look at and save: each row that did not go in whole, and why.
+        QStringList report;
+        for (const auto& r : in.report.rows())
+            report << QStringLiteral("%1|%2|%3").arg(r.row).arg(r.cells.join(u'|'), r.reason);
+        EXPECT_EQ(report, (QStringList{
+                              QStringLiteral("3|0013||缺少姓名"),
+                              QStringLiteral("4||李四|缺少员工编号"),
+                              QStringLiteral("5|0012|张三重名|员工编号与第2行重复"),
+                              QStringLiteral("6|a01|旧编号|员工编号已被使用"),
+                              QStringLiteral("7|0014|王五|已导入；出生日期无法识别，已留空"),
+                              QStringLiteral("10|0016|钱七|已导入；来公司时间无法识别，已留空"),
+                          }));
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back(), std::make_pair(9, 9));
 
@@ -452,6 +466,10 @@ TEST(StaffImport, RowsTheDatabaseRefusesStayOutAndTheRestGoIn) {
         EXPECT_EQ(in.message(), QStringLiteral("共:12人,成功导入:7人!"));
         EXPECT_EQ(numbersOfImported(db), expected);
         EXPECT_EQ(employeeCount(db), 1 + 7);
+        QList<int> reported;
+        for (const auto& r : in.report.rows()) reported << r.row;
+        std::sort(reported.begin(), reported.end());
+        EXPECT_EQ(reported, (QList<int>{2, 5, 7, 9, 13}));  // 4 refused, 1 number taken
         EXPECT_FALSE(db.inTransaction());
         expectSound(db);
     }
@@ -521,4 +539,53 @@ TEST(StaffImport, DateCells) {
     };
     for (const auto& [cell, want] : cases)
         EXPECT_EQ(exchange::staffSheetDate(QString::fromUtf8(cell)), want) << cell;
+}
+
+TEST(StaffImport, TheReportOfSkippedRowsSavesAsAWorkbook) {
+    TestDatabase t;
+    auto& db = t.db();
+    const auto in = exchange::importStaffGrid(db, sheetOf({
+                                                      {"S1", "甲"},
+                                                      {"S1", "乙"},
+                                                      {"", "丙"},
+                                                  }));
+    ASSERT_EQ(in.report.size(), 2);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("未导入的行.xlsx"));
+    ASSERT_TRUE(in.report.save(path).ok());
+    const exchange::SheetReadResult read = exchange::SheetReader::read(path);
+    ASSERT_TRUE(read.ok) << read.detail.toStdString();
+    expectGrid(read.grid,
+               {{"行号", "员工编号", "姓名", "原因"},
+                {"3", "S1", "乙", "员工编号与第2行重复"},
+                {"4", "", "丙", "缺少员工编号"}},
+               4);
+}
+
+TEST(StaffImport, XlsFormulaResultsImportLikeTypedValues) {
+    // A birth date and a sex computed by formulas in an old workbook: read as the values
+    // they had when it was saved, so the row goes in whole.
+    exchange::test::XlsBook book;
+    book.xfFormats = {0, 14};
+    exchange::test::XlsSheet sheet(QStringLiteral("员工资料"));
+    sheet.label(0, 0, QStringLiteral("员工编号")).label(0, 1, QStringLiteral("姓名"));
+    sheet.label(1, 0, QStringLiteral("F01")).label(1, 1, QStringLiteral("公式"));
+    sheet.formulaText(1, 2, QStringLiteral("女")).formulaNumber(1, 3, 31113, 1);
+    book.sheets = {sheet};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formulas.xls"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(book.file());
+    }
+    TestDatabase t;
+    const auto in = exchange::ImportStaff(t.db(), path);
+    ASSERT_TRUE(in.opened) << in.firstRefusal.toStdString();
+    EXPECT_EQ(in.imported, 1);
+    EXPECT_TRUE(in.report.isEmpty());
+    const auto e = byNumber(t.db(), QStringLiteral("F01"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->sex, QStringLiteral("女"));
+    EXPECT_EQ(e->birthday, QDate(1985, 3, 7));
 }

@@ -83,7 +83,7 @@ TEST(KpiExchange, ExportWritesTheGoldenSheetCellByCell) {
     }
 }
 
-TEST(KpiExchange, ImportFilesTheSheetsKpisPrivateAndWithoutCreator) {
+TEST(KpiExchange, ImportFilesTheSheetsKpisPrivateUnderTheChosenClass) {
     TestDatabase t;
     auto& db = t.db();
     const org::TreeNode rootB = test::classRoot(db, org::TreeKind::KpiClassB);
@@ -91,18 +91,19 @@ TEST(KpiExchange, ImportFilesTheSheetsKpisPrivateAndWithoutCreator) {
         test::addClass(db, org::TreeKind::KpiClassB, rootB, QStringLiteral("导入的"));
 
     const auto refused = exchange::ImportKPIs(db, fixture(QStringLiteral("kpi_import.csv")),
-                                              org::TreeKind::KpiClassB, rootB);
+                                              org::TreeKind::KpiClassB, rootB, std::nullopt);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, QStringLiteral("导入失败,无法确定指标分类B!"));
     const auto missing = exchange::ImportKPIs(db, fixture(QStringLiteral("no_such_file.xlsx")),
-                                              org::TreeKind::KpiClassB, cls);
+                                              org::TreeKind::KpiClassB, cls, std::nullopt);
     EXPECT_EQ(missing.message, QStringLiteral("打开失败！"));
     EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamContent")), 0);
 
     int calls = 0;
     const auto done =
         exchange::ImportKPIs(db, fixture(QStringLiteral("kpi_import.csv")),
-                             org::TreeKind::KpiClassB, cls, [&](int, int) { return ++calls > 0; });
+                             org::TreeKind::KpiClassB, cls, std::nullopt,
+                             [&](int, int) { return ++calls > 0; });
     ASSERT_TRUE(done.ok) << done.message.toStdString();
     EXPECT_EQ(done.imported, 5);
     EXPECT_GT(calls, 0);
@@ -152,7 +153,7 @@ TEST(KpiExchange, ExportThenImportGivesTheSameKpisBack) {
     const exchange::SaveOutcome saved = exchange::ExportKPIs(db, list, from.text, path);
     ASSERT_TRUE(saved.ok()) << saved.detail.toStdString();
 
-    const auto done = exchange::ImportKPIs(db, path, org::TreeKind::KpiClassA, to);
+    const auto done = exchange::ImportKPIs(db, path, org::TreeKind::KpiClassA, to, std::nullopt);
     ASSERT_TRUE(done.ok) << done.message.toStdString();
     EXPECT_EQ(done.imported, 4);
     EXPECT_EQ(kpiRows(db, org::TreeKind::KpiClassA, to.id),
@@ -176,14 +177,42 @@ TEST(KpiExchange, AStoppedOrFailedImportLeavesNoKpi) {
         grid.setCell(r, 3, QStringLiteral("标度"));
     }
     const auto stopped = exchange::importKpiGrid(db, grid, org::TreeKind::KpiClassA, cls,
-                                                 [](int done, int) { return done < 4; });
+                                                 std::nullopt, [](int done, int) { return done < 4; });
     EXPECT_FALSE(stopped.ok);
     EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamContent")), 0);
 
     db.exec(QStringLiteral("drop table ContentConsult"));
-    const auto failed = exchange::importKpiGrid(db, grid, org::TreeKind::KpiClassA, cls);
+    const auto failed = exchange::importKpiGrid(db, grid, org::TreeKind::KpiClassA, cls, std::nullopt);
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.message.startsWith(QStringLiteral("导入失败：")))
         << failed.message.toStdString();
     EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ExamContent")), 0);
+}
+
+TEST(KpiExchange, TheImporterBecomesTheCreatorAndSeesWhatHeImported) {
+    TestDatabase t;
+    auto& db = t.db();
+    const org::TreeNode cls =
+        test::addClass(db, org::TreeKind::KpiClassA, test::classRoot(db, org::TreeKind::KpiClassA),
+                       QStringLiteral("导入的"));
+    exchange::SheetGrid grid;
+    grid.setCell(1, 1, QStringLiteral("指标名称"));
+    grid.setCell(2, 1, QStringLiteral("出勤"));
+    grid.setCell(3, 2, QStringLiteral("没有名称的描述"));
+    grid.setCell(4, 1, QStringLiteral("质量"));
+    const auto done =
+        exchange::importKpiGrid(db, grid, org::TreeKind::KpiClassA, cls, t.adminId());
+    ASSERT_TRUE(done.ok) << done.message.toStdString();
+    EXPECT_EQ(done.imported, 2);
+    ASSERT_EQ(done.report.size(), 1);
+    EXPECT_EQ(done.report.rows()[0].row, 3);
+    EXPECT_EQ(done.report.rows()[0].reason, QStringLiteral("缺少指标名称"));
+    // With the narrowest data scope (public and one's own KPIs) the importer sees them all.
+    const auto own = LoadKPIList(db, org::TreeKind::KpiClassA, cls.id, t.adminId(), 1);
+    ASSERT_EQ(own.size(), 2u);
+    for (const Kpi& k : own) {
+        EXPECT_EQ(k.creator, std::optional<qint64>(t.adminId()));
+        EXPECT_FALSE(k.isPublic);
+    }
+    EXPECT_TRUE(LoadKPIList(db, org::TreeKind::KpiClassA, cls.id, t.adminId() + 1000, 1).empty());
 }

@@ -323,7 +323,8 @@ TEST_F(ResourcesWindows, KpisExportedFromOneClassImportIntoAnother) {
     ASSERT_EQ(w.model()->rowCount(), 2);
     EXPECT_EQ(w.model()->rowAt(0)->name, QStringLiteral("客户满意度"));
     EXPECT_FALSE(w.model()->rowAt(0)->isPublic);
-    EXPECT_FALSE(w.model()->rowAt(0)->creator.has_value());
+    // The importer becomes the creator, so a narrow data scope still shows what he imported.
+    EXPECT_EQ(w.model()->rowAt(0)->creator, std::optional<qint64>(fixture().adminId()));
     const auto scales = LoadScales(db(), w.model()->rowAt(0)->id);
     ASSERT_EQ(scales.size(), 1u);
     EXPECT_EQ(scales[0].name, QStringLiteral("满意度≥95%"));

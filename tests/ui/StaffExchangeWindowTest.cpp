@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QSet>
+#include <QTableWidget>
 
 #include "StaffUiFixture.h"
 #include "UiTestSupport.h"
 #include "exchange/SheetReader.h"
 #include "exchange/StaffExchange.h"
+#include "exchange/ui/ImportReportDialog.h"
 #include "exchange/ui/StaffExchangeCommands.h"
 #include "org/OrgFixture.h"
 #include "org/StaffListModel.h"
@@ -181,6 +184,26 @@ TEST_F(StaffExchangeWindow, ImportShowsTheCountsAndListsTheNewStaffAsWaiting) {
     EXPECT_EQ(shown, waiting) << "the 待岗 list is read again after the import";
     EXPECT_EQ(w->countLabel()->text(), QStringLiteral("共 4 人"));
     expectSound(db());
+
+    // Beside the counts, the rows that did not go in whole, with their reasons, savable.
+    auto* report = w->findChild<exchange::ImportReportDialog*>();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("未导入的行"));
+    EXPECT_TRUE(report->isVisible());
+    ASSERT_EQ(report->table()->rowCount(), 6);
+    EXPECT_EQ(report->table()->item(0, 0)->text(), QStringLiteral("3"));
+    EXPECT_EQ(report->table()->item(0, 3)->text(), QStringLiteral("缺少姓名"));
+    EXPECT_EQ(report->table()->item(3, 3)->text(), QStringLiteral("员工编号已被使用"));
+    if (const QByteArray shots = qgetenv("ZELTA_SHOTS_DIR"); !shots.isEmpty())
+        report->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/import-report.png"));
+    prompter.answerFile(dir.filePath(QStringLiteral("未导入")));
+    report->saveButton()->click();
+    const exchange::SheetReadResult saved =
+        exchange::SheetReader::read(dir.filePath(QStringLiteral("未导入.xlsx")));
+    ASSERT_TRUE(saved.ok) << saved.detail.toStdString();
+    EXPECT_EQ(saved.grid.rowCount(), 7);
+    EXPECT_EQ(saved.grid.cell(1, 4), QStringLiteral("原因"));
+    EXPECT_EQ(saved.grid.cell(7, 2), QStringLiteral("0016"));
 }
 
 // Files that are no workbook at all: "打开失败！" as a warning, and nobody is added.

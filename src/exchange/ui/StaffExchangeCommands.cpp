@@ -11,6 +11,7 @@
 #include "app/ui/Prompter.h"
 #include "exchange/SheetReader.h"
 #include "exchange/StaffExchange.h"
+#include "exchange/ui/ImportReportDialog.h"
 #include "org/StaffListModel.h"
 #include "org/ui/TfrmEmpInfo.h"
 
@@ -81,6 +82,7 @@ bool ExportStaffCommand(QWidget* parent, db::Database& db, const std::vector<qin
         app::ShowError(out.saved.message());
         return false;
     }
+    if (!out.saved.notice().isEmpty()) app::ShowWarning(out.saved.notice());
     // Shown in the desktop's spreadsheet program where there is one (not in offscreen runs).
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -107,15 +109,30 @@ bool ImportStaffCommand(QWidget* parent, db::Database& db) {
     StaffImportResult out;
     {
         BusyCursor busy;
-        out = ImportStaff(db, path, std::ref(feed));
+        // Reading the file is part of the work the user sees and can stop.
+        progress.setLabelText(QObject::tr("正在读取文件…"));
+        bool readingDone = false;
+        ProgressFeed readFeed(progress);
+        out = ImportStaff(
+            db, path,
+            [&](int done, int total) {
+                if (!readingDone) {
+                    readingDone = true;
+                    progress.setLabelText(QObject::tr("正在导入员工…"));
+                }
+                return feed(done, total);
+            },
+            std::ref(readFeed));
     }
     progress.reset();
+    if (out.cancelled && out.total == 0) return false;
     if (!out.opened) {
         app::ShowWarning(out.message());
         return false;
     }
     if (!out.error.isEmpty()) app::ShowError(out.error);
     app::ShowInfo(out.message());
+    ImportReportDialog::showFor(parent, out.report);
     return out.imported > 0;
 }
 

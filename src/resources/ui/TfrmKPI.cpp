@@ -19,6 +19,7 @@
 #include "app/Session.h"
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Prompter.h"
+#include "exchange/ui/ImportReportDialog.h"
 #include "exchange/KpiExchange.h"
 #include "exchange/SheetReader.h"
 #include "org/ui/OrgUi.h"
@@ -264,19 +265,24 @@ void TfrmKPI::ImportClick() {
     exchange::KpiImportResult out;
     {
         org::WaitCursor wait;
-        out = exchange::ImportKPIs(db_, path, tree->kind(), *node, [&](int done, int total) {
+        const auto feed = [&](int done, int total) {
             progress.setMaximum(std::max(total, 1));
-            progress.setValue(done);
+            progress.setValue(std::min(done, std::max(total, 1)));
             return !progress.wasCanceled();
-        });
+        };
+        // Reading the file shows progress too. The importer becomes the KPIs' creator, so a
+        // data scope limited to one's own KPIs shows them.
+        out = exchange::ImportKPIs(db_, path, tree->kind(), *node, app::Session::currentUserId(),
+                                   feed, feed);
     }
     progress.reset();
     if (!out.ok && !out.message.isEmpty()) {
-        if (out.message == exchange::openFailedMessage())
+        if (!out.opened)
             app::ShowWarning(out.message);
         else
             app::ShowError(out.message);
     }
+    if (out.ok) exchange::ImportReportDialog::showFor(this, out.report);
     if (isListOpen()) org::guarded([&] { requery(0); });
 }
 
@@ -299,6 +305,7 @@ void TfrmKPI::ExportClick() {
         app::ShowError(out.message());
         return;
     }
+    if (!out.notice().isEmpty()) app::ShowWarning(out.notice());
     // Shown in the desktop's spreadsheet program where there is one (not in offscreen runs).
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));

@@ -1,0 +1,50 @@
+#include "exchange/SheetReadResult.h"
+
+#include <QFile>
+
+namespace zelta::exchange {
+
+QString SheetLimits::tooManyCellsMessage() {
+    return QStringLiteral("工作表中有内容的单元格超过%1个，超出了可以读取的上限。").arg(kMaxCells);
+}
+
+QString SheetLimits::tooMuchTextMessage() {
+    return QStringLiteral("工作表中的文字超过%1个字符，超出了可以读取的上限。").arg(kMaxCharacters);
+}
+
+QString SheetLimits::fileTooLargeMessage() {
+    return QStringLiteral("文件大于%1 MB，超出了可以读取的上限。")
+        .arg(kMaxFileSize / (1024 * 1024));
+}
+
+QString SheetLimits::partTooLargeMessage() {
+    return QStringLiteral("工作簿中的工作表解压后大于%1 MB，超出了可以读取的上限。")
+        .arg(kMaxPartSize / (1024 * 1024));
+}
+
+std::optional<SheetReadResult> readWholeFile(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return SheetReadResult::failure(file.errorString());
+    if (file.size() > SheetLimits::kMaxFileSize) {
+        return SheetReadResult::failure(QStringLiteral("file too large"),
+                                        SheetLimits::fileTooLargeMessage());
+    }
+    bytes = file.readAll();
+    return std::nullopt;
+}
+
+std::optional<SheetReadResult> sheetOverLimits(const SheetGrid& grid) {
+    if (grid.cellCount() > SheetLimits::kMaxCells) {
+        return SheetReadResult::failure(
+            QStringLiteral("more than %1 cells").arg(SheetLimits::kMaxCells),
+            SheetLimits::tooManyCellsMessage());
+    }
+    if (grid.characterCount() > SheetLimits::kMaxCharacters) {
+        return SheetReadResult::failure(
+            QStringLiteral("more than %1 characters").arg(SheetLimits::kMaxCharacters),
+            SheetLimits::tooMuchTextMessage());
+    }
+    return std::nullopt;
+}
+
+}  // namespace zelta::exchange
