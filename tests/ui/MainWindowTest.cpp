@@ -128,6 +128,25 @@ TEST_F(MainWindow, RightsDisableMenuEntryToolButtonAndPictureButton) {
     EXPECT_TRUE(adminButton->isEnabled());
     adminButton->click();
     EXPECT_EQ(Probe::made, 1);
+
+    // Grey entries say why; the picture says what the rights hold.
+    EXPECT_EQ(staff->toolTip(), QStringLiteral("您没有“人员信息”的使用权限"));
+    EXPECT_EQ(staffButton->toolTip(), staff->toolTip());
+    EXPECT_EQ(m.action(action::Modify)->toolTip(), QStringLiteral("“最终修正”尚未开放"));
+    EXPECT_EQ(m.backgroundPanel()->rightsNote(), QStringLiteral("您的权限可使用：主评 / 辅导"));
+}
+
+TEST_F(MainWindow, WithoutAnyRightThePictureSaysWhomToAsk) {
+    const qint64 e =
+        test::addEmployeeWithLogin(db(), QStringLiteral("E0002"), QStringLiteral("张三"));
+    db().exec(QStringLiteral("update UserRight set UR_IsRight=? where E_ID=?"),
+              {db::yesNo(false), e});
+    TfrmMain& m = open(e);
+    for (int a = 0; a < action::Count; ++a) EXPECT_FALSE(m.action(a)->isEnabled()) << a;
+    EXPECT_TRUE(m.backgroundPanel()->rightsNote().contains(QStringLiteral("权限管理")));
+    EXPECT_TRUE(m.backgroundPanel()
+                    ->findChild<QLabel*>(QStringLiteral("rightsNote"))
+                    ->isVisibleTo(m.backgroundPanel()));
 }
 
 TEST_F(MainWindow, ActionsWithoutAWindowStayDisabledEvenWhenGranted) {

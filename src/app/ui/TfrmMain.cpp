@@ -220,6 +220,8 @@ void TfrmMain::createMenus() {
 
     QMenu* help = bar->addMenu(tr("系统帮助"));
     addEntries(help, {helpAct_, aboutAct_});
+    // Hovering a grey entry tells why it is grey.
+    for (QMenu* m : bar->findChildren<QMenu*>()) m->setToolTipsVisible(true);
 }
 
 void TfrmMain::createToolBar() {
@@ -320,7 +322,25 @@ void TfrmMain::applyRights(qint64 userId) {
     } catch (const db::DbError& e) {
         ShowError(e.text());  // nothing is granted then
     }
-    for (int i = 0; i < action::Count; ++i) actions_[i]->setEnabled(granted[i] && isRegistered(i));
+    QStringList usable;
+    for (int i = 0; i < action::Count; ++i) {
+        QAction* a = actions_[i];
+        a->setEnabled(granted[i] && isRegistered(i));
+        // A grey entry says why it is grey.
+        const QString tip = !granted[i] ? tr("您没有“%1”的使用权限").arg(a->text())
+                            : !isRegistered(i) ? tr("“%1”尚未开放").arg(a->text())
+                                               : a->text();
+        a->setToolTip(tip);
+        a->setStatusTip(tip);
+        if (a->isEnabled()) usable << a->text();
+    }
+    for (int b = 0; b < BackgroundPanel::AnalysisButton; ++b)
+        panel_->button(static_cast<BackgroundPanel::Button>(b))
+            ->setToolTip(actions_[kButtonActions[b]]->toolTip());
+    usable.removeDuplicates();
+    panel_->setRightsNote(usable.isEmpty() ? tr("您的权限中暂无可用的功能。如需使用，请联系系统管理"
+                                                "员在“系统设置 → 权限管理”中授权。")
+                                           : tr("您的权限可使用：%1").arg(usable.join(tr("、"))));
 }
 
 QAction* TfrmMain::action(int index) const {
@@ -445,9 +465,30 @@ void TfrmMain::popupAnalysisMenu() {
 
 void TfrmMain::tileWindows() {
     mdi_->tileSubWindows();
+    fitChildWindows();
 }
 void TfrmMain::cascadeWindows() {
     mdi_->cascadeSubWindows();
+    fitChildWindows();
+}
+
+void TfrmMain::fitChildWindows() {
+    // Tiles and cascade steps ignore what a window needs: a window narrower than its content
+    // cuts it, one reaching past the area hides its buttons behind scroll bars. Each window
+    // keeps at least the room its content needs and is moved wholly into the area (it may
+    // overlap a neighbour rather than lose its buttons).
+    const QRect area = mdi_->viewport()->rect();
+    for (QMdiSubWindow* sub : childWindows()) {
+        if (sub->isMinimized() || sub->isMaximized()) continue;
+        QRect g = sub->geometry();
+        const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+        g.setSize(g.size().expandedTo(least).boundedTo(area.size()));
+        if (g.right() > area.right()) g.moveRight(area.right());
+        if (g.bottom() > area.bottom()) g.moveBottom(area.bottom());
+        if (g.left() < area.left()) g.moveLeft(area.left());
+        if (g.top() < area.top()) g.moveTop(area.top());
+        sub->setGeometry(g);
+    }
 }
 
 void TfrmMain::minimizeWindows() {

@@ -84,6 +84,8 @@ class TfrmMain : public QMainWindow {
     void tileWindows();
     void cascadeWindows();
     void minimizeWindows();
+    // Moves and sizes every shown child window to lie wholly inside the child-window area.
+    void fitChildWindows();
 
     void openPasswordWindow();
     void openInputMethodWindow();

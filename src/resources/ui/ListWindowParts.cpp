@@ -72,4 +72,13 @@ void selectGridRow(QTableView* grid, int row) {
     grid->selectRow(row);
 }
 
+QString countWithFilter(const QString& count, bool on, bool byName, const QString& name,
+                        const QString& flagText) {
+    if (!on) return count;
+    QStringList parts;
+    if (byName) parts << QObject::tr("名称含“%1”").arg(name.trimmed());
+    parts << flagText;
+    return QObject::tr("%1（已过滤：%2）").arg(count, parts.join(QObject::tr("，")));
+}
+
 }  // namespace zelta::resources
