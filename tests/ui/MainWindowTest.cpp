@@ -271,6 +271,60 @@ TEST_F(MainWindow, ExitAsksAndNoKeepsTheWindow) {
     EXPECT_EQ(prompter.unanswered(), 0);
 }
 
+// Tiled or cascaded, every child window lies wholly inside the area and keeps the room its
+// content needs: a grid that gives each window its least size when there is one, else windows
+// overlapping rather than cut off or reaching past the area.
+TEST_F(MainWindow, TiledAndCascadedWindowsFitTheArea) {
+    struct Sized : QWidget {
+        QSize least;
+        explicit Sized(QSize s) : least(s) {}
+        QSize minimumSizeHint() const override { return least; }
+        QSize sizeHint() const override { return least + QSize(400, 300); }
+    };
+    const QSize leasts[] = {{400, 200}, {460, 240}, {350, 150}};
+    int next = 0;
+    for (int a : {action::OgnInfo, action::EmpInfo, action::Self})
+        TfrmMain::registerAction(a, WindowKind::Child,
+                                 [&](QWidget*) { return new Sized(leasts[next++]); });
+    TfrmMain& m = open(fixture().adminId());
+    m.resize(1200, 780);
+    QApplication::processEvents();
+    m.runAction(action::OgnInfo);
+    m.tileWindows();  // one window: it takes the area
+    const QRect area = m.mdiArea()->viewport()->rect();
+    ASSERT_EQ(m.childWindows().size(), 1);
+    EXPECT_EQ(m.childWindows().front()->geometry(), area);
+    m.runAction(action::EmpInfo);
+    m.runAction(action::Self);
+    ASSERT_EQ(m.childWindows().size(), 3);
+
+    const auto expectFit = [&](const char* how) {
+        const QRect area = m.mdiArea()->viewport()->rect();
+        for (QMdiSubWindow* s : m.childWindows()) {
+            SCOPED_TRACE(how);
+            EXPECT_TRUE(area.contains(s->geometry()))
+                << s->geometry().x() << "," << s->geometry().y() << " " << s->width() << "x"
+                << s->height();
+            EXPECT_GE(s->width(), s->widget()->minimumSizeHint().width());
+            EXPECT_GE(s->height(), s->widget()->minimumSizeHint().height());
+        }
+    };
+    m.tileWindows();
+    expectFit("tiled");
+    // Room enough for two columns: the three windows do not overlap.
+    const auto subs = m.childWindows();
+    for (int i = 0; i < subs.size(); ++i)
+        for (int j = i + 1; j < subs.size(); ++j)
+            EXPECT_FALSE(subs[i]->geometry().intersects(subs[j]->geometry())) << i << " " << j;
+    m.cascadeWindows();
+    expectFit("cascaded");
+    // Too little room for any grid: overlapping, but each still wholly inside.
+    m.resize(700, 560);
+    QApplication::processEvents();
+    m.tileWindows();
+    expectFit("tiled small");
+}
+
 TEST_F(MainWindow, MinimizeEveryChildWindow) {
     TfrmMain& m = open(fixture().adminId());
     m.minimizeWindows();  // none open: nothing happens

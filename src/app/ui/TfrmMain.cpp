@@ -11,10 +11,13 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/DateFormats.h"
 #include "app/Session.h"
@@ -464,12 +467,68 @@ void TfrmMain::popupAnalysisMenu() {
 }
 
 void TfrmMain::tileWindows() {
-    mdi_->tileSubWindows();
-    fitChildWindows();
+    // The grid with the most even tiles in which every window has the room its content needs;
+    // when none has, the area's own tiling, then each window moved wholly into view.
+    const QList<QMdiSubWindow*> subs = shownChildWindows();
+    if (subs.isEmpty()) return;
+    const QRect area = mdi_->viewport()->rect();
+    const int n = static_cast<int>(subs.size());
+    int bestCols = 0;
+    for (int cols = 1; cols <= n; ++cols) {
+        const int rows = (n + cols - 1) / cols;
+        const QSize tile(area.width() / cols, area.height() / rows);
+        bool fits = true;
+        for (QMdiSubWindow* sub : subs) {
+            sub->showNormal();
+            const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+            fits = fits && least.width() <= tile.width() && least.height() <= tile.height();
+        }
+        const auto evenness = [&](int c) {
+            const int r = (n + c - 1) / c;
+            return std::abs(area.width() / c - area.height() / r);
+        };
+        if (fits && (bestCols == 0 || evenness(cols) < evenness(bestCols))) bestCols = cols;
+    }
+    if (bestCols == 0) {
+        mdi_->tileSubWindows();
+        fitChildWindows();
+        return;
+    }
+    const int rows = (n + bestCols - 1) / bestCols;
+    for (int i = 0; i < n; ++i) {
+        const int r = i / bestCols, c = i % bestCols;
+        // The last row's windows share its width.
+        const int inRow = r == rows - 1 ? n - r * bestCols : bestCols;
+        const int w = area.width() / inRow;
+        const int h = area.height() / rows;
+        subs[i]->setGeometry(c * w, r * h, c == inRow - 1 ? area.width() - c * w : w,
+                             r == rows - 1 ? area.height() - r * h : h);
+    }
 }
+
 void TfrmMain::cascadeWindows() {
-    mdi_->cascadeSubWindows();
+    // Each window a title bar below and right of the one before, all as large as the area
+    // lets them be while the last still ends inside it.
+    const QList<QMdiSubWindow*> subs = shownChildWindows();
+    if (subs.isEmpty()) return;
+    const QRect area = mdi_->viewport()->rect();
+    const int step = std::max(24, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4);
+    const int n = static_cast<int>(subs.size());
+    const QSize size(std::max(area.width() - step * (n - 1), area.width() * 2 / 3),
+                     std::max(area.height() - step * (n - 1), area.height() * 2 / 3));
+    for (int i = 0; i < n; ++i) {
+        subs[i]->showNormal();
+        subs[i]->setGeometry(QRect(QPoint(step * i, step * i), size));
+    }
     fitChildWindows();
+    if (QMdiSubWindow* last = subs.back()) mdi_->setActiveSubWindow(last);
+}
+
+QList<QMdiSubWindow*> TfrmMain::shownChildWindows() const {
+    QList<QMdiSubWindow*> out;
+    for (QMdiSubWindow* sub : childWindows())
+        if (!sub->isMinimized()) out << sub;
+    return out;
 }
 
 void TfrmMain::fitChildWindows() {

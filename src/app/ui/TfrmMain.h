@@ -86,6 +86,7 @@ class TfrmMain : public QMainWindow {
     void minimizeWindows();
     // Moves and sizes every shown child window to lie wholly inside the child-window area.
     void fitChildWindows();
+    QList<QMdiSubWindow*> shownChildWindows() const;  // open and not minimized
 
     void openPasswordWindow();
     void openInputMethodWindow();

@@ -134,8 +134,11 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
     footer->addWidget(filterText_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {load_, add_, edit_, delete_, filterCmd_, search_, exit_})
+    for (QPushButton* b : {load_, add_, edit_, delete_, filterCmd_, search_, exit_}) {
         buttons->addWidget(b);
+        // Narrower rather than cut off when the window is tiled beside others.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 20);
+    }
     listCaption_ = new QLabel(staff);
     listCaption_->setObjectName(QStringLiteral("ListCaption"));
     QFont bold = listCaption_->font();

@@ -32,6 +32,10 @@ void layOutListWindow(QWidget* window, QWidget* left, QTableView* grid, QLabel* 
     for (QPushButton* b : buttons) row->addWidget(b);
     row->addStretch();
     row->addWidget(exit);
+    // The buttons give up their spare width before the window runs out of room (tiled).
+    for (QPushButton* b : buttons)
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 20);
+    exit->setMinimumWidth(exit->fontMetrics().horizontalAdvance(exit->text()) + 20);
     rightLayout->addLayout(row);
     auto* split = new QSplitter(Qt::Horizontal, window);
     split->addWidget(left);
