@@ -92,7 +92,13 @@ BackgroundPanel::BackgroundPanel(QWidget* parent) : QWidget(parent) {
         "QLabel { color: #16365f; background: rgba(255,255,255,190); border: 1px solid #9fb7d6; "
         "border-radius: 6px; padding: 8px 16px; font-size: 14px; }"));
     rightsNote_->hide();
-    layout->addWidget(rightsNote_, 0, Qt::AlignHCenter);
+    // A fixed width lets the wrapped text take the height it needs.
+    rightsNote_->setFixedWidth(760);
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addStretch(1);
+    noteRow->addWidget(rightsNote_);
+    noteRow->addStretch(1);
+    layout->addLayout(noteRow);
     layout->addStretch(1);
 }
 
