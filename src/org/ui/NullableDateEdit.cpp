@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QRegularExpression>
@@ -105,6 +106,8 @@ void NullableDateEdit::showCalendar() {
         calendar_->setMinimumDate(kFirst);
         calendar_->setMaximumDate(kLast);
         calendar_->setGridVisible(true);
+        // Month and weekday names in Chinese, like the rest of the screen.
+        calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& d) {
             calendar_->hide();
             setNullableDate(d);
