@@ -33,7 +33,7 @@ for field in "Package: zelta" "Architecture: amd64" "Section:" "Depends:"; do
 done
 depends=$(sed -n 's/^ *Depends: //p' <<<"$info")
 for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libsodium libzip \
-           libxlsxwriter libfreexl libqt6sql6-sqlite libqt6sql6-psql fonts-noto-cjk; do
+           libxlsxwriter libqt6sql6-sqlite libqt6sql6-psql fonts-noto-cjk; do
   grep -q "$dep" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 

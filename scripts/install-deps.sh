@@ -11,6 +11,7 @@ packages=(
   postgresql
   fonts-noto-cjk xvfb xauth
   desktop-file-utils appstream dpkg-dev
+  fonts-noto-cjk xvfb xauth qt6-translations-l10n
 )
 
 missing=()

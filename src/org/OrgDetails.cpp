@@ -1,5 +1,7 @@
 #include "org/OrgDetails.h"
 
+#include "db/ChangeNotice.h"
+
 namespace zelta::org {
 
 namespace {
@@ -27,6 +29,7 @@ bool SetCompanyName(db::Database& db, const QString& current, const QString& nam
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || trimmed == current) return false;
     db.exec(QStringLiteral("update SysTree set ST_Info=? where ST_IDClass=0"), {trimmed});
+    db::ChangeNotice::raise(db::Topic::OrgTree);
     return true;
 }
 

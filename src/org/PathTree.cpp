@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include "db/ChangeNotice.h"
 #include "db/Transaction.h"
 
 namespace zelta::org {
@@ -102,6 +103,13 @@ private:
     std::vector<char> onStack_;
     QHash<QString, std::vector<int>> byParent_;
 };
+
+// Every tree edit that committed tells the windows showing that tree.
+void announce(TreeKind kind) {
+    static const db::Topic topics[] = {db::Topic::OrgTree, db::Topic::KpiClassA,
+                                       db::Topic::KpiClassB, db::Topic::TemplateGroups};
+    db::ChangeNotice::raise(topics[static_cast<int>(kind)]);
+}
 
 }  // namespace
 
@@ -262,6 +270,7 @@ TreeOutcome AddTreeNode(db::Database& db, TreeKind kind, const TreeNode& selecte
     TreeOutcome out;
     out.changed = true;
     out.node = std::move(node);
+    announce(kind);
     return out;
 }
 
@@ -308,6 +317,7 @@ TreeOutcome RenameTreeNode(db::Database& db, TreeKind kind, const TreeNode& sele
     TreeOutcome out;
     out.changed = true;
     out.node = std::move(renamed);
+    announce(kind);
     return out;
 }
 
@@ -369,6 +379,7 @@ TreeOutcome DeleteTreeNode(db::Database& db, TreeKind kind, const TreeNode& sele
     } catch (const db::DbError&) {
         return {false, Notice::Error, QStringLiteral("删除失败！"), {}};
     }
+    announce(kind);
     return {true, Notice::Info, QStringLiteral("删除成功！"), {}};
 }
 

@@ -128,6 +128,25 @@ TEST_F(MainWindow, RightsDisableMenuEntryToolButtonAndPictureButton) {
     EXPECT_TRUE(adminButton->isEnabled());
     adminButton->click();
     EXPECT_EQ(Probe::made, 1);
+
+    // Grey entries say why; the picture says what the rights hold.
+    EXPECT_EQ(staff->toolTip(), QStringLiteral("您没有“人员信息”的使用权限"));
+    EXPECT_EQ(staffButton->toolTip(), staff->toolTip());
+    EXPECT_EQ(m.action(action::Modify)->toolTip(), QStringLiteral("“最终修正”尚未开放"));
+    EXPECT_EQ(m.backgroundPanel()->rightsNote(), QStringLiteral("您的权限可使用：主评 / 辅导"));
+}
+
+TEST_F(MainWindow, WithoutAnyRightThePictureSaysWhomToAsk) {
+    const qint64 e =
+        test::addEmployeeWithLogin(db(), QStringLiteral("E0002"), QStringLiteral("张三"));
+    db().exec(QStringLiteral("update UserRight set UR_IsRight=? where E_ID=?"),
+              {db::yesNo(false), e});
+    TfrmMain& m = open(e);
+    for (int a = 0; a < action::Count; ++a) EXPECT_FALSE(m.action(a)->isEnabled()) << a;
+    EXPECT_TRUE(m.backgroundPanel()->rightsNote().contains(QStringLiteral("权限管理")));
+    EXPECT_TRUE(m.backgroundPanel()
+                    ->findChild<QLabel*>(QStringLiteral("rightsNote"))
+                    ->isVisibleTo(m.backgroundPanel()));
 }
 
 TEST_F(MainWindow, ActionsWithoutAWindowStayDisabledEvenWhenGranted) {
@@ -250,6 +269,60 @@ TEST_F(MainWindow, ExitAsksAndNoKeepsTheWindow) {
     EXPECT_TRUE(m.close());
     EXPECT_FALSE(m.isVisible());
     EXPECT_EQ(prompter.unanswered(), 0);
+}
+
+// Tiled or cascaded, every child window lies wholly inside the area and keeps the room its
+// content needs: a grid that gives each window its least size when there is one, else windows
+// overlapping rather than cut off or reaching past the area.
+TEST_F(MainWindow, TiledAndCascadedWindowsFitTheArea) {
+    struct Sized : QWidget {
+        QSize least;
+        explicit Sized(QSize s) : least(s) {}
+        QSize minimumSizeHint() const override { return least; }
+        QSize sizeHint() const override { return least + QSize(400, 300); }
+    };
+    const QSize leasts[] = {{400, 200}, {460, 240}, {350, 150}};
+    int next = 0;
+    for (int a : {action::OgnInfo, action::EmpInfo, action::Self})
+        TfrmMain::registerAction(a, WindowKind::Child,
+                                 [&](QWidget*) { return new Sized(leasts[next++]); });
+    TfrmMain& m = open(fixture().adminId());
+    m.resize(1200, 780);
+    QApplication::processEvents();
+    m.runAction(action::OgnInfo);
+    m.tileWindows();  // one window: it takes the area
+    const QRect area = m.mdiArea()->viewport()->rect();
+    ASSERT_EQ(m.childWindows().size(), 1);
+    EXPECT_EQ(m.childWindows().front()->geometry(), area);
+    m.runAction(action::EmpInfo);
+    m.runAction(action::Self);
+    ASSERT_EQ(m.childWindows().size(), 3);
+
+    const auto expectFit = [&](const char* how) {
+        const QRect area = m.mdiArea()->viewport()->rect();
+        for (QMdiSubWindow* s : m.childWindows()) {
+            SCOPED_TRACE(how);
+            EXPECT_TRUE(area.contains(s->geometry()))
+                << s->geometry().x() << "," << s->geometry().y() << " " << s->width() << "x"
+                << s->height();
+            EXPECT_GE(s->width(), s->widget()->minimumSizeHint().width());
+            EXPECT_GE(s->height(), s->widget()->minimumSizeHint().height());
+        }
+    };
+    m.tileWindows();
+    expectFit("tiled");
+    // Room enough for two columns: the three windows do not overlap.
+    const auto subs = m.childWindows();
+    for (int i = 0; i < subs.size(); ++i)
+        for (int j = i + 1; j < subs.size(); ++j)
+            EXPECT_FALSE(subs[i]->geometry().intersects(subs[j]->geometry())) << i << " " << j;
+    m.cascadeWindows();
+    expectFit("cascaded");
+    // Too little room for any grid: overlapping, but each still wholly inside.
+    m.resize(700, 560);
+    QApplication::processEvents();
+    m.tileWindows();
+    expectFit("tiled small");
 }
 
 TEST_F(MainWindow, MinimizeEveryChildWindow) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -206,8 +207,19 @@ TEST_F(ResourcesWindows, KpiLibraryLoadsAddsFiltersAndReclassifies) {
     EXPECT_EQ(w.model()->rowAt(2)->name, QStringLiteral("资金周转天数"));
     EXPECT_EQ(w.model()->rowAt(2)->creator, fixture().adminId());
 
-    // The filter shows private KPIs whose name matches; cancelling the dialog removes it.
+    // The dialog opens with filtering off: a bare 确 定 keeps the whole list.
     test::onModal<TfrmKPIFilter>([](TfrmKPIFilter* d) {
+        EXPECT_FALSE(d->onBox()->isChecked());
+        d->okButton()->click();
+    });
+    w.filterButton()->click();
+    EXPECT_EQ(w.model()->rowCount(), 3);
+    EXPECT_FALSE(w.footer()->text().contains(QStringLiteral("已过滤")));
+
+    // The filter shows private KPIs whose name matches, and the footer says so; cancelling
+    // the dialog removes it.
+    test::onModal<TfrmKPIFilter>([](TfrmKPIFilter* d) {
+        d->onBox()->setChecked(true);
         d->byNameBox()->setChecked(true);
         d->nameEdit()->setText(QStringLiteral("率"));
         d->flagBox()->setChecked(false);
@@ -216,9 +228,12 @@ TEST_F(ResourcesWindows, KpiLibraryLoadsAddsFiltersAndReclassifies) {
     w.filterButton()->click();
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_EQ(w.model()->rowAt(0)->name, QStringLiteral("预算准确率"));
+    EXPECT_EQ(w.footer()->text(),
+              QStringLiteral("“财务类”下共 1 条指标（已过滤：名称含“率”，非公开指标）"));
     test::onModal<TfrmKPIFilter>([](TfrmKPIFilter* d) { d->cancelButton()->click(); });
     w.filterButton()->click();
     EXPECT_EQ(w.model()->rowCount(), 3);
+    EXPECT_EQ(w.footer()->text(), QStringLiteral("“财务类”下共 3 条指标"));
 
     // Filed in tree B as well through the class selection.
     const org::TreeNode rootB = *org::LoadTree(db(), org::TreeKind::KpiClassB).root;
@@ -306,9 +321,19 @@ TEST_F(ResourcesWindows, KpisExportedFromOneClassImportIntoAnother) {
     w.loadButton()->click();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("指标.xlsx"));
+    // Where the desktop has a program for the file, the export offers to open it there and
+    // says so when opening fails.
+    prompter.setDesktopOpening(true, false);
     prompter.answerFile(path);
+    prompter.answerYes();
     w.entry(TfrmKPI::ExportKpi)->trigger();
     ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(prompter.saw(QStringLiteral("导出成功，文件已保存到：\n%1\n\n是否现在打开？")
+                                 .arg(QDir::toNativeSeparators(path))));
+    EXPECT_EQ(prompter.openedFiles(), QStringList{path});
+    EXPECT_EQ(prompter.shown().back().icon, app::Prompter::Icon::Warning);
+    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("无法打开文件")));
+    prompter.setDesktopOpening(false, false);
 
     // The root cannot take KPIs.
     w.treeA()->setCurrentItem(w.treeA()->topLevelItem(0));
@@ -400,6 +425,24 @@ TEST_F(ResourcesWindows, TemplatesAreCreatedDesignedToOneHundredAndPicked) {
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_TRUE(w.model()->rowAt(0)->usable);
     EXPECT_EQ(w.model()->rowAt(0)->nowTotal, 100);
+
+    // The filter starts off: a bare 确 定 keeps the usable template; switched on without
+    // "是否为可用模板" it keeps the unusable ones only, and the footer says a filter is on.
+    test::onModal<TfrmEMFilter>([](TfrmEMFilter* d) {
+        EXPECT_FALSE(d->onBox()->isChecked());
+        d->okButton()->click();
+    });
+    w.filterButton()->click();
+    EXPECT_EQ(w.model()->rowCount(), 1);
+    test::onModal<TfrmEMFilter>([](TfrmEMFilter* d) {
+        d->onBox()->setChecked(true);
+        d->okButton()->click();
+    });
+    w.filterButton()->click();
+    EXPECT_EQ(w.model()->rowCount(), 0);
+    EXPECT_EQ(w.footer()->text(), QStringLiteral("“销售岗位”下共 0 个模板（已过滤：不可用模板）"));
+    w.loadButton()->click();
+    EXPECT_EQ(w.footer()->text(), QStringLiteral("“销售岗位”下共 1 个模板"));
 
     // The picker hands back the total score, not the weight sum.
     test::onModal<TfrmEMSel>([&](TfrmEMSel* d) {

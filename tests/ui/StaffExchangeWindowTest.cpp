@@ -117,8 +117,12 @@ TEST_F(StaffExchangeWindow, ExportWritesTheListedStaffUnderTheHeadings) {
     EXPECT_EQ(prompter.unanswered(), 0);
     const QString written = dir.filePath(QStringLiteral("销售员名单.xlsx"));
     ASSERT_TRUE(QFileInfo::exists(written)) << QDir(dir.path()).entryList().join(',').toStdString();
-    for (const auto& s : prompter.shown())
-        EXPECT_EQ(s.icon, Prompter::Icon::Question) << "no message expected: " << s.text.toStdString();
+    // Without a desktop program for the file the window only says where it went.
+    ASSERT_EQ(prompter.shown().size(), 2u);
+    EXPECT_EQ(prompter.shown().back().icon, Prompter::Icon::Information);
+    EXPECT_EQ(prompter.lastText(),
+              QStringLiteral("导出成功，文件已保存到：\n") + QDir::toNativeSeparators(written));
+    EXPECT_TRUE(prompter.openedFiles().isEmpty());
 
     const exchange::SheetReadResult read = exchange::SheetReader::read(written);
     ASSERT_TRUE(read.ok) << read.detail.toStdString();

@@ -280,9 +280,8 @@ TEST_F(StaffWindows, ContractSearchIsOfferedToGlobalScopeOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scope);
         TfrmEmpInfo w(db(), c.scope, scoped);
-        // Shown or not on the staff page, whichever node is selected.
-        EXPECT_EQ(w.searchButton()->isVisibleTo(w.pages()->widget(TfrmEmpInfo::StaffPage)),
-                  c.searchShown);
+        // Shown or not with the window's commands, whichever node is selected.
+        EXPECT_EQ(w.searchButton()->isVisibleTo(&w), c.searchShown);
         EXPECT_EQ(w.tree()->topLevelItemCount() > 0, c.treeShown);
         if (c.scope == 2) {
             // The root with his own unit below it, and nothing of the administrator's unit.

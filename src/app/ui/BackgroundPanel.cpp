@@ -83,7 +83,32 @@ BackgroundPanel::BackgroundPanel(QWidget* parent) : QWidget(parent) {
     layout->addWidget(subtitle);
     layout->addSpacing(36);
     layout->addLayout(row);
+    layout->addSpacing(28);
+    rightsNote_ = new QLabel(this);
+    rightsNote_->setObjectName(QStringLiteral("rightsNote"));
+    rightsNote_->setAlignment(Qt::AlignCenter);
+    rightsNote_->setWordWrap(true);
+    rightsNote_->setStyleSheet(QStringLiteral(
+        "QLabel { color: #16365f; background: rgba(255,255,255,190); border: 1px solid #9fb7d6; "
+        "border-radius: 6px; padding: 8px 16px; font-size: 14px; }"));
+    rightsNote_->hide();
+    // A fixed width lets the wrapped text take the height it needs.
+    rightsNote_->setFixedWidth(760);
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addStretch(1);
+    noteRow->addWidget(rightsNote_);
+    noteRow->addStretch(1);
+    layout->addLayout(noteRow);
     layout->addStretch(1);
+}
+
+void BackgroundPanel::setRightsNote(const QString& text) {
+    rightsNote_->setText(text);
+    rightsNote_->setVisible(!text.isEmpty());
+}
+
+QString BackgroundPanel::rightsNote() const {
+    return rightsNote_->text();
 }
 
 QFrame* BackgroundPanel::makeStage(const QString& title, std::initializer_list<Button> buttons) {

@@ -5,6 +5,7 @@
 #include <array>
 
 class QFrame;
+class QLabel;
 class QToolButton;
 
 namespace zelta::app {
@@ -33,6 +34,9 @@ class BackgroundPanel : public QWidget {
 
     QToolButton* button(Button b) const { return buttons_[b]; }
     QToolButton* buttonByCaption(const QString& caption) const;
+    // A line under the picture on what the user's rights let him open; empty hides it.
+    void setRightsNote(const QString& text);
+    QString rightsNote() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,6 +46,7 @@ class BackgroundPanel : public QWidget {
 
     std::array<QToolButton*, ButtonCount> buttons_{};
     std::array<QFrame*, 4> stages_{};
+    QLabel* rightsNote_ = nullptr;
 };
 
 }  // namespace zelta::app

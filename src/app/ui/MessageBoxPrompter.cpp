@@ -1,9 +1,14 @@
 #include "app/ui/MessageBoxPrompter.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include "app/ui/TfrmInput.h"
 
@@ -61,6 +66,30 @@ QString MessageBoxPrompter::openFileName(const QString& caption, const QString& 
 QString MessageBoxPrompter::saveFileName(const QString& caption, const QString& path,
                                          const QString& filter) {
     return QFileDialog::getSaveFileName(owner(), caption, path, filter);
+}
+
+bool MessageBoxPrompter::canOpenFile(const QString& path) {
+    // Without a screen, or without the desktop's launcher, nothing can be opened.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) return false;
+    // The launcher opens a file only when some program is registered for its type.
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty()) return true;
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                          QMimeDatabase().mimeTypeForFile(path).name()});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;  // a slow answer is no proof there is nothing
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+bool MessageBoxPrompter::openFile(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace zelta::app

@@ -16,6 +16,8 @@ class MessageBoxPrompter : public Prompter {
                          const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& path,
                          const QString& filter) override;
+    bool canOpenFile(const QString& path) override;
+    bool openFile(const QString& path) override;
 };
 
 }  // namespace zelta::app

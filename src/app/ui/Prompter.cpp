@@ -1,5 +1,6 @@
 #include "app/ui/Prompter.h"
 
+#include <QDir>
 #include <QObject>
 
 #include "app/ui/MessageBoxPrompter.h"
@@ -41,6 +42,19 @@ QString InputText(const QString& caption, const QString& prompt, const QString& 
     const std::optional<QString> typed =
         Prompter::current().inputText(caption, prompt, defaultText);
     return (typed ? *typed : defaultText).trimmed();
+}
+
+void ShowSavedFile(const QString& path) {
+    Prompter& p = Prompter::current();
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!p.canOpenFile(path)) {
+        p.info(QObject::tr("导出成功，文件已保存到：\n%1").arg(shown));
+        return;
+    }
+    if (!p.confirm(QObject::tr("导出成功，文件已保存到：\n%1\n\n是否现在打开？").arg(shown)))
+        return;
+    if (!p.openFile(path))
+        p.warning(QObject::tr("无法打开文件：\n%1\n请用电子表格程序打开它。").arg(shown));
 }
 
 }  // namespace zelta::app

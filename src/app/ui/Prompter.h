@@ -28,6 +28,10 @@ class Prompter {
                                  const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& path,
                                  const QString& filter) = 0;
+    // Opening a written file in the desktop's program for its type: whether the desktop has
+    // one (asked before offering), and the opening itself (false when it failed).
+    virtual bool canOpenFile(const QString& path) = 0;
+    virtual bool openFile(const QString& path) = 0;
 
     // The four standard boxes with their fixed captions.
     void warning(const QString& text) { message(Icon::Warning, captionWarning(), text); }
@@ -59,6 +63,10 @@ inline void ShowError(const QString& text) {
 inline bool AskConfirm(const QString& text) {
     return Prompter::current().confirm(text);
 }
+
+// After an export: says where the file was written and, where the desktop has a program
+// for it, offers to open it there; a failure to open is reported.
+void ShowSavedFile(const QString& path);
 
 // The input box as callers know it: the typed text without surrounding blanks, or, when
 // cancelled, the default without surrounding blanks (so a cancelled rename returns the old

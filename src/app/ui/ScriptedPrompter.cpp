@@ -75,4 +75,9 @@ QString ScriptedPrompter::saveFileName(const QString& caption, const QString&, c
     return a.text;
 }
 
+bool ScriptedPrompter::openFile(const QString& path) {
+    opened_ << path;
+    return openSucceeds_;
+}
+
 }  // namespace zelta::app

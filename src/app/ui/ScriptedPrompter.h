@@ -49,6 +49,14 @@ class ScriptedPrompter : public Prompter {
                          const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& path,
                          const QString& filter) override;
+    // No desktop program unless a test says so; opening never starts anything.
+    bool canOpenFile(const QString&) override { return canOpen_; }
+    bool openFile(const QString& path) override;
+    void setDesktopOpening(bool available, bool succeeds) {
+        canOpen_ = available;
+        openSucceeds_ = succeeds;
+    }
+    const QStringList& openedFiles() const { return opened_; }
 
   private:
     struct Answer {
@@ -60,6 +68,9 @@ class ScriptedPrompter : public Prompter {
     std::deque<Answer> answers_;
     std::vector<Shown> shown_;
     int unanswered_ = 0;
+    bool canOpen_ = false;
+    bool openSucceeds_ = false;
+    QStringList opened_;
     Prompter* previous_ = nullptr;
 };
 

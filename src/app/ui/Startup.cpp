@@ -1,7 +1,11 @@
 #include "app/ui/Startup.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
 #include <QScreen>
+#include <QTranslator>
 #include <memory>
 
 #include "app/AppConfig.h"
@@ -15,6 +19,20 @@
 #include "app/ui/TfrmYhdl.h"
 
 namespace zelta::app {
+
+bool LoadQtTranslations(QApplication& app) {
+    static QPointer<QTranslator> loaded;
+    if (loaded) return true;
+    auto* qt = new QTranslator(&app);
+    if (!qt->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                  QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QApplication::installTranslator(qt);
+    loaded = qt;
+    return true;
+}
 
 int RunProgram(QApplication& app, const StartupOptions& options) {
     SingleInstanceGuard guard(options.lockFolder);
@@ -31,6 +49,7 @@ int RunProgram(QApplication& app, const StartupOptions& options) {
         ~QuitOnLastWindow() { QApplication::setQuitOnLastWindowClosed(saved); }
     } quitOnLast;
 
+    LoadQtTranslations(app);
     auto logo = std::make_unique<TfrmLogo>();
     logo->showFor(TfrmLogo::splashMilliseconds());
 

@@ -15,4 +15,8 @@ struct StartupOptions {
 // Returns the process's exit code.
 int RunProgram(QApplication& app, const StartupOptions& options = {});
 
+// Qt's own Chinese texts for its dialogs and standard buttons (file dialogs, OK/Cancel, the
+// line-edit menu), so nothing on screen is left in English. False when they are not installed.
+bool LoadQtTranslations(QApplication& app);
+
 }  // namespace zelta::app

@@ -11,10 +11,13 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/DateFormats.h"
 #include "app/Session.h"
@@ -220,6 +223,8 @@ void TfrmMain::createMenus() {
 
     QMenu* help = bar->addMenu(tr("系统帮助"));
     addEntries(help, {helpAct_, aboutAct_});
+    // Hovering a grey entry tells why it is grey.
+    for (QMenu* m : bar->findChildren<QMenu*>()) m->setToolTipsVisible(true);
 }
 
 void TfrmMain::createToolBar() {
@@ -320,7 +325,25 @@ void TfrmMain::applyRights(qint64 userId) {
     } catch (const db::DbError& e) {
         ShowError(e.text());  // nothing is granted then
     }
-    for (int i = 0; i < action::Count; ++i) actions_[i]->setEnabled(granted[i] && isRegistered(i));
+    QStringList usable;
+    for (int i = 0; i < action::Count; ++i) {
+        QAction* a = actions_[i];
+        a->setEnabled(granted[i] && isRegistered(i));
+        // A grey entry says why it is grey.
+        const QString tip = !granted[i] ? tr("您没有“%1”的使用权限").arg(a->text())
+                            : !isRegistered(i) ? tr("“%1”尚未开放").arg(a->text())
+                                               : a->text();
+        a->setToolTip(tip);
+        a->setStatusTip(tip);
+        if (a->isEnabled()) usable << a->text();
+    }
+    for (int b = 0; b < BackgroundPanel::AnalysisButton; ++b)
+        panel_->button(static_cast<BackgroundPanel::Button>(b))
+            ->setToolTip(actions_[kButtonActions[b]]->toolTip());
+    usable.removeDuplicates();
+    panel_->setRightsNote(usable.isEmpty() ? tr("您的权限中暂无可用的功能。如需使用，请联系系统管理"
+                                                "员在“系统设置 → 权限管理”中授权。")
+                                           : tr("您的权限可使用：%1").arg(usable.join(tr("、"))));
 }
 
 QAction* TfrmMain::action(int index) const {
@@ -444,10 +467,87 @@ void TfrmMain::popupAnalysisMenu() {
 }
 
 void TfrmMain::tileWindows() {
-    mdi_->tileSubWindows();
+    // The grid with the most even tiles in which every window has the room its content needs;
+    // when none has, the area's own tiling, then each window moved wholly into view.
+    const QList<QMdiSubWindow*> subs = shownChildWindows();
+    if (subs.isEmpty()) return;
+    const QRect area = mdi_->viewport()->rect();
+    const int n = static_cast<int>(subs.size());
+    int bestCols = 0;
+    for (int cols = 1; cols <= n; ++cols) {
+        const int rows = (n + cols - 1) / cols;
+        const QSize tile(area.width() / cols, area.height() / rows);
+        bool fits = true;
+        for (QMdiSubWindow* sub : subs) {
+            sub->showNormal();
+            const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+            fits = fits && least.width() <= tile.width() && least.height() <= tile.height();
+        }
+        const auto evenness = [&](int c) {
+            const int r = (n + c - 1) / c;
+            return std::abs(area.width() / c - area.height() / r);
+        };
+        if (fits && (bestCols == 0 || evenness(cols) < evenness(bestCols))) bestCols = cols;
+    }
+    if (bestCols == 0) {
+        mdi_->tileSubWindows();
+        fitChildWindows();
+        return;
+    }
+    const int rows = (n + bestCols - 1) / bestCols;
+    for (int i = 0; i < n; ++i) {
+        const int r = i / bestCols, c = i % bestCols;
+        // The last row's windows share its width.
+        const int inRow = r == rows - 1 ? n - r * bestCols : bestCols;
+        const int w = area.width() / inRow;
+        const int h = area.height() / rows;
+        subs[i]->setGeometry(c * w, r * h, c == inRow - 1 ? area.width() - c * w : w,
+                             r == rows - 1 ? area.height() - r * h : h);
+    }
 }
+
 void TfrmMain::cascadeWindows() {
-    mdi_->cascadeSubWindows();
+    // Each window a title bar below and right of the one before, all as large as the area
+    // lets them be while the last still ends inside it.
+    const QList<QMdiSubWindow*> subs = shownChildWindows();
+    if (subs.isEmpty()) return;
+    const QRect area = mdi_->viewport()->rect();
+    const int step = std::max(24, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4);
+    const int n = static_cast<int>(subs.size());
+    const QSize size(std::max(area.width() - step * (n - 1), area.width() * 2 / 3),
+                     std::max(area.height() - step * (n - 1), area.height() * 2 / 3));
+    for (int i = 0; i < n; ++i) {
+        subs[i]->showNormal();
+        subs[i]->setGeometry(QRect(QPoint(step * i, step * i), size));
+    }
+    fitChildWindows();
+    if (QMdiSubWindow* last = subs.back()) mdi_->setActiveSubWindow(last);
+}
+
+QList<QMdiSubWindow*> TfrmMain::shownChildWindows() const {
+    QList<QMdiSubWindow*> out;
+    for (QMdiSubWindow* sub : childWindows())
+        if (!sub->isMinimized()) out << sub;
+    return out;
+}
+
+void TfrmMain::fitChildWindows() {
+    // Tiles and cascade steps ignore what a window needs: a window narrower than its content
+    // cuts it, one reaching past the area hides its buttons behind scroll bars. Each window
+    // keeps at least the room its content needs and is moved wholly into the area (it may
+    // overlap a neighbour rather than lose its buttons).
+    const QRect area = mdi_->viewport()->rect();
+    for (QMdiSubWindow* sub : childWindows()) {
+        if (sub->isMinimized() || sub->isMaximized()) continue;
+        QRect g = sub->geometry();
+        const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+        g.setSize(g.size().expandedTo(least).boundedTo(area.size()));
+        if (g.right() > area.right()) g.moveRight(area.right());
+        if (g.bottom() > area.bottom()) g.moveBottom(area.bottom());
+        if (g.left() < area.left()) g.moveLeft(area.left());
+        if (g.top() < area.top()) g.moveTop(area.top());
+        sub->setGeometry(g);
+    }
 }
 
 void TfrmMain::minimizeWindows() {

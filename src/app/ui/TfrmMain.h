@@ -84,6 +84,9 @@ class TfrmMain : public QMainWindow {
     void tileWindows();
     void cascadeWindows();
     void minimizeWindows();
+    // Moves and sizes every shown child window to lie wholly inside the child-window area.
+    void fitChildWindows();
+    QList<QMdiSubWindow*> shownChildWindows() const;  // open and not minimized
 
     void openPasswordWindow();
     void openInputMethodWindow();

@@ -1,12 +1,9 @@
 #include "exchange/ui/StaffExchangeCommands.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QProgressDialog>
-#include <QUrl>
 
 #include "app/ui/Prompter.h"
 #include "exchange/SheetReader.h"
@@ -83,9 +80,7 @@ bool ExportStaffCommand(QWidget* parent, db::Database& db, const std::vector<qin
         return false;
     }
     if (!out.saved.notice().isEmpty()) app::ShowWarning(out.saved.notice());
-    // Shown in the desktop's spreadsheet program where there is one (not in offscreen runs).
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    app::ShowSavedFile(path);
     return true;
 }
 

@@ -10,13 +10,22 @@ namespace zelta::org {
 
 QLineEdit* readOnlyName(QWidget* parent) {
     auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    QPalette p = e->palette();
+    showReadOnly(e);
+    return e;
+}
+
+void showReadOnly(QLineEdit* box) {
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    QPalette p = box->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Window));
     p.setColor(QPalette::Text, QColor(0x60, 0x60, 0x60));
-    e->setPalette(p);
-    return e;
+    box->setPalette(p);
+}
+
+void showTextStarts(QWidget* form) {
+    for (QLineEdit* e : form->findChildren<QLineEdit*>())
+        if (!e->hasFocus()) e->setCursorPosition(0);
 }
 
 QPlainTextEdit* memoBox(QWidget* parent) {

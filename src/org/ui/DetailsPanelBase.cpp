@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zelta::org {
@@ -22,8 +23,15 @@ void DetailsPanelBase::layOut(QGridLayout* grid) {
     buttons->addStretch();
     buttons->addWidget(save_);
     buttons->addWidget(cancel_);
+    // The fields scroll when the window is made small (tiled beside others); the buttons stay.
+    auto* fields = new QWidget;
+    fields->setLayout(grid);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(fields);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid, 1);
+    layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
 
     connect(save_, &QPushButton::clicked, this, [this] { saveEdit(); });

@@ -31,4 +31,8 @@ QIcon rightIcon(bool granted) {
     return cached(granted ? QStringLiteral("right-granted.svg") : QStringLiteral("right-denied.svg"));
 }
 
+QIcon calendarIcon() {
+    return cached(QStringLiteral("calendar.svg"));
+}
+
 }  // namespace zelta::org

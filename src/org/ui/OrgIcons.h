@@ -9,5 +9,6 @@ namespace zelta::org {
 // The small icons of the tree views and the rights list.
 QIcon treeNodeIcon(TreeKind kind, int idClass);
 QIcon rightIcon(bool granted);
+QIcon calendarIcon();
 
 }  // namespace zelta::org

@@ -61,6 +61,7 @@ void PostDetailsPanel::showFields(const PostDetails& d) {
     for (int i = 0; i < LineCount; ++i) lines_[i]->setText(*lineValues[i]);
     const QString* memoValues[MemoCount] = {&d.general, &d.duty, &d.right, &d.magArea};
     for (int i = 0; i < MemoCount; ++i) memos_[i]->setPlainText(*memoValues[i]);
+    showTextStarts(this);
 }
 
 PostDetails PostDetailsPanel::collect() const {

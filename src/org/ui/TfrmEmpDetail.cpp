@@ -21,6 +21,7 @@
 #include "org/DataDictionary.h"
 #include "org/StaffListModel.h"
 #include "org/StaffRegister.h"
+#include "org/ui/DetailFields.h"
 #include "org/ui/NullableDateEdit.h"
 #include "org/ui/OrgUi.h"
 #include "org/ui/PhotoBox.h"
@@ -29,13 +30,14 @@ namespace zelta::org {
 
 namespace {
 
+// A date box is a line edit too: it is asked first, everywhere below.
 void setEditorValue(QWidget* w, const QVariant& v) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (auto* d = qobject_cast<NullableDateEdit*>(w)) {
+        d->setNullableDate(v.toDate());
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(v.toString());
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
         m->setPlainText(v.toString());
-    } else if (auto* d = qobject_cast<NullableDateEdit*>(w)) {
-        d->setNullableDate(v.toDate());
     } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
         c->setChecked(v.toBool());
     } else if (auto* box = qobject_cast<QComboBox*>(w)) {
@@ -55,9 +57,9 @@ void setEditorValue(QWidget* w, const QVariant& v) {
 }
 
 QVariant editorValue(const QWidget* w) {
+    if (auto* d = qobject_cast<const NullableDateEdit*>(w)) return d->nullableDate();
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
     if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) return m->toPlainText();
-    if (auto* d = qobject_cast<const NullableDateEdit*>(w)) return d->nullableDate();
     if (auto* c = qobject_cast<const QCheckBox*>(w)) return c->isChecked();
     if (auto* box = qobject_cast<const QComboBox*>(w)) return box->currentText();
     return {};
@@ -160,12 +162,12 @@ QWidget* TfrmEmpDetail::addEditor(const QString& column, QWidget* editor) {
     editor->setObjectName(column);
     editors_.insert(column, editor);
     // Whatever the user changes starts an edit of the row.
-    if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+    if (auto* d = qobject_cast<NullableDateEdit*>(editor)) {
+        connect(d, &NullableDateEdit::valueChanged, this, &TfrmEmpDetail::edited);
+    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         connect(e, &QLineEdit::textEdited, this, &TfrmEmpDetail::edited);
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(editor)) {
         connect(m, &QPlainTextEdit::textChanged, this, &TfrmEmpDetail::edited);
-    } else if (auto* d = qobject_cast<NullableDateEdit*>(editor)) {
-        connect(d, &NullableDateEdit::valueChanged, this, &TfrmEmpDetail::edited);
     } else if (auto* c = qobject_cast<QCheckBox*>(editor)) {
         connect(c, &QCheckBox::toggled, this, &TfrmEmpDetail::edited);
     } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
@@ -342,6 +344,7 @@ void TfrmEmpDetail::showRecord(const EmployeeRecord& r) {
     for (auto it = editors_.cbegin(); it != editors_.cend(); ++it)
         setEditorValue(it.value(), r.value(it.key()));
     photo_->setPhoto(r.photo);
+    showTextStarts(this);
     filling_ = false;
 }
 
@@ -413,6 +416,17 @@ void TfrmEmpDetail::AddCmdClick() {
 
 void TfrmEmpDetail::SaveCmdClick() {
     if (state_ == State::Browse) return;
+    // A date box holding text that is no date would be saved empty: ask for the date.
+    for (QWidget* w : editors_) {
+        auto* d = qobject_cast<NullableDateEdit*>(w);
+        if (!d || d->isAcceptable()) continue;
+        app::ShowWarning(tr("日期格式不正确，请输入如“2005-09-01”的日期，或按 Delete 清空！"));
+        for (QWidget* p = d->parentWidget(); p; p = p->parentWidget())
+            if (const int at = pages_->indexOf(p); at >= 0) pages_->setCurrentIndex(at);
+        d->setFocus();
+        d->selectAll();
+        return;
+    }
     const EmployeeRecord r = collect();
     StaffOutcome out;
     if (state_ == State::Insert)

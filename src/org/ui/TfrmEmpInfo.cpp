@@ -7,12 +7,16 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Prompter.h"
+#include "db/ChangeNotice.h"
+#include "db/SqlValue.h"
 #include "org/StaffListModel.h"
 #include "org/StaffListSource.h"
 #include "org/StaffRegister.h"
@@ -103,23 +107,23 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
     for (int c = 0; c < StaffListModel::ColumnCount; ++c) grid_->setColumnWidth(c, widths[c]);
     grid_->horizontalHeader()->setStretchLastSection(true);
 
-    count_ = new QLabel(staff);
+    count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("CountLabel"));
-    filterText_ = new QLabel(staff);
+    filterText_ = new QLabel(this);
     filterText_->setObjectName(QStringLiteral("FilterLabel"));
-    load_ = new QPushButton(tr("载 入"), staff);
+    load_ = new QPushButton(tr("载 入"), this);
     load_->setObjectName(QStringLiteral("LoadCmd"));
-    add_ = new QPushButton(tr("新 增"), staff);
+    add_ = new QPushButton(tr("新 增"), this);
     add_->setObjectName(QStringLiteral("AddCmd"));
-    edit_ = new QPushButton(tr("编 辑"), staff);
+    edit_ = new QPushButton(tr("编 辑"), this);
     edit_->setObjectName(QStringLiteral("EditCmd"));
-    delete_ = new QPushButton(tr("删 除"), staff);
+    delete_ = new QPushButton(tr("删 除"), this);
     delete_->setObjectName(QStringLiteral("DelCmd"));
-    filterCmd_ = new QPushButton(tr("过 虑"), staff);
+    filterCmd_ = new QPushButton(tr("过 虑"), this);
     filterCmd_->setObjectName(QStringLiteral("FilterCmd"));
-    search_ = new QPushButton(tr("合同查询"), staff);
+    search_ = new QPushButton(tr("合同查询"), this);
     search_->setObjectName(QStringLiteral("SearchCmd"));
-    exit_ = new QPushButton(tr("退 出"), staff);
+    exit_ = new QPushButton(tr("退 出"), this);
     exit_->setObjectName(QStringLiteral("OutCmd"));
     // Contracts of the whole organization are a matter for users who see all of it.
     search_->setVisible(dataScope_ == 3);
@@ -130,16 +134,43 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
     footer->addWidget(filterText_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {load_, add_, edit_, delete_, filterCmd_, search_, exit_})
+    for (QPushButton* b : {load_, add_, edit_, delete_, filterCmd_, search_, exit_}) {
         buttons->addWidget(b);
+        // Narrower rather than cut off when the window is tiled beside others.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 20);
+    }
+    listCaption_ = new QLabel(staff);
+    listCaption_->setObjectName(QStringLiteral("ListCaption"));
+    QFont bold = listCaption_->font();
+    bold.setBold(true);
+    listCaption_->setFont(bold);
     auto* staffLayout = new QVBoxLayout(staff);
+    staffLayout->addWidget(listCaption_);
     staffLayout->addWidget(grid_, 1);
-    staffLayout->addLayout(footer);
-    staffLayout->addLayout(buttons);
+
+    // Right: the pages of a unit or post, or a hint while the root (or nothing) is selected;
+    // the count and the commands stay below them whatever is selected.
+    hint_ = new QLabel(tr("请在左侧选择组织机构或岗位：机构和岗位的资料显示在这里，"
+                          "按“载 入”列出其下的人员。"),
+                       this);
+    hint_->setObjectName(QStringLiteral("HintLabel"));
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setWordWrap(true);
+    hint_->setMargin(24);
+    hint_->setFrameShape(QFrame::StyledPanel);
+    rightStack_ = new QStackedWidget(this);
+    rightStack_->addWidget(hint_);
+    rightStack_->addWidget(pages_);
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(rightStack_, 1);
+    rightLayout->addLayout(footer);
+    rightLayout->addLayout(buttons);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(left);
-    split->addWidget(pages_);
+    split->addWidget(right);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({240, 800});
@@ -197,15 +228,46 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
     });
 
     app::ImeSwitcher::stamp(this);
-    {
-        WaitCursor wait;
-        LoadedTree loaded;
-        guarded([&] { loaded = LoadScopedOrgTree(db_, true, dataScope_, userId_); });
-        tree_->showTree(loaded);
-        treeMessage_->setText(loaded.message);
-        treeMessage_->setVisible(!loaded.message.isEmpty());
-    }
+    loadTree();
     EmpTreeChange();
+    // Units and posts added, renamed or deleted elsewhere (the organization window) show here
+    // at once.
+    connect(&db::ChangeNotice::instance(), &db::ChangeNotice::changed, this,
+            [this](db::Topic topic) {
+                if (topic == db::Topic::OrgTree) reloadTree();
+            });
+}
+
+void TfrmEmpInfo::loadTree() {
+    WaitCursor wait;
+    LoadedTree loaded;
+    guarded([&] { loaded = LoadScopedOrgTree(db_, true, dataScope_, userId_); });
+    tree_->showTree(loaded);
+    treeMessage_->setText(loaded.message);
+    treeMessage_->setVisible(!loaded.message.isEmpty());
+}
+
+void TfrmEmpInfo::reloadTree() {
+    const auto was = selectedNode();
+    {
+        // The same node selected again is no change of selection.
+        const QSignalBlocker block(tree_);
+        loadTree();
+        if (QTreeWidgetItem* item = was ? tree_->itemFor(was->id) : nullptr)
+            tree_->setCurrentItem(item);
+    }
+    const auto now = selectedNode();
+    if (!was || !now || now->id != was->id) {
+        // The selected node is gone: back to the root, the list closed.
+        EmpTreeChange();
+        return;
+    }
+    // Renamed: the panel's name and the names in the list follow.
+    if (now->text != was->text) {
+        if (now->idClass == UnitNode && !unitPanel_->isEditing()) unitPanel_->showUnit(now->id);
+        if (now->idClass == PostNode && !postPanel_->isEditing()) postPanel_->showPost(now->id);
+    }
+    reloadStaffList();
 }
 
 TfrmEmpInfo::~TfrmEmpInfo() = default;
@@ -251,6 +313,7 @@ void TfrmEmpInfo::EmpTreeChange() {
     if (unit || post)
         pages_->setCurrentIndex(staffWasShown ? StaffPage : (unit ? UnitPage : PostPage));
     pages_->setEnabled(unit || post);
+    rightStack_->setCurrentWidget(unit || post ? static_cast<QWidget*>(pages_) : hint_);
     model_->close();
     listClosed();
 }
@@ -279,6 +342,27 @@ void TfrmEmpInfo::updateCommands() {
 void TfrmEmpInfo::updateCount() {
     count_->setText(model_->isOpen() ? tr("共 %1 人").arg(model_->rowCount()) : QString());
     filterText_->setText(model_->isOpen() ? describeFilter(filter_) : QString());
+    // The suspended list and the contract search cover every unit, whatever the tree shows.
+    const StaffListSource& source = model_->source();
+    QString caption;
+    if (model_->isOpen()) {
+        switch (source.kind) {
+            case StaffListSource::Node:
+                if (const QTreeWidgetItem* item = tree_->itemFor(source.nodeId))
+                    caption = tr("“%1”的人员").arg(item->text(0));
+                break;
+            case StaffListSource::Suspended:
+                caption = tr("待岗人员（全部机构）");
+                break;
+            case StaffListSource::ContractEnd:
+                caption = tr("合同查询：%1 至 %2 期间到期的合同（全部机构）")
+                              .arg(db::formatDate(source.from), db::formatDate(source.to));
+                break;
+            case StaffListSource::Nothing:
+                break;
+        }
+    }
+    listCaption_->setText(caption);
 }
 
 void TfrmEmpInfo::reloadStaffList() {

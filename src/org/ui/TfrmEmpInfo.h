@@ -13,6 +13,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QStackedWidget;
 class QTabWidget;
 
 namespace zelta::org {
@@ -62,6 +63,8 @@ class TfrmEmpInfo : public QWidget {
     StaffListModel& staffList() const { return *model_; }
     const StaffFilter& staffFilter() const { return filter_; }
     QLabel* countLabel() const { return count_; }
+    QLabel* hintLabel() const { return hint_; }
+    QLabel* listCaption() const { return listCaption_; }
     QMenu* popupMenu() const { return menu_; }
     QAction* entry(MenuEntry e) const { return entries_[e]; }
     QPushButton* loadButton() const { return load_; }
@@ -91,6 +94,8 @@ class TfrmEmpInfo : public QWidget {
     void SuspendedListClick();
 
   private:
+    void loadTree();
+    void reloadTree();
     void EmpTreeChange();
     void listOpened();
     void listClosed();
@@ -109,6 +114,9 @@ class TfrmEmpInfo : public QWidget {
     PathTreeView* tree_ = nullptr;
     QLabel* treeMessage_ = nullptr;
     QTabWidget* pages_ = nullptr;
+    QStackedWidget* rightStack_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QLabel* listCaption_ = nullptr;
     UnitDetailsPanel* unitPanel_ = nullptr;
     PostDetailsPanel* postPanel_ = nullptr;
     FrozenTableView* grid_ = nullptr;

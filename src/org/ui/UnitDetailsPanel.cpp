@@ -59,6 +59,7 @@ void UnitDetailsPanel::showFields(const UnitDetails& d) {
     work_->setPlainText(d.work);
     function_->setPlainText(d.function);
     magArea_->setPlainText(d.magArea);
+    showTextStarts(this);
 }
 
 UnitDetails UnitDetailsPanel::collect() const {

@@ -33,6 +33,10 @@ void layOutListWindow(QWidget* window, QWidget* left, QTableView* grid, QLabel* 
     for (QPushButton* b : buttons) row->addWidget(b);
     row->addStretch();
     row->addWidget(exit);
+    // The buttons give up their spare width before the window runs out of room (tiled).
+    for (QPushButton* b : buttons)
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 20);
+    exit->setMinimumWidth(exit->fontMetrics().horizontalAdvance(exit->text()) + 20);
     rightLayout->addLayout(row);
     auto* split = new QSplitter(Qt::Horizontal, window);
     split->addWidget(left);
@@ -87,6 +91,15 @@ NavigationButtons newNavigationButtons(QWidget* parent, const QString& what, con
             button(QStyle::SP_MediaSkipForward, QObject::tr("最后一个") + what),
             button(QStyle::SP_FileDialogNewFolder, addTip),
             button(QStyle::SP_TrashIcon, deleteTip)};
+}
+
+QString countWithFilter(const QString& count, bool on, bool byName, const QString& name,
+                        const QString& flagText) {
+    if (!on) return count;
+    QStringList parts;
+    if (byName) parts << QObject::tr("名称含“%1”").arg(name.trimmed());
+    parts << flagText;
+    return QObject::tr("%1（已过滤：%2）").arg(count, parts.join(QObject::tr("，")));
 }
 
 }  // namespace zelta::resources

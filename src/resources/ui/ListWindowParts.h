@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 class QAbstractItemModel;
+class QString;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -50,5 +51,10 @@ struct NavigationButtons {
 };
 NavigationButtons newNavigationButtons(QWidget* parent, const QString& what, const QString& addTip,
                                        const QString& deleteTip);
+// A list's count line, with the filter in force named after it so a short list is never
+// mistaken for a whole one: "“质量类”下共 2 条指标（已过滤：名称含“合格”，公开指标）".
+// `flagText` is what the filter's yes/no box keeps (its rows match it when on).
+QString countWithFilter(const QString& count, bool on, bool byName, const QString& name,
+                        const QString& flagText);
 
 }  // namespace zelta::resources

@@ -20,6 +20,7 @@ class TemplateListModel : public QAbstractTableModel {
 
     void setRows(std::vector<ExamTemplate> rows);
     void setFilter(const TemplateFilter& filter);
+    const TemplateFilter& filter() const { return rows_.filter(); }
     void clear();
 
     const ExamTemplate* rowAt(int row) const;

@@ -13,6 +13,7 @@
 #include "app/ui/Prompter.h"
 #include "app/ui/TfrmShowMemo.h"
 #include "db/Transaction.h"
+#include "org/ui/DetailFields.h"
 #include "org/ui/OrgUi.h"
 #include "resources/KpiLibrary.h"
 #include "resources/ui/DoubleClickFilter.h"
@@ -26,7 +27,7 @@ TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
     : QDialog(parent), db_(db), list_(list), model_(new ScaleModel(this)) {
     setWindowTitle(tr("考核指标达标标度"));
     kpiName_ = new QLineEdit(this);
-    kpiName_->setReadOnly(true);
+    org::showReadOnly(kpiName_);
     grid_ = new QTableView(this);
     grid_->setModel(model_);
     grid_->setColumnHidden(ScaleModel::ColExp, true);
@@ -109,6 +110,7 @@ void TfrmCC::LoadScales() {
     const Kpi* k = list_->rowAt(row_);
     if (!k) return;
     kpiName_->setText(k->name);
+    kpiName_->setCursorPosition(0);
     org::guarded([&] { model_->setRows(resources::LoadScales(db_, k->id)); });
 }
 

@@ -13,6 +13,7 @@
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Prompter.h"
 #include "db/SqlValue.h"
+#include "org/ui/DetailFields.h"
 #include "org/ui/OrgUi.h"
 #include "resources/ui/DoubleClickFilter.h"
 
@@ -87,6 +88,7 @@ void TfrmCMMag::showRow() {
     createTime_->setText(db::formatDate(row_.createTime));
     describe_->setPlainText(row_.describe);
     current_->setChecked(row_.active);
+    org::showTextStarts(this);
     filling_ = false;
 }
 

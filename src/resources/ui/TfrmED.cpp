@@ -16,6 +16,7 @@
 #include "app/ui/Prompter.h"
 #include "app/ui/TfrmCCShow.h"
 #include "app/ui/TfrmShowMemo.h"
+#include "org/ui/DetailFields.h"
 #include "org/ui/OrgUi.h"
 #include "resources/ui/ListWindowParts.h"
 #include "resources/ui/TemplateItemModel.h"
@@ -44,8 +45,7 @@ TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function
     model_ = new TemplateItemModel(&items_, this);
     const auto readOnly = [this] {
         auto* e = new QLineEdit(this);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
+        org::showReadOnly(e);
         return e;
     };
     name_ = readOnly();
@@ -151,6 +151,7 @@ void TfrmED::showTemplate() {
     nowTotal_->setText(QString::number(current_.nowTotal));
     total_->setText(QString::number(current_.total));
     usable_->setChecked(current_.usable);
+    org::showTextStarts(this);
 }
 
 void TfrmED::updateState() {

@@ -10,6 +10,7 @@
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Prompter.h"
 #include "db/SqlValue.h"
+#include "org/ui/DetailFields.h"
 #include "org/ui/OrgUi.h"
 #include "resources/ui/DoubleClickFilter.h"
 #include "resources/ui/TemplateListModel.h"
@@ -31,8 +32,7 @@ TfrmEMDetail::TfrmEMDetail(db::Database& db, TemplateListModel* list, int row, b
     describe_->setToolTip(tr("双击可在大窗口中编辑"));
     const auto readOnly = [this] {
         auto* e = new QLineEdit(this);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
+        org::showReadOnly(e);
         return e;
     };
     nowTotal_ = readOnly();
@@ -84,6 +84,7 @@ void TfrmEMDetail::showCurrent() {
     usable_->setChecked(current_.usable);
     createMan_->setText(current_.createMan);
     createTime_->setText(db::formatDate(current_.createTime));
+    org::showTextStarts(this);
     filling_ = false;
 }
 

@@ -100,9 +100,14 @@ void TfrmExamModel::updateButtons() {
 }
 
 void TfrmExamModel::showCount() {
-    footer_->setText(isListOpen()
-                         ? tr("“%1”下共 %2 个模板").arg(listGroup_->text).arg(model_->rowCount())
-                         : tr("请选择模板分组后按“载 入”"));
+    if (!isListOpen()) {
+        footer_->setText(tr("请选择模板分组后按“载 入”"));
+        return;
+    }
+    const TemplateFilter& f = model_->filter();
+    footer_->setText(
+        countWithFilter(tr("“%1”下共 %2 个模板").arg(listGroup_->text).arg(model_->rowCount()),
+                        f.on, f.byName, f.name, f.usableOnly ? tr("可用模板") : tr("不可用模板")));
 }
 
 void TfrmExamModel::selectRow(int row) {

@@ -1,10 +1,8 @@
 #include "resources/ui/TfrmKPI.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,7 +11,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/Session.h"
@@ -132,9 +129,14 @@ void TfrmKPI::updateButtons() {
 }
 
 void TfrmKPI::showCount() {
-    footer_->setText(isListOpen()
-                         ? tr("“%1”下共 %2 条指标").arg(listNode_->text).arg(model_->rowCount())
-                         : tr("请选择分类后按“载 入”"));
+    if (!isListOpen()) {
+        footer_->setText(tr("请选择分类后按“载 入”"));
+        return;
+    }
+    const KpiFilter& f = model_->filter();
+    footer_->setText(
+        countWithFilter(tr("“%1”下共 %2 条指标").arg(listNode_->text).arg(model_->rowCount()), f.on,
+                        f.byName, f.name, f.publicOnly ? tr("公开指标") : tr("非公开指标")));
 }
 
 void TfrmKPI::selectRow(int row) {
@@ -306,9 +308,7 @@ void TfrmKPI::ExportClick() {
         return;
     }
     if (!out.notice().isEmpty()) app::ShowWarning(out.notice());
-    // Shown in the desktop's spreadsheet program where there is one (not in offscreen runs).
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    app::ShowSavedFile(path);
 }
 
 }  // namespace zelta::resources

@@ -24,7 +24,8 @@ TfrmKPIFilter::TfrmKPIFilter(Kind kind, QWidget* parent) : QDialog(parent), kind
     ok_ = new QPushButton(tr("确 定"), this);
     cancel_ = new QPushButton(tr("取 消"), this);
     ok_->setDefault(true);
-    on_->setChecked(true);
+    // Unticked: a bare 确 定 shows the whole list rather than half of it.
+    on_->setChecked(false);
 
     auto* grid = new QGridLayout;
     grid->addWidget(on_, 0, 0, 1, 2);

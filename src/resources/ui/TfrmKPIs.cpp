@@ -10,6 +10,7 @@
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Prompter.h"
 #include "app/ui/TfrmShowMemo.h"
+#include "org/ui/DetailFields.h"
 #include "org/ui/OrgUi.h"
 #include "resources/ui/DoubleClickFilter.h"
 #include "resources/ui/KpiListModel.h"
@@ -73,6 +74,7 @@ void TfrmKPIs::showCurrent() {
     name_->setText(current_.name);
     public_->setChecked(current_.isPublic);
     memo_->setPlainText(current_.memo);
+    org::showTextStarts(this);
     filling_ = false;
 }
 
