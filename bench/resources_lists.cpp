@@ -135,7 +135,7 @@ void KpiImport(benchmark::State& state) {
     Org& o = organization();
     const exchange::SheetGrid grid = importSheet();
     for (auto _ : state) {
-        const auto r = exchange::importKpiGrid(*o.db, grid, org::TreeKind::KpiClassA, o.cls);
+        const auto r = exchange::importKpiGrid(*o.db, grid, org::TreeKind::KpiClassA, o.cls, std::nullopt);
         if (!r.ok) state.SkipWithError(r.message.toUtf8().constData());
     }
 }
