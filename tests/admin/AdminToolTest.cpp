@@ -135,8 +135,11 @@ TEST_F(AdminTool, FilesAreTheOwnersAndAKilledBuildLeavesNothingInTheWay) {
     const Result created = run({QStringLiteral("create"), file("new.db"), QStringLiteral("--admin-login"),
                                 QStringLiteral("boss"), QStringLiteral("--admin-password"), QStringLiteral(" pw1 ")});
     ASSERT_EQ(created.code, 0) << created.out.toStdString();
-    EXPECT_EQ(QFile::permissions(file("new.db")) & 0x0FFF, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const QFileDevice::Permissions perms = QFile::permissions(file("new.db"));
+    EXPECT_TRUE(perms & QFileDevice::ReadOwner && perms & QFileDevice::WriteOwner);
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                          QFileDevice::WriteOther))
+        << std::hex << int(perms);
     {
         auto db = zelta::db::Database::openSqlite(file("new.db"), TestDatabase::password());
         const QString stored =

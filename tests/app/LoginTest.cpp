@@ -173,8 +173,9 @@ TEST(ChangePassword, RefusalsLeaveTheOldPassword) {
 
 TEST(ChangePassword, BlanksAroundTheNewPasswordDoNotLockTheUserOut) {
     test::TestDatabase t;
-    // The first password of an account without one: the old password is empty.
-    const auto r = ChangePassword(t.db(), t.adminId(), QString(), QStringLiteral(" pw 1 "),
+    // The user's own password after the one the administrator gave.
+    ASSERT_TRUE(org::ResetPasswords(t.db(), {t.adminId()}, QStringLiteral("Temp-1")).ok);
+    const auto r = ChangePassword(t.db(), t.adminId(), QStringLiteral("Temp-1"), QStringLiteral(" pw 1 "),
                                   QStringLiteral("pw 1"));
     ASSERT_EQ(r.result, PasswordChange::Changed) << r.message.toStdString();
     // The login window trims what is typed, so the stored password must be the trimmed one.

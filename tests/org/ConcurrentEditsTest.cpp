@@ -89,7 +89,7 @@ TEST(ConcurrentEdits, AnAddWaitsForTheParentsDeleteAndThenRefuses) {
     EXPECT_EQ(problems(t.db()), "");
 }
 
-TEST(ConcurrentEdits, APostBeingFilledCannotBeDeletedAndADeletedPostCannotBeFilled) {
+TEST(ConcurrentEdits, PlacementsMeetDeletedPostsAndSuspensionsSafely) {
     TestDatabase t;
     OrgFixture f(t.db());
     const TreeNode unit = f.unit(f.root(), QStringLiteral("销售部"));
@@ -124,16 +124,10 @@ TEST(ConcurrentEdits, APostBeingFilledCannotBeDeletedAndADeletedPostCannotBeFill
     EXPECT_TRUE(moved.message.contains(QStringLiteral("所选节点不是岗位。"))) << moved.message.toStdString();
     EXPECT_EQ(f.count(QStringLiteral("select count(*) from EmpSys where ES_Post=?"), {post.id}), 0);
     EXPECT_EQ(problems(t.db()), "");
-}
 
-TEST(ConcurrentEdits, AMoveWaitsForASuspensionAndThenRefuses) {
-    TestDatabase t;
-    OrgFixture f(t.db());
-    const TreeNode unit = f.unit(f.root(), QStringLiteral("销售部"));
-    const TreeNode post = f.post(unit, QStringLiteral("销售员"));
-    const TreeNode other = f.post(unit, QStringLiteral("文员"));
-    const qint64 e = f.employee(unit, post, QStringLiteral("张三"));
-    db::Outcome moved;
+    // A move while the other user suspends (待岗) the employee: refused once the suspension
+    // is in, instead of placing a suspended employee.
+    const TreeNode third = f.post(unit, QStringLiteral("经理"));
     test::whileOtherUserHolds(
         t,
         [&](db::Database& o) {
@@ -142,7 +136,7 @@ TEST(ConcurrentEdits, AMoveWaitsForASuspensionAndThenRefuses) {
             o.exec(QStringLiteral("delete from UserRight where E_ID=?"), {e});
             o.exec(QStringLiteral("delete from EmpSys where E_ID=?"), {e});
         },
-        [&] { moved = org::MoveEmployeeToPost(t.db(), e, other.id); });
+        [&] { moved = org::MoveEmployeeToPost(t.db(), e, third.id); });
     EXPECT_FALSE(moved.ok);
     EXPECT_TRUE(moved.message.contains(QStringLiteral("待岗"))) << moved.message.toStdString();
     EXPECT_EQ(f.count(QStringLiteral("select count(*) from EmpSys where E_ID=?"), {e}), 0);
