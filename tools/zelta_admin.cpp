@@ -2,6 +2,7 @@
 //   zelta-admin create PATH --admin-login LOGIN --admin-password PASSWORD
 //   zelta-admin demo PATH
 //   zelta-admin check PATH
+//   zelta-admin reset-password PATH --login LOGIN
 // "--pg 'host=... port=... dbname=... user=...'" names a PostgreSQL database in place of PATH;
 // its password, like the file's, comes from the setting (ZELTA_DB_PASSWORD or ZeltaDB.ini).
 #include <QCoreApplication>
@@ -9,13 +10,15 @@
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "app/AppConfig.h"
 #include "db/Database.h"
+#include "db/PasswordHash.h"
+#include "org/Permissions.h"
 #include "setup/DemoData.h"
 #include "setup/Invariants.h"
-#include "setup/NewDatabase.h"
 #include "db/Schema.h"
 #include "db/ShippedRows.h"
 #include "db/Transaction.h"
@@ -37,7 +40,8 @@ int usage() {
     err() << "usage:\n"
              "  zelta-admin create (PATH | --pg CONNINFO) --admin-login LOGIN --admin-password PASSWORD\n"
              "  zelta-admin demo (PATH | --pg CONNINFO)\n"
-             "  zelta-admin check (PATH | --pg CONNINFO)\n";
+             "  zelta-admin check (PATH | --pg CONNINFO)\n"
+             "  zelta-admin reset-password (PATH | --pg CONNINFO) --login LOGIN\n";
     err().flush();
     return 2;
 }
@@ -58,7 +62,7 @@ bool parse(const QStringList& a, Args* args) {
         };
         if (k == QLatin1String("--pg")) {
             if (!next(&args->pg)) return false;
-        } else if (k == QLatin1String("--admin-login")) {
+        } else if (k == QLatin1String("--admin-login") || k == QLatin1String("--login")) {
             if (!next(&args->login)) return false;
         } else if (k == QLatin1String("--admin-password")) {
             if (!next(&args->password)) return false;
@@ -71,19 +75,24 @@ bool parse(const QStringList& a, Args* args) {
     return !args->path.isEmpty() != !args->pg.isEmpty();  // exactly one target
 }
 
-// A new database at the target, with the schema laid; refuses to overwrite anything.
-std::unique_ptr<db::Database> createTarget(const Args& a) {
+// A new database at the target with the schema laid and `fill` run; refuses to overwrite
+// anything. A file is built under a temporary name and renamed into place when done, so an
+// interrupted run leaves nothing at PATH and can simply be repeated. Returns where it went.
+QString buildTarget(const Args& a, const std::function<void(db::Database&)>& fill) {
     const QString password = app::AppConfig::databasePassword();
-    std::unique_ptr<db::Database> d;
-    if (!a.pg.isEmpty()) {
-        d = db::Database::openPostgres(a.pg, password);
-        if (d->tableExists(QStringLiteral("ZeltaMeta")) || d->tableExists(QStringLiteral("Employee")))
-            throw db::DbError(QStringLiteral("目标数据库中已有本系统的表，不会覆盖"));
-    } else {
-        d = db::Database::createSqlite(a.path, password);
+    if (a.pg.isEmpty()) {
+        db::Database::buildSqliteFile(a.path, password, [&](db::Database& d) {
+            db::schema::create(d);
+            fill(d);
+        });
+        return QFileInfo(a.path).absoluteFilePath();
     }
+    auto d = db::Database::openPostgres(a.pg, password);
+    if (d->tableExists(QStringLiteral("ZeltaMeta")) || d->tableExists(QStringLiteral("Employee")))
+        throw db::DbError(QStringLiteral("目标数据库中已有本系统的表，不会覆盖"));
     db::schema::create(*d);
-    return d;
+    fill(*d);
+    return d->describe();
 }
 
 std::unique_ptr<db::Database> openTarget(const Args& a) {
@@ -95,57 +104,48 @@ std::unique_ptr<db::Database> openTarget(const Args& a) {
 }
 
 int runCreate(const Args& a) {
-    if (a.login.isEmpty() && a.password.isEmpty()) {
-        err() << "create needs --admin-login and --admin-password\n";
+    // Login passwords follow one rule everywhere: surrounding blanks are not part of them.
+    const QString password = db::normalizedPassword(a.password);
+    if (a.login.trimmed().isEmpty() || password.isEmpty()) {
+        err() << "create needs --admin-login and a non-blank --admin-password\n";
         return 2;
     }
-    // The same rule as the program's first start: what the login window would trim away is
-    // refused here rather than stored.
-    const QString problem = setup::adminCredentialsProblem(a.login, a.password);
-    if (!problem.isEmpty()) {
-        err() << "zelta-admin: " << problem << "\n";
-        return 2;
-    }
-    QString described;
-    if (a.pg.isEmpty()) {
-        setup::createDatabaseFile({a.path, app::AppConfig::databasePassword(), setup::NewDatabaseKind::Empty,
-                                   a.login, a.password, QString()});
-        described = QFileInfo(a.path).absoluteFilePath();
-    } else {
-        auto d = createTarget(a);
-        db::inTransaction(*d, [&] {
-            db::shipped::fillInitialRows(*d, QStringLiteral("我的公司"));
-            db::shipped::createAdministrator(*d, a.login, a.password, QStringLiteral("系统管理员"),
+    if (password != a.password)
+        err() << "note: the blanks around --admin-password are not part of the password\n";
+    const QString where = buildTarget(a, [&](db::Database& d) {
+        db::inTransaction(d, [&] {
+            db::shipped::fillInitialRows(d, QStringLiteral("我的公司"));
+            db::shipped::createAdministrator(d, a.login.trimmed(), password, QStringLiteral("系统管理员"),
                                              QStringLiteral("系统管理部"), QStringLiteral("系统管理员"));
         });
-        described = d->describe();
-    }
-    out() << "created " << described << "\n";
-    out() << "administrator login: " << a.login << "\n";
+    });
+    out() << "created " << where << "\n";
+    out() << "administrator login: " << a.login.trimmed() << "\n";
     return 0;
 }
 
 int runDemo(const Args& a) {
-    QStringList lines;
-    QString described;
-    if (a.pg.isEmpty()) {
-        // Built in a temporary file and renamed into place: an interrupted run leaves nothing.
-        lines = setup::createDatabaseFile({a.path, app::AppConfig::databasePassword(), setup::NewDatabaseKind::Demo,
-                                           QString(), QString(), QString()})
-                    .logins;
-        described = QFileInfo(a.path).absoluteFilePath();
-    } else {
-        auto d = createTarget(a);
-        lines = setup::demo::fill(*d).lines;
-        described = d->describe();
-    }
-    out() << "created demo database " << described << "\n";
-    for (const auto& l : lines) out() << "demo login: " << l << "\n";
+    setup::demo::DemoLogins logins;
+    const QString where = buildTarget(a, [&](db::Database& d) { logins = setup::demo::fill(d); });
+    out() << "created demo database " << where << "\n";
+    for (const auto& l : logins.lines) out() << "demo login: " << l << "\n";
     return 0;
 }
 
 int runCheck(const Args& a) {
-    auto d = openTarget(a);
+    const QString password = app::AppConfig::databasePassword();
+    auto d = a.pg.isEmpty() ? db::Database::openSqlite(a.path, password)
+                            : db::Database::openPostgres(a.pg, password);
+    // The engine's own check comes first: on a damaged file the rules below would read
+    // whatever the damage left and could well find nothing wrong.
+    const QStringList damage = d->integrityProblems();
+    if (!damage.isEmpty()) {
+        for (const QString& p : damage) out() << "integrity: " << p << "\n";
+        out() << "check: the database file is damaged (" << damage.size()
+              << " finding(s) of the engine's integrity check); restore it from a backup\n";
+        return 1;
+    }
+    db::schema::upgrade(*d);
     const QStringList problems = setup::invariants::check(*d);
     for (const QString& p : problems) out() << p << "\n";
     if (problems.isEmpty()) {
@@ -154,6 +154,25 @@ int runCheck(const Args& a) {
     }
     out() << "check: " << problems.size() << " violation(s)\n";
     return 1;
+}
+
+// For an administrator who forgot his password: a new one-time password, printed once; he
+// must choose his own at the next login.
+int runResetPassword(const Args& a) {
+    if (a.login.trimmed().isEmpty()) {
+        err() << "reset-password needs --login\n";
+        return 2;
+    }
+    auto d = openTarget(a);
+    const QString password = db::generatePassword();
+    const db::Outcome o = org::ResetPasswordOfLogin(*d, a.login, password);
+    if (!o) {
+        err() << "zelta-admin: " << o.message << "\n";
+        return 1;
+    }
+    out() << "one-time password for " << a.login.trimmed() << ": " << password << "\n";
+    out() << "it must be changed at the next login\n";
+    return 0;
 }
 
 }  // namespace
@@ -166,6 +185,7 @@ int main(int argc, char** argv) {
         if (a.command == QLatin1String("create")) return runCreate(a);
         if (a.command == QLatin1String("demo")) return runDemo(a);
         if (a.command == QLatin1String("check")) return runCheck(a);
+        if (a.command == QLatin1String("reset-password")) return runResetPassword(a);
     } catch (const db::DbError& e) {
         err() << "zelta-admin: " << e.text() << "\n";
         return 3;

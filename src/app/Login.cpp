@@ -7,6 +7,10 @@
 
 namespace zelta::app {
 
+QString noPasswordMessage() {
+    return QObject::tr("登录失败：该账号尚未设置密码，请向系统管理员索取初始密码！");
+}
+
 LoginCheck CheckLogin(db::Database& db, const QString& name, const QString& password) {
     LoginCheck out;
     try {
@@ -16,11 +20,17 @@ LoginCheck CheckLogin(db::Database& db, const QString& name, const QString& pass
             QStringLiteral(
                 "select E_ID,U_Pwd from UserTable where lower(U_Name)=lower(?) order by E_ID"),
             {name.trimmed()});
-        if (!row) return out;
+        if (!row) {
+            db::verifyAgainstDummy(password);
+            return out;
+        }
         const QString stored = row->text(QStringLiteral("U_Pwd"));
-        if (!db::verifyPassword(stored, password)) return out;
+        if (!db::verifyPassword(stored, password)) {
+            out.noPassword = !db::isPasswordSet(stored);
+            return out;
+        }
         out.eId = row->id(QStringLiteral("E_ID"));
-        out.passwordMissing = !db::isPasswordSet(stored);
+        out.mustChange = db::mustChangePassword(stored);
     } catch (const db::DbError& e) {
         out = LoginCheck{};
         out.errorText = QObject::tr("登录检测失败：") + e.text();
@@ -30,8 +40,8 @@ LoginCheck CheckLogin(db::Database& db, const QString& name, const QString& pass
 
 PasswordChange ChangePassword(db::Database& db, qint64 eId, const QString& oldPassword,
                               const QString& newPassword, const QString& confirmation) {
-    const QString fresh = newPassword.trimmed();
-    if (fresh != confirmation.trimmed())
+    const QString fresh = db::normalizedPassword(newPassword);
+    if (fresh != db::normalizedPassword(confirmation))
         return {PasswordChange::ConfirmMismatch, QObject::tr("修改失败：新密码和确认密码不一致！")};
     if (fresh.isEmpty())
         return {PasswordChange::EmptyPassword, QObject::tr("修改失败：新密码不能为空！")};
@@ -41,7 +51,7 @@ PasswordChange ChangePassword(db::Database& db, qint64 eId, const QString& oldPa
         if (!row)
             return {PasswordChange::Failed,
                     QObject::tr("修改失败：") + QObject::tr("找不到该用户的登录信息")};
-        if (!db::verifyPassword(row->text(QStringLiteral("U_Pwd")), oldPassword.trimmed()))
+        if (!db::verifyPassword(row->text(QStringLiteral("U_Pwd")), oldPassword))
             return {PasswordChange::WrongOldPassword, QObject::tr("修改失败：旧密码错误！")};
         org::setPassword(db, eId, fresh);
     } catch (const db::DbError& e) {

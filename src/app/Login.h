@@ -8,21 +8,27 @@ namespace zelta::app {
 
 // The outcome of a login check.
 struct LoginCheck {
-    qint64 eId = -1;               // the user's E_ID, -1 when refused
-    bool passwordMissing = false;  // passed, but the account has no password yet
-    QString errorText;             // "登录检测失败：..." when the check itself failed
+    qint64 eId = -1;           // the user's E_ID, -1 when refused
+    bool mustChange = false;   // passed with a password the administrator gave: change it now
+    bool noPassword = false;   // refused: the account has no password yet
+    QString errorText;         // "登录检测失败：..." when the check itself failed
 
     bool passed() const { return eId >= 0; }
 };
 
+// Shown when an account without a password tries to log in.
+QString noPasswordMessage();
+
 // Looks the login name up without regard to letter case or surrounding blanks and checks the
-// password against the stored Argon2id hash. An account without a stored password passes with
-// an empty password only, and says so, so the window can insist on a password being set.
+// password against the stored Argon2id hash. An account without a stored password cannot log
+// in (whoever came first could otherwise claim it). Unknown names and accounts without a
+// password take as long to refuse as a wrong password does.
 LoginCheck CheckLogin(db::Database& db, const QString& name, const QString& password);
 
 // Changes the password of user `eId`. The new password and its confirmation must agree
-// (ignoring surrounding blanks) and must not be empty; the old one must match. Stores the
-// hash of the new password without surrounding blanks, since the login drops them too.
+// (ignoring surrounding blanks) and must not be empty; the old one must match. Passwords
+// follow the one rule of db::normalizedPassword. A password the administrator gave is
+// replaced by an ordinary one.
 struct PasswordChange {
     enum Result { Changed, ConfirmMismatch, EmptyPassword, WrongOldPassword, Failed };
     Result result = Failed;

@@ -6,12 +6,15 @@
 
 namespace zelta::app {
 
-// At most one copy of the program per machine: a lock file "ZELTA" in the temporary folder.
-// A lock left behind by a run that crashed is taken over; a running copy's lock never is,
-// however old it is.
+// At most one copy of the program per user: a lock file "ZELTA" in the user's own runtime
+// folder ($XDG_RUNTIME_DIR), so one user's copy, or the lock a crashed run left behind, never
+// keeps another user of the same machine out. A lock left behind by a run that crashed is
+// taken over; a running copy's lock never is, however old it is.
 class SingleInstanceGuard {
   public:
-    explicit SingleInstanceGuard(const QString& folder = QString());  // default: the temp folder
+    explicit SingleInstanceGuard(const QString& folder = QString());  // default: defaultFolder()
+    // The user's runtime folder (private to him), created when missing.
+    static QString defaultFolder();
     ~SingleInstanceGuard();
 
     bool tryAcquire();

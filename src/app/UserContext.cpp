@@ -49,10 +49,4 @@ QString GetEmployeeField(db::Database& db, qint64 eId, int selector) {
     }
 }
 
-QString GetCompanyName(db::Database& db) {
-    const auto row = db.selectOne(
-        QStringLiteral("select ST_Info from SysTree where ST_IDClass=0 order by ST_ID"));
-    return row ? row->text(QStringLiteral("ST_Info")) : QString();
-}
-
 }  // namespace zelta::app

@@ -21,7 +21,4 @@ int GetDataScope(db::Database& db, qint64 eId);
 enum EmployeeField { FieldDpt = 1, FieldPost = 2, FieldName = 3 };
 QString GetEmployeeField(db::Database& db, qint64 eId, int selector);
 
-// The root node's name; "" when the tree has no root.
-QString GetCompanyName(db::Database& db);
-
 }  // namespace zelta::app

@@ -1,11 +1,15 @@
 #include "db/Database.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "db/ConnInfo.h"
 #include "db/PasswordHash.h"
 
 namespace zelta::db {
@@ -63,6 +67,14 @@ std::unique_ptr<Database> Database::openSqlite(const QString& path, const QStrin
 std::unique_ptr<Database> Database::createSqlite(const QString& path, const QString& password) {
     const QFileInfo info(path);
     if (info.exists()) throw DbError(QStringLiteral("文件已存在，不会覆盖：%1").arg(path));
+    // The file is made here, owner-only, before the engine opens it; the engine gives its
+    // journal the same permissions.
+    {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+            throw DbError(QStringLiteral("无法创建文件：%1（%2）").arg(path, file.errorString()));
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     std::unique_ptr<Database> db(new Database(Engine::Sqlite, newConnectionName()));
     db->where_ = info.absoluteFilePath();
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->name_);
@@ -72,16 +84,44 @@ std::unique_ptr<Database> Database::createSqlite(const QString& path, const QStr
     return db;
 }
 
+void Database::buildSqliteFile(const QString& path, const QString& password,
+                               const std::function<void(Database&)>& build) {
+    const QFileInfo info(path);
+    if (info.exists()) throw DbError(QStringLiteral("文件已存在，不会覆盖：%1").arg(path));
+    const QString target = info.absoluteFilePath();
+    // Hidden, beside the target (a rename stays within one file system), and named after this
+    // process so two builds never share one.
+    const QString temp = QDir(info.absolutePath())
+                             .filePath(QStringLiteral(".%1.building-%2")
+                                           .arg(info.fileName())
+                                           .arg(QCoreApplication::applicationPid()));
+    const auto removeTemp = [&] {
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+    };
+    removeTemp();  // a leftover of an earlier, killed run of this same process id
+    try {
+        auto db = createSqlite(temp, password);
+        build(*db);
+    } catch (...) {
+        removeTemp();
+        throw;
+    }
+    // QFile::rename never replaces an existing file: a target made meanwhile is kept.
+    if (!QFile::rename(temp, target)) {
+        removeTemp();
+        throw DbError(QStringLiteral("文件已存在，不会覆盖：%1").arg(path));
+    }
+}
+
 std::unique_ptr<Database> Database::openPostgres(const QString& connInfo, const QString& password) {
     std::unique_ptr<Database> db(new Database(Engine::Postgres, newConnectionName()));
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db->name_);
+    const ConnInfo info = parseConnInfo(connInfo);
+    if (!info.ok()) throw DbError(info.error);
     QStringList options;
     QString host, dbname, user;
-    for (const QString& part : connInfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq <= 0) throw DbError(QStringLiteral("连接串格式错误：%1").arg(part));
-        const QString key = part.left(eq).trimmed().toLower();
-        const QString value = part.mid(eq + 1).trimmed();
+    for (const auto& [key, value] : info.params) {
         if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) {
             d.setHostName(value);
             host = value;
@@ -97,6 +137,10 @@ std::unique_ptr<Database> Database::openPostgres(const QString& connInfo, const 
             // The password is a setting; one written into the connection text is ignored so it
             // never travels in logs or messages.
         } else {
+            // Qt hands these on to libpq joined by ";"; a value that would break that out is
+            // refused rather than passed on cut.
+            if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char(' ')))
+                throw DbError(QStringLiteral("连接串格式错误：参数“%1”的值不能含有空格或分号").arg(key));
             options << QStringLiteral("%1=%2").arg(key, value);
         }
     }
@@ -231,6 +275,22 @@ bool Database::tableExists(const QString& table) {
                                  "and lower(name) = lower(?)"),
                   {table})
                .toInt() > 0;
+}
+
+QStringList Database::integrityProblems(bool quick) {
+    if (engine_ != Engine::Sqlite) return {};
+    QStringList problems;
+    try {
+        QSqlQuery q = run(quick ? QStringLiteral("pragma quick_check(100)") : QStringLiteral("pragma integrity_check(100)"));
+        while (q.next()) {
+            const QString line = q.value(0).toString();
+            if (line != QLatin1String("ok")) problems << line;
+        }
+    } catch (const DbError& e) {
+        // A file damaged badly enough stops the check itself; that is its finding.
+        problems << e.text();
+    }
+    return problems;
 }
 
 void Database::begin() {

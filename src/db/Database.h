@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
@@ -34,8 +35,15 @@ public:
     // database, a database of another program, and a wrong database password.
     static std::unique_ptr<Database> openSqlite(const QString& path, const QString& password);
     // Creates a new, empty SQLite file (refuses to overwrite) protected by `password`; the
-    // caller then lays the schema with Schema::create.
+    // caller then lays the schema with Schema::create. The file is readable and writable by
+    // its owner only: the database password keeps other programs of ours out, but only the
+    // file's permissions keep other users of the machine from reading it.
     static std::unique_ptr<Database> createSqlite(const QString& path, const QString& password);
+    // Builds a new SQLite file with `build` under a temporary name in the same folder and
+    // renames it into place only when `build` has finished: an interrupted build never leaves
+    // a half-made file at `path`. Refuses an existing `path`. Rethrows what `build` throws.
+    static void buildSqliteFile(const QString& path, const QString& password,
+                                const std::function<void(Database&)>& build);
     // Opens a PostgreSQL database; `connInfo` is "host=... port=... dbname=... user=...".
     // The server password comes from the setting, never from connInfo.
     static std::unique_ptr<Database> openPostgres(const QString& connInfo, const QString& password);
@@ -58,6 +66,11 @@ public:
     QSqlQuery run(const QString& sql, const Params& params = {});
 
     bool tableExists(const QString& table);
+
+    // The engine's own check of the file's structure (SQLite's integrity_check, or the faster
+    // quick_check): one line per problem found, empty when the file is sound. PostgreSQL
+    // guards its own storage: always empty there.
+    QStringList integrityProblems(bool quick = false);
 
     // Transactions: the house pattern is in Transaction.h; these are the primitives.
     // On SQLite a transaction takes the write lock when it begins (begin immediate), so a

@@ -16,12 +16,18 @@ void ensureSodium() {
     if (!ready) throw DbError(QStringLiteral("密码库初始化失败"));
 }
 
+// A stored password the administrator handed out carries this mark before the Argon2id string
+// (which always starts with "$argon2"), so no column is needed for "must change".
+const QLatin1Char kOneTimeMark('!');
+
 }  // namespace
 
+QString normalizedPassword(const QString& typed) { return typed.trimmed(); }
+
 QString hashPassword(const QString& password) {
-    if (password.isEmpty()) return {};
+    const QByteArray utf8 = normalizedPassword(password).toUtf8();
+    if (utf8.isEmpty()) return {};
     ensureSodium();
-    const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, utf8.constData(), utf8.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
@@ -29,14 +35,44 @@ QString hashPassword(const QString& password) {
     return QString::fromLatin1(out);
 }
 
+QString hashOneTimePassword(const QString& password) {
+    const QString hash = hashPassword(password);
+    return hash.isEmpty() ? hash : QString(kOneTimeMark) + hash;
+}
+
 bool isPasswordSet(const QString& stored) { return !stored.isEmpty(); }
 
+bool mustChangePassword(const QString& stored) { return stored.startsWith(kOneTimeMark); }
+
 bool verifyPassword(const QString& stored, const QString& entered) {
-    if (stored.isEmpty()) return entered.isEmpty();
+    if (stored.isEmpty()) return verifyAgainstDummy(entered);
     ensureSodium();
-    const QByteArray s = stored.toLatin1();
-    const QByteArray e = entered.toUtf8();
+    const QByteArray s = (mustChangePassword(stored) ? stored.mid(1) : stored).toLatin1();
+    const QByteArray e = normalizedPassword(entered).toUtf8();
     return crypto_pwhash_str_verify(s.constData(), e.constData(), e.size()) == 0;
+}
+
+bool verifyAgainstDummy(const QString& entered) {
+    ensureSodium();
+    // Hashed once per run from random bytes: nobody knows a password that matches it.
+    static const QByteArray dummy = [] {
+        unsigned char secret[32];
+        randombytes_buf(secret, sizeof secret);
+        return hashPassword(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(secret), sizeof secret).toHex()))
+            .toLatin1();
+    }();
+    const QByteArray e = normalizedPassword(entered).toUtf8();
+    crypto_pwhash_str_verify(dummy.constData(), e.constData(), e.size());
+    return false;
+}
+
+QString generatePassword() {
+    ensureSodium();
+    static const char alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    const uint32_t n = sizeof alphabet - 1;
+    QString out;
+    for (int i = 0; i < 10; ++i) out += QLatin1Char(alphabet[randombytes_uniform(n)]);
+    return out;
 }
 
 QString hashDatabasePassword(const QString& password) {

@@ -1,6 +1,7 @@
 #include "org/PathTree.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSqlQuery>
 
 #include "db/ChangeNotice.h"
@@ -63,45 +64,77 @@ const TreeTraits& traitsOf(TreeKind kind) {
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+QString parentGoneText() { return QStringLiteral("添加失败！上级节点已被其他用户删除，请刷新后重试。"); }
+QString nodeGoneText() { return QStringLiteral("该节点已被其他用户删除，请刷新后重试。"); }
+
+// Builds the nested tree from the flat rows without recursion: a damaged table may hold a
+// parent chain of any length. Nodes deeper than any the rules allow (units to level 10, posts
+// one below) are left out and reported; so are rows already placed (paths that repeat), so
+// loading always ends and every node shows once.
 class TreeBuilder {
 public:
     TreeBuilder(std::vector<TreeNode>& flat, bool org, bool showPosts)
-        : flat_(flat), org_(org), showPosts_(showPosts), onStack_(flat.size(), 0) {
+        : flat_(flat), org_(org), showPosts_(showPosts), placed_(flat.size(), 0) {
         byParent_.reserve(int(flat_.size()));
         for (int i = 0; i < int(flat_.size()); ++i) byParent_[flat_[i].parentPath].push_back(i);
     }
 
-    // A node with its subtree: the rows whose ST_Parent is its path, in the order read. A row
-    // already being built further up (a damaged table whose paths repeat) is not followed
-    // again, so loading always ends.
+    // The node `index` (shown at view depth `depth`) with its subtree.
     TreeNode build(int index, int depth) {
-        TreeNode node = flat_[index];
-        if (!org_) node.level = depth;
-        onStack_[index] = 1;
-        addChildren(node, depth);
-        onStack_[index] = 0;
-        return node;
+        struct Item {
+            int index;
+            int parent;  // position in items, -1 for the top
+            int depth;
+        };
+        std::vector<Item> items{{index, -1, depth}};
+        placed_[index] = 1;
+        for (size_t k = 0; k < items.size(); ++k) {
+            const Item it = items[k];
+            const QString& path = flat_[it.index].path;
+            if (path.isEmpty()) continue;
+            const auto children = byParent_.constFind(path);
+            if (children == byParent_.constEnd()) continue;
+            for (int child : *children) {
+                const TreeNode& row = flat_[child];
+                if (!showPosts_ && row.idClass == PostNode) continue;
+                if (row.idClass == RootNode || placed_[child]) continue;
+                const int childDepth = it.depth + 1;
+                // Units (and classes) reach level 10 at most, posts one more.
+                const bool allowed = childDepth <= kMaxUnitLevel || (org_ && row.idClass == PostNode &&
+                                                                      childDepth == kMaxUnitLevel + 1);
+                if (!allowed) {
+                    if (tooDeep_.isEmpty()) tooDeep_ = row.text;
+                    continue;
+                }
+                placed_[child] = 1;
+                items.push_back({child, int(k), childDepth});
+            }
+        }
+        // Children come after their parents in `items`: walking backwards, every node is
+        // complete when it is moved into its parent (in reverse order, turned round here).
+        std::vector<TreeNode> built;
+        built.reserve(items.size());
+        for (const Item& it : items) {
+            built.push_back(flat_[it.index]);
+            if (!org_) built.back().level = it.depth;
+        }
+        for (int k = int(items.size()) - 1; k >= 0; --k) {
+            std::reverse(built[k].children.begin(), built[k].children.end());
+            if (items[k].parent >= 0) built[items[k].parent].children.push_back(std::move(built[k]));
+        }
+        return std::move(built.front());
     }
+
+    // The first node left out for being too deep; empty when none was.
+    const QString& tooDeep() const { return tooDeep_; }
 
 private:
-    void addChildren(TreeNode& node, int depth) {
-        if (node.path.isEmpty()) return;
-        const auto it = byParent_.constFind(node.path);
-        if (it == byParent_.constEnd()) return;
-        node.children.reserve(it->size());
-        for (int child : *it) {
-            const TreeNode& row = flat_[child];
-            if (!showPosts_ && row.idClass == PostNode) continue;
-            if (row.idClass == RootNode || onStack_[child]) continue;
-            node.children.push_back(build(child, depth + 1));
-        }
-    }
-
     std::vector<TreeNode>& flat_;
     bool org_;
     bool showPosts_;
-    std::vector<char> onStack_;
+    std::vector<char> placed_;
     QHash<QString, std::vector<int>> byParent_;
+    QString tooDeep_;
 };
 
 // Every tree edit that committed tells the windows showing that tree.
@@ -166,11 +199,15 @@ LoadedTree LoadTree(db::Database& db, TreeKind kind, qint64 rootKey, bool showPo
     TreeBuilder builder(flat, org, showPosts);
     if (rootKey == 0) {
         tree.root = builder.build(rootIndex, 0);
-        return tree;
+    } else {
+        TreeNode root = flat[rootIndex];
+        if (keyIndex >= 0 && keyIndex != rootIndex) root.children.push_back(builder.build(keyIndex, 1));
+        tree.root = std::move(root);
     }
-    TreeNode root = flat[rootIndex];
-    if (keyIndex >= 0 && keyIndex != rootIndex) root.children.push_back(builder.build(keyIndex, 1));
-    tree.root = std::move(root);
+    if (!builder.tooDeep().isEmpty())
+        tree.message = QStringLiteral("数据有误：“%1”所在的分支超过了10层，超出的部分没有显示。"
+                                      "请用 zelta-admin check 检查数据库。")
+                           .arg(builder.tooDeep());
     return tree;
 }
 
@@ -258,7 +295,26 @@ TreeOutcome AddTreeNode(db::Database& db, TreeKind kind, const TreeNode& selecte
     }
     if (idClass == UnitNode && level > kMaxUnitLevel) return TreeOutcome::refused(text(traits.levelRefusal));
 
-    const auto id = InsertTreeRow(db, kind, level, parentPath, trimmed, idClass);
+    // The parent is read and locked inside the insert's transaction: a parent that another
+    // user deleted (or is deleting) is refused instead of gaining an orphan child.
+    std::optional<qint64> id;
+    bool parentGone = false;
+    try {
+        db::inTransaction(db, [&] {
+            const auto parent = db.selectOne(
+                QStringLiteral("select ST_ID from %1 where ST_Path=?").arg(treeTable(kind)) + db.forUpdate(),
+                {parentPath});
+            if (!parent) {
+                parentGone = true;
+                return;
+            }
+            id = insertTreeRowIn(db, kind, level, parentPath, trimmed, idClass);
+        });
+    } catch (const db::DbError& e) {
+        // Nothing was written; the user learns why (a locked or read-only file, a lost server).
+        return {false, Notice::Error, QStringLiteral("添加失败！") + e.text(), {}};
+    }
+    if (parentGone) return TreeOutcome::refused(parentGoneText());
     if (!id) return TreeOutcome::nothing();
     TreeNode node;
     node.id = *id;
@@ -285,10 +341,14 @@ TreeOutcome RenameTreeNode(db::Database& db, TreeKind kind, const TreeNode& sele
 
     // One transaction: the tree, the side row and the employees' unit or post name are
     // renamed together or not at all.
+    bool gone = false;
     try {
         db::inTransaction(db, [&] {
-            db.exec(QStringLiteral("update %1 set ST_Info=? where ST_ID=?").arg(treeTable(kind)),
-                    {name, selected.id});
+            if (db.exec(QStringLiteral("update %1 set ST_Info=? where ST_ID=?").arg(treeTable(kind)),
+                        {name, selected.id}) == 0) {
+                gone = true;
+                return;
+            }
             if (!org) return;
             if (selected.idClass == UnitNode) {
                 db.exec(QStringLiteral("update Organize set O_Name=? where ST_ID=?"), {name, selected.id});
@@ -311,6 +371,7 @@ TreeOutcome RenameTreeNode(db::Database& db, TreeKind kind, const TreeNode& sele
     } catch (const db::DbError& e) {
         return {false, Notice::Error, QStringLiteral("修改失败！") + e.text(), {}};
     }
+    if (gone) return TreeOutcome::refused(nodeGoneText());
     TreeNode renamed = selected;
     renamed.text = name;
     renamed.children.clear();
@@ -333,36 +394,50 @@ TreeOutcome DeleteTreeNode(db::Database& db, TreeKind kind, const TreeNode& sele
     const QString table = treeTable(kind);
     const bool post = traits.org && selected.idClass == PostNode;
 
-    if (post) {
-        const int holders =
-            db.scalar(QStringLiteral("select count(E_ID) from EmpSys where ES_Post=?"), {selected.id}).toInt();
-        if (holders > 0) return TreeOutcome::refused(QStringLiteral("删除失败！当前岗位下存在员工。"));
-    } else if (traits.dependentTable) {
-        const int filed = db.scalar(QStringLiteral("select count(*) from %1 where %2=?")
-                                        .arg(QString::fromLatin1(traits.dependentTable),
-                                             QString::fromLatin1(traits.dependentColumn)),
-                                    {selected.id})
-                              .toInt();
-        if (filed > 0) return TreeOutcome::refused(text(traits.dependentRefusal));
-    }
-
-    // The flag says whether the node has children; the children are counted as well, so a
-    // stale flag can never orphan a subtree.
-    QString parentPath = selected.parentPath;
-    QString path = selected.path;
-    if (const auto row = db.selectOne(QStringLiteral("select ST_UseFlag,ST_Parent,ST_Path from %1 where ST_ID=?")
-                                          .arg(table),
-                                      {selected.id})) {
-        parentPath = row->text(QStringLiteral("ST_Parent"));
-        path = row->text(QStringLiteral("ST_Path"));
-        const bool flagged = row->integer(QStringLiteral("ST_UseFlag")) == 1;
-        const int children =
-            db.scalar(QStringLiteral("select count(*) from %1 where ST_Parent=?").arg(table), {path}).toInt();
-        if (flagged || children > 0) return TreeOutcome::refused(text(traits.childrenRefusal));
-    }
-
+    // Every check runs inside the delete's transaction on the node's locked row, so a child,
+    // a holder or a filed row that another user adds meanwhile either waits for the delete or
+    // makes it refuse; it can never be left pointing at a deleted node.
+    QString refusal;
     try {
         db::inTransaction(db, [&] {
+            const auto row = db.selectOne(
+                QStringLiteral("select ST_UseFlag,ST_Parent,ST_Path from %1 where ST_ID=?").arg(table) +
+                    db.forUpdate(),
+                {selected.id});
+            if (!row) {
+                refusal = nodeGoneText();
+                return;
+            }
+            if (post) {
+                const int holders =
+                    db.scalar(QStringLiteral("select count(E_ID) from EmpSys where ES_Post=?"), {selected.id})
+                        .toInt();
+                if (holders > 0) {
+                    refusal = QStringLiteral("删除失败！当前岗位下存在员工。");
+                    return;
+                }
+            } else if (traits.dependentTable) {
+                const int filed = db.scalar(QStringLiteral("select count(*) from %1 where %2=?")
+                                                .arg(QString::fromLatin1(traits.dependentTable),
+                                                     QString::fromLatin1(traits.dependentColumn)),
+                                            {selected.id})
+                                      .toInt();
+                if (filed > 0) {
+                    refusal = text(traits.dependentRefusal);
+                    return;
+                }
+            }
+            // The flag says whether the node has children; the children are counted as well,
+            // so a stale flag can never orphan a subtree.
+            const QString parentPath = row->text(QStringLiteral("ST_Parent"));
+            const QString path = row->text(QStringLiteral("ST_Path"));
+            const bool flagged = row->integer(QStringLiteral("ST_UseFlag")) == 1;
+            const int children =
+                db.scalar(QStringLiteral("select count(*) from %1 where ST_Parent=?").arg(table), {path}).toInt();
+            if (flagged || children > 0) {
+                refusal = text(traits.childrenRefusal);
+                return;
+            }
             db.exec(QStringLiteral("delete from %1 where ST_ID=?").arg(table), {selected.id});
             if (traits.org) {
                 if (post)
@@ -379,6 +454,7 @@ TreeOutcome DeleteTreeNode(db::Database& db, TreeKind kind, const TreeNode& sele
     } catch (const db::DbError&) {
         return {false, Notice::Error, QStringLiteral("删除失败！"), {}};
     }
+    if (!refusal.isEmpty()) return TreeOutcome::refused(refusal);
     announce(kind);
     return {true, Notice::Info, QStringLiteral("删除成功！"), {}};
 }

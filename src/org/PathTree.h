@@ -44,7 +44,8 @@ struct TreeNode {
 };
 
 // A loaded tree: empty (no root row, or a data scope that shows nothing), or the root with
-// everything below it. `message` explains an empty tree the user did not expect.
+// everything below it. `message` explains an empty tree the user did not expect, or names
+// a branch left out for being deeper than the rules allow (a damaged table).
 struct LoadedTree {
     std::optional<TreeNode> root;
     QString message;
@@ -98,7 +99,8 @@ enum class Placing { Sibling, Child };
 // Adds a unit/class (idClass 1) or a post (idClass 2, organization tree only) as sibling or
 // child of `selected`. Refuses a unit deeper than level 10 with the tree's level message, and
 // places that make no sense (a sibling of the root, a post under the root or under a post,
-// anything under a post). A failed insert is silent: nothing changed, nothing to show.
+// anything under a post), and a parent that another user has deleted. A failed insert
+// changes nothing and says why (an error notice with the engine's text).
 // An empty name (after trimming) does nothing.
 TreeOutcome AddTreeNode(db::Database& db, TreeKind kind, const TreeNode& selected, Placing placing,
                         const QString& name, int idClass = UnitNode);

@@ -1,5 +1,6 @@
 #include "org/Permissions.h"
 
+#include "db/PasswordHash.h"
 #include "db/Transaction.h"
 #include "org/StaffAccounts.h"
 
@@ -32,6 +33,34 @@ db::Outcome SetDataScope(db::Database& db, const QList<qint64>& eIds, int scope)
     return db::tryInTransaction(db, QStringLiteral("设置数据权限失败！"), [&] {
         for (qint64 eId : eIds) setDataScope(db, eId, scope);
     });
+}
+
+db::Outcome ResetPasswords(db::Database& db, const QList<qint64>& eIds, const QString& password) {
+    if (db::normalizedPassword(password).isEmpty())
+        return db::Outcome::failure(QStringLiteral("重置失败：密码不能为空！"));
+    if (eIds.isEmpty()) return db::Outcome::success();
+    QStringList skipped;
+    const db::Outcome o = db::tryInTransaction(db, QStringLiteral("重置失败："), [&] {
+        skipped.clear();
+        // One hash for all: Argon2id is slow by design, and they share the password anyway.
+        const QString hash = db::hashOneTimePassword(password);
+        for (qint64 eId : eIds) {
+            if (db.exec(QStringLiteral("update UserTable set U_Pwd=? where E_ID=?"), {hash, eId}) == 0)
+                skipped << db.scalar(QStringLiteral("select E_Name from Employee where E_ID=?"), {eId}).toString();
+        }
+    });
+    if (!o) return o;
+    if (!skipped.isEmpty())
+        return db::Outcome::success(QStringLiteral("以下员工没有登录账号，未重置：%1").arg(skipped.join(QStringLiteral("、"))));
+    return db::Outcome::success();
+}
+
+db::Outcome ResetPasswordOfLogin(db::Database& db, const QString& login, const QString& password) {
+    const QVariant eId = db.scalar(
+        QStringLiteral("select E_ID from UserTable where lower(U_Name)=lower(?) order by E_ID"), {login.trimmed()});
+    if (!eId.isValid())
+        return db::Outcome::failure(QStringLiteral("重置失败：没有登录名为“%1”的账号。").arg(login.trimmed()));
+    return ResetPasswords(db, {eId.toLongLong()}, password);
 }
 
 }  // namespace zelta::org

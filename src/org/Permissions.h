@@ -27,4 +27,12 @@ db::Outcome SetActionRights(db::Database& db, const QList<qint64>& eIds, const Q
 // Takes effect at each employee's next login.
 db::Outcome SetDataScope(db::Database& db, const QList<qint64>& eIds, int scope);
 
+// Gives every employee in `eIds` the password `password` (the same for all), to be changed at
+// his next login. Employees without a login are skipped and named in the message. One
+// transaction. An empty password (after trimming) is refused.
+db::Outcome ResetPasswords(db::Database& db, const QList<qint64>& eIds, const QString& password);
+
+// The same for one login name (the admin tool's rescue of a locked-out administrator).
+db::Outcome ResetPasswordOfLogin(db::Database& db, const QString& login, const QString& password);
+
 }  // namespace zelta::org

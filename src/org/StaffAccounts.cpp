@@ -1,6 +1,9 @@
 #include "org/StaffAccounts.h"
 
+#include <QStringList>
+
 #include "db/PasswordHash.h"
+#include "db/SqlValue.h"
 
 namespace zelta::org {
 
@@ -12,31 +15,39 @@ QString dataScopeName(int scope) {
     }
 }
 
-void writePlacement(db::Database& db, qint64 eId, const Placement& p) {
+AccountWriter::AccountWriter(db::Database& db)
+    : placement_(db.prepare(QStringLiteral(
+          "insert into EmpSys(E_ID,ES_0,ES_1,ES_2,ES_3,ES_4,ES_5,ES_6,ES_7,ES_8,ES_9,ES_10,ES_Post) "
+          "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"))),
+      login_(db.prepare(
+          QStringLiteral("insert into UserTable(E_ID,U_Name) select E_ID,E_Num from Employee where E_ID=?"))),
+      rights_(db.prepare([&db] {
+          // The one list of the actions a new login may run.
+          QStringList granted;
+          for (int a : kDefaultGrantedActions) granted << QString::number(a);
+          return QStringLiteral("insert into UserRight(E_ID,F_Name,F_Actions,UR_IsRight) "
+                                "select cast(? as integer),F_Name,F_Actions,case when F_Actions in (%1) "
+                                "then %2 else %3 end from Functions order by F_Actions")
+              .arg(granted.join(QLatin1Char(',')))
+              .arg(db::yesNo(true))
+              .arg(db::yesNo(false));
+      }())) {}
+
+void AccountWriter::placement(qint64 eId, const Placement& p) {
     db::Params params{eId};
     for (qint64 v : p.es) params << v;
     params << p.post;
-    db.exec(QStringLiteral("insert into EmpSys(E_ID,ES_0,ES_1,ES_2,ES_3,ES_4,ES_5,ES_6,ES_7,ES_8,ES_9,"
-                           "ES_10,ES_Post) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            params);
+    placement_.execute(params);
 }
 
-void createLogin(db::Database& db, qint64 eId) {
-    db.exec(QStringLiteral("insert into UserTable(E_ID,U_Name) select E_ID,E_Num from Employee where E_ID=?"),
-            {eId});
-    db.exec(QStringLiteral("insert into UserRight(E_ID,F_Name,F_Actions,UR_IsRight) "
-                           "select cast(? as integer),F_Name,F_Actions,"
-                           "case when F_Actions in (11,12,13) then -1 else 0 end "
-                           "from Functions order by F_Actions"),
-            {eId});
+void AccountWriter::login(qint64 eId) {
+    login_.execute({eId});
+    rights_.execute({eId});
 }
 
-void removeLoginAndPlacement(db::Database& db, qint64 eId) {
-    db.exec(QStringLiteral("delete from EmpSys where E_ID=?"), {eId});
-    db.exec(QStringLiteral("delete from UserTable where E_ID=?"), {eId});
-    db.exec(QStringLiteral("delete from UserRight where E_ID=?"), {eId});
-    db.exec(QStringLiteral("delete from ExamEmpAccTem where E_ID=?"), {eId});
-}
+void writePlacement(db::Database& db, qint64 eId, const Placement& p) { AccountWriter(db).placement(eId, p); }
+
+void createLogin(db::Database& db, qint64 eId) { AccountWriter(db).login(eId); }
 
 void grantAllRights(db::Database& db, qint64 eId) {
     db.exec(QStringLiteral("update UserRight set UR_IsRight=? where E_ID=?"), {db::yesNo(true), eId});

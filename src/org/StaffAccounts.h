@@ -19,8 +19,21 @@ void writePlacement(db::Database& db, qint64 eId, const Placement& placement);
 // The login row and one rights row per action; only the default actions are granted.
 // Runs in the caller's transaction.
 void createLogin(db::Database& db, qint64 eId);
-// Removes login, rights, placement and account-set membership (suspension and deletion).
-void removeLoginAndPlacement(db::Database& db, qint64 eId);
+
+// The same writes through statements prepared once, for loops over many employees (the
+// organization generator); writePlacement and createLogin are these with a single row.
+class AccountWriter {
+public:
+    explicit AccountWriter(db::Database& db);
+    void placement(qint64 eId, const Placement& placement);
+    // U_Name is the employee's staff number, read from his row.
+    void login(qint64 eId);
+
+private:
+    db::Statement placement_;
+    db::Statement login_;
+    db::Statement rights_;
+};
 void grantAllRights(db::Database& db, qint64 eId);
 void setDataScope(db::Database& db, qint64 eId, int scope);
 // Stores the Argon2id hash of `password` (an empty password stores null: "no password").

@@ -24,16 +24,13 @@ QString withEngineText(const QString& fixed) {
 // Both the blank of a suspended employee's unit and post.
 const QString kBlank = QStringLiteral(" ");
 
-std::optional<int> stateOf(db::Database& db, qint64 eId) {
-    const QVariant v =
-        db.scalar(QStringLiteral("select E_State from Employee where E_ID=?"), {eId});
-    if (!v.isValid() || v.isNull()) {
-        // A row with a null state still exists; tell it from a missing row.
-        if (!db.scalar(QStringLiteral("select E_ID from Employee where E_ID=?"), {eId}).isValid())
-            return std::nullopt;
-        return 0;
-    }
-    return v.toInt();
+std::optional<int> stateOf(db::Database& db, qint64 eId, bool lock = false) {
+    const auto row = db.selectOne(
+        QStringLiteral("select E_State from Employee where E_ID=?") + (lock ? db.forUpdate() : QString()),
+        {eId});
+    if (!row) return std::nullopt;
+    // A null state reads as active.
+    return row->isNull(QStringLiteral("E_State")) ? 0 : row->integer(QStringLiteral("E_State"));
 }
 
 // The placement on `post` (an old one is replaced) and the names of his unit and post.
@@ -46,10 +43,11 @@ void placeOnPost(db::Database& db, qint64 eId, const PostInfo& post) {
 
 }  // namespace
 
-std::optional<PostInfo> readPost(db::Database& db, qint64 postId) {
+std::optional<PostInfo> readPost(db::Database& db, qint64 postId, bool lock) {
+    const QString forUpdate = lock ? db.forUpdate() : QString();
     const auto row = db.selectOne(
         QStringLiteral("select ST_ID,ST_IDClass,ST_NowLevel,ST_Path,ST_Parent,ST_Info from SysTree "
-                       "where ST_ID=?"),
+                       "where ST_ID=?") + forUpdate,
         {postId});
     if (!row || row->integer(QStringLiteral("ST_IDClass")) != PostNode) return std::nullopt;
     PostInfo p;
@@ -60,7 +58,7 @@ std::optional<PostInfo> readPost(db::Database& db, qint64 postId) {
     // A post hangs below a unit; directly below the root no unit would hold it.
     if (p.level < 2 || p.level > kMaxUnitLevel + 1) return std::nullopt;
     const auto unit = db.selectOne(
-        QStringLiteral("select ST_Info,ST_IDClass from SysTree where ST_Path=? order by ST_ID"),
+        QStringLiteral("select ST_Info,ST_IDClass from SysTree where ST_Path=? order by ST_ID") + forUpdate,
         {row->text(QStringLiteral("ST_Parent"))});
     if (!unit || unit->integer(QStringLiteral("ST_IDClass")) != UnitNode) return std::nullopt;
     p.unitName = unit->text(QStringLiteral("ST_Info"));
@@ -98,15 +96,16 @@ QString employeeInsertSql(QStringList columns) {
 EmployeeInserter::EmployeeInserter(db::Database& db, const QStringList& columns)
     : db_(db),
       positions_(EmployeeRecord::positionsOf(columns)),
-      insert_(db.prepare(employeeInsertSql(columns))) {}
+      insert_(db.prepare(employeeInsertSql(columns))),
+      accounts_(db) {}
 
 qint64 EmployeeInserter::insert(const EmployeeRecord& record, const std::optional<PostInfo>& post) {
     db::Params params = record.valuesAt(positions_);
     params << (post ? 0 : 1) << (post ? post->unitName : kBlank) << (post ? post->name : kBlank);
     const qint64 eId = insert_.executeReturningId(params);
     if (post) {
-        writePlacement(db_, eId, placementForPost(post->id, post->path, post->level));
-        createLogin(db_, eId);
+        accounts_.placement(eId, placementForPost(post->id, post->path, post->level));
+        accounts_.login(eId);
     }
     return eId;
 }
@@ -123,15 +122,23 @@ StaffOutcome CreateEmployee(db::Database& db, const EmployeeRecord& input,
     if (const QString refusal = checkEmployee(db, record); !refusal.isEmpty())
         return StaffOutcome::warning(refusal);
 
-    std::optional<PostInfo> post;
-    if (postId) {
-        post = readPost(db, *postId);
-        if (!post) return StaffOutcome::warning(QStringLiteral("新增失败,无法确定岗位信息!"));
-    }
+    // The post is read and locked inside the insert's transaction, so a post that another
+    // user deletes meanwhile cannot end up with a holder.
     qint64 eId = 0;
-    const db::Outcome o = db::tryInTransaction(db, withEngineText(saveFailed()),
-                                               [&] { eId = insertEmployeeIn(db, record, post); });
+    bool noPost = false;
+    const db::Outcome o = db::tryInTransaction(db, withEngineText(saveFailed()), [&] {
+        std::optional<PostInfo> post;
+        if (postId) {
+            post = readPost(db, *postId, true);
+            if (!post) {
+                noPost = true;
+                return;
+            }
+        }
+        eId = insertEmployeeIn(db, record, post);
+    });
     if (!o) return {o, false, 0};
+    if (noPost) return StaffOutcome::warning(QStringLiteral("新增失败,无法确定岗位信息!"));
     return {o, false, eId};
 }
 
@@ -181,42 +188,54 @@ db::Outcome SuspendEmployee(db::Database& db, qint64 eId) {
     });
 }
 
+namespace {
+
+// Moves or reinstates inside one transaction: the post and the employee's state are read on
+// locked rows, so a post deleted or an employee suspended by another user meanwhile is
+// refused instead of being written over.
+db::Outcome changePost(db::Database& db, qint64 eId, qint64 postId, const QString& failed, int wantedState,
+                       const QString& wrongState, void (*write)(db::Database&, qint64, const PostInfo&)) {
+    QString refusal;
+    const db::Outcome o = db::tryInTransaction(db, failed, [&] {
+        const auto post = readPost(db, postId, true);
+        if (!post) {
+            refusal = QStringLiteral("所选节点不是岗位。");
+            return;
+        }
+        const auto state = stateOf(db, eId, true);
+        if (!state) {
+            refusal = QStringLiteral("该员工已不存在。");
+            return;
+        }
+        if (*state != wantedState) {
+            refusal = wrongState;
+            return;
+        }
+        write(db, eId, *post);
+    });
+    if (!o) return o;
+    if (!refusal.isEmpty()) return db::Outcome::failure(failed + refusal);
+    return o;
+}
+
+}  // namespace
+
 db::Outcome MoveEmployeeToPost(db::Database& db, qint64 eId, qint64 postId) {
-    const QString failed = withEngineText(saveFailed());
-    try {
-        const auto post = readPost(db, postId);
-        if (!post) return db::Outcome::failure(failed + QStringLiteral("所选节点不是岗位。"));
-        const auto state = stateOf(db, eId);
-        if (!state) return db::Outcome::failure(failed + QStringLiteral("该员工已不存在。"));
-        if (*state != 0)
-            return db::Outcome::failure(failed + QStringLiteral("该员工处于待岗状态,请使用上岗。"));
-        return db::tryInTransaction(db, failed, [&] { placeOnPost(db, eId, *post); });
-    } catch (const db::DbError& e) {
-        return db::Outcome::failure(failed + e.text());
-    }
+    return changePost(db, eId, postId, withEngineText(saveFailed()), 0,
+                      QStringLiteral("该员工处于待岗状态,请使用上岗。"), &placeOnPost);
 }
 
 db::Outcome ReinstateEmployee(db::Database& db, qint64 eId, qint64 postId) {
-    const QString failed = withEngineText(QStringLiteral("上岗失败!"));
-    try {
-        const auto post = readPost(db, postId);
-        if (!post) return db::Outcome::failure(failed + QStringLiteral("所选节点不是岗位。"));
-        const auto state = stateOf(db, eId);
-        if (!state) return db::Outcome::failure(failed + QStringLiteral("该员工已不存在。"));
-        if (*state != 1)
-            return db::Outcome::failure(failed + QStringLiteral("该员工不在待岗状态。"));
-        return db::tryInTransaction(db, failed, [&] {
-            // Whatever an older version may have left behind goes first, so he ends with
-            // exactly one placement, one login and one set of rights.
-            db.exec(QStringLiteral("delete from UserTable where E_ID=?"), {eId});
-            db.exec(QStringLiteral("delete from UserRight where E_ID=?"), {eId});
-            placeOnPost(db, eId, *post);
-            db.exec(QStringLiteral("update Employee set E_State=0 where E_ID=?"), {eId});
-            createLogin(db, eId);
-        });
-    } catch (const db::DbError& e) {
-        return db::Outcome::failure(failed + e.text());
-    }
+    return changePost(db, eId, postId, withEngineText(QStringLiteral("上岗失败!")), 1,
+                      QStringLiteral("该员工不在待岗状态。"), [](db::Database& db, qint64 eId, const PostInfo& post) {
+                          // Whatever an older version may have left behind goes first, so he
+                          // ends with exactly one placement, one login and one set of rights.
+                          db.exec(QStringLiteral("delete from UserTable where E_ID=?"), {eId});
+                          db.exec(QStringLiteral("delete from UserRight where E_ID=?"), {eId});
+                          placeOnPost(db, eId, post);
+                          db.exec(QStringLiteral("update Employee set E_State=0 where E_ID=?"), {eId});
+                          createLogin(db, eId);
+                      });
 }
 
 std::optional<EmployeeRecord> readEmployee(db::Database& db, qint64 eId) {

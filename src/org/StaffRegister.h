@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "db/Outcome.h"
 #include "org/EmployeeRecord.h"
+#include "org/StaffAccounts.h"
 
 namespace zelta::org {
 
@@ -24,8 +25,9 @@ struct PostInfo {
     QString unitName;  // ST_Info of the unit holding it: E_Dpt
 };
 // The post `postId`; nullopt when the node is missing, is not a post, or sits where no unit
-// holds it.
-std::optional<PostInfo> readPost(db::Database& db, qint64 postId);
+// holds it. With `lock`, inside a transaction, the post's and its unit's rows stay locked
+// until commit, so nobody deletes, moves or renames them under the caller's writes.
+std::optional<PostInfo> readPost(db::Database& db, qint64 postId, bool lock = false);
 
 // True when no employee but `eId` (0 for a new one) has `number`; letter case and
 // surrounding blanks do not make two numbers different.
@@ -75,6 +77,7 @@ class EmployeeInserter {
     db::Database& db_;
     std::vector<int> positions_;
     db::Statement insert_;
+    AccountWriter accounts_;
 };
 
 // Saves the editable columns of record.id; the login name follows the staff number. One

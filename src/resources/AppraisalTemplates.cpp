@@ -117,15 +117,6 @@ SaveAsResult SaveTemplateAs(db::Database& db, qint64 emId, qint64 groupId, const
     return result;
 }
 
-QString TemplateFilter::expression() const {
-    if (!on) return {};
-    QString e;
-    if (byName) e = QStringLiteral("EM_Name like '%%1%'").arg(name.trimmed());
-    e += e.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" and ");
-    e += usableOnly ? QStringLiteral("EM_Flag=-1") : QStringLiteral("EM_Flag=0");
-    return e;
-}
-
 bool TemplateFilter::matches(const ExamTemplate& t) const {
     if (!on) return true;
     if (byName && !t.name.contains(name.trimmed(), Qt::CaseInsensitive)) return false;

@@ -73,7 +73,6 @@ struct TemplateFilter {
     QString name;
     bool usableOnly = false;
 
-    QString expression() const;  // "EM_Name like '%x%' and EM_Flag=-1", empty when off
     bool matches(const ExamTemplate& t) const;
 };
 struct TemplateFilterResult {

@@ -33,6 +33,15 @@ bool parseWhole(const QString& text, int* out) {
     return ok;
 }
 
+// The template's row, locked until commit: grade chains and the active mark of one template
+// are changed by one user at a time. nullopt when the template is gone.
+std::optional<db::Row> lockTemplate(db::Database& db, qint64 cmId) {
+    return db.selectOne(QStringLiteral("select CM_ID,CM_Flag from CompanyModel where CM_ID=?") + db.forUpdate(),
+                        {cmId});
+}
+
+QString templateGoneText() { return QStringLiteral("该模板已被其他用户删除。"); }
+
 }  // namespace
 
 std::vector<GradeTemplate> ListGradeTemplates(db::Database& db) {
@@ -99,9 +108,17 @@ bool isActiveGradeTemplate(db::Database& db, qint64 cmId) {
 }
 
 db::Outcome DeleteGradeTemplate(db::Database& db, qint64 cmId) {
-    if (isActiveGradeTemplate(db, cmId))
-        return db::Outcome::failure(QStringLiteral("模板正在使用中，不能删除！"));
-    db.exec(QStringLiteral("delete from CompanyModel where CM_ID=?"), {cmId});
+    // The active mark is checked on the locked row inside the delete's transaction, so a
+    // template that another user makes current meanwhile is not deleted from under it.
+    bool active = false;
+    const db::Outcome o = db::tryInTransaction(db, QStringLiteral("删除失败："), [&] {
+        const auto row = lockTemplate(db, cmId);
+        if (!row) return;
+        active = row->integer(QStringLiteral("CM_Flag")) == 1;
+        if (!active) db.exec(QStringLiteral("delete from CompanyModel where CM_ID=?"), {cmId});
+    });
+    if (!o) return o;
+    if (active) return db::Outcome::failure(QStringLiteral("模板正在使用中，不能删除！"));
     return db::Outcome::success();
 }
 
@@ -141,7 +158,12 @@ GradeOutcome AddGrade(db::Database& db, qint64 cmId, const QString& name, const 
     GradeOutcome done;
     QString refusal;
     const db::Outcome o = db::tryInTransaction(db, QStringLiteral("保存失败："), [&] {
-        // Read inside the transaction so the chain holds even if the dialog's preset is stale.
+        // Read inside the transaction, on the template's locked row, so the chain holds even
+        // if the dialog's preset is stale or another user adds a grade at the same moment.
+        if (!lockTemplate(db, cmId)) {
+            refusal = templateGoneText();
+            return;
+        }
         const int max = NextGradeMax(db, cmId);
         if (min > max) {
             refusal = QStringLiteral("最低分数不能高于最高分数！");
@@ -165,13 +187,15 @@ GradeOutcome AddGrade(db::Database& db, qint64 cmId, const QString& name, const 
             {done.id});
     });
     if (!o) return {false, o.message, GradeField::None, 0};
-    if (!refusal.isEmpty()) return refused(refusal, GradeField::Min);
+    if (!refusal.isEmpty())
+        return refused(refusal, refusal == templateGoneText() ? GradeField::None : GradeField::Min);
     return done;
 }
 
 GradeOutcome DeleteNewestGrade(db::Database& db, qint64 cmId) {
     GradeOutcome done;
     const db::Outcome o = db::tryInTransaction(db, QString(), [&] {
+        if (!lockTemplate(db, cmId)) return;
         const auto newest = db.selectOne(
             QStringLiteral("select CMD_ID from CMDetail where CM_ID=? order by CMD_ID desc"),
             {cmId});

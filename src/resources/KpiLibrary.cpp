@@ -100,15 +100,6 @@ std::vector<Kpi> SearchKPIs(db::Database& db, const QString& keyword) {
     return out;
 }
 
-QString KpiFilter::expression() const {
-    if (!on) return {};
-    QString e;
-    if (byName) e = QStringLiteral("EC_Name like '%%1%'").arg(name.trimmed());
-    e += e.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" and ");
-    e += publicOnly ? QStringLiteral("EC_IfPub=1") : QStringLiteral("EC_IfPub=0");
-    return e;
-}
-
 bool KpiFilter::matches(const Kpi& kpi) const {
     if (!on) return true;
     if (byName && !kpi.name.contains(name.trimmed(), Qt::CaseInsensitive)) return false;

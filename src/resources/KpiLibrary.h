@@ -61,9 +61,6 @@ struct KpiFilter {
     QString name;
     bool publicOnly = false;
 
-    // The expression as the list-filter syntax writes it, e.g. "EC_Name like '%质量%' and
-    // EC_IfPub=0"; empty when off.
-    QString expression() const;
     bool matches(const Kpi& kpi) const;
 };
 // The filter dialog's "确 定": the filter, or the refusal "指标不能空！" for an empty name.

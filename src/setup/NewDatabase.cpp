@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -35,51 +34,24 @@ NewDatabaseResult createDatabaseFile(const NewDatabaseRequest& request) {
     if (!folder.exists() && !QDir().mkpath(folder.absolutePath()))
         throw db::DbError(QStringLiteral("无法建立文件夹：%1").arg(folder.absolutePath()));
 
-    // Reserve a unique name beside the target (same file system, so the rename is atomic),
-    // then hand the empty name to the engine, which creates the file itself.
-    QString partPath;
-    {
-        QTemporaryFile reserve(folder.filePath(target.fileName() + QStringLiteral(".part-XXXXXX")));
-        reserve.setAutoRemove(false);
-        if (!reserve.open())
-            throw db::DbError(QStringLiteral("无法在文件夹中写入文件：%1").arg(folder.absolutePath()));
-        partPath = reserve.fileName();
-    }
-    QFile::remove(partPath);
-    auto removePart = [&] {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(partPath + QLatin1String(suffix));
-    };
-
+    // Built under a temporary name beside the target and renamed into place when complete.
     NewDatabaseResult result;
-    try {
-        {
-            auto d = db::Database::createSqlite(partPath, request.databasePassword);
-            // Staff, logins and scores live in this file: its owner alone may read it.
-            QFile::setPermissions(partPath, QFile::ReadOwner | QFile::WriteOwner);
-            db::schema::create(*d);
-            if (request.kind == NewDatabaseKind::Demo) {
-                result.logins = demo::fill(*d).lines;
-            } else {
-                const QString company =
-                    request.companyName.trimmed().isEmpty() ? QStringLiteral("我的公司") : request.companyName.trimmed();
-                db::inTransaction(*d, [&] {
-                    db::shipped::fillInitialRows(*d, company);
-                    db::shipped::createAdministrator(*d, request.adminLogin, request.adminPassword,
-                                                     QStringLiteral("系统管理员"), QStringLiteral("系统管理部"),
-                                                     QStringLiteral("系统管理员"));
-                });
-                result.logins << QStringLiteral("%1（系统管理员）").arg(request.adminLogin);
-            }
-        }  // the connection closes here, before the file moves
-        if (QFileInfo::exists(request.path))
-            throw db::DbError(QStringLiteral("文件已存在，不会覆盖：%1").arg(request.path));
-        if (!QFile::rename(partPath, request.path))
-            throw db::DbError(QStringLiteral("无法把新数据库移到：%1").arg(request.path));
-    } catch (...) {
-        removePart();
-        throw;
-    }
+    db::Database::buildSqliteFile(request.path, request.databasePassword, [&](db::Database& d) {
+        db::schema::create(d);
+        if (request.kind == NewDatabaseKind::Demo) {
+            result.logins = demo::fill(d).lines;
+            return;
+        }
+        const QString company =
+            request.companyName.trimmed().isEmpty() ? QStringLiteral("我的公司") : request.companyName.trimmed();
+        db::inTransaction(d, [&] {
+            db::shipped::fillInitialRows(d, company);
+            db::shipped::createAdministrator(d, request.adminLogin, request.adminPassword,
+                                             QStringLiteral("系统管理员"), QStringLiteral("系统管理部"),
+                                             QStringLiteral("系统管理员"));
+        });
+        result.logins << QStringLiteral("%1（系统管理员）").arg(request.adminLogin);
+    });
     return result;
 }
 

@@ -28,9 +28,9 @@ struct NewDatabaseResult {
 // away silently, since the login window trims what the user types.
 QString adminCredentialsProblem(const QString& login, const QString& password);
 
-// Builds a new database file: laid out and filled in a temporary file beside the target,
-// readable by its owner only, and renamed into place only when complete, so an interrupted
-// build leaves no half-made file at the path. Throws db::DbError (with the message to show)
+// Builds a new database file through Database::buildSqliteFile: laid out and filled under a
+// temporary name beside the target, readable by its owner only, renamed into place only when
+// complete, so an interrupted build leaves no half-made file at the path. Throws db::DbError (with the message to show)
 // when the target exists, its folder cannot be written, or the build fails.
 NewDatabaseResult createDatabaseFile(const NewDatabaseRequest& request);
 

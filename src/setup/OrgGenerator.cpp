@@ -184,22 +184,8 @@ GeneratedOrg generateOrganization(Database& db, const OrgGeneratorParams& params
         Statement employee = db.prepare(QStringLiteral(
             "insert into Employee(E_Num,E_Name,E_State,E_Admin,E_Dpt,E_Post,E_Sex,E_Birthday,E_ComeTime,E_EduLevel) "
             "values (?,?,0,?,?,?,?,?,?,?) returning E_ID"));
-        Statement empSys = db.prepare(QStringLiteral(
-            "insert into EmpSys(E_ID,ES_0,ES_1,ES_2,ES_3,ES_4,ES_5,ES_6,ES_7,ES_8,ES_9,ES_10,ES_Post) "
-            "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        // The login of a new employee, as createLogin writes it: the staff number as login name,
-        // the column defaults for password and scope, one rights row per action with only the
-        // default actions granted.
-        Statement login = db.prepare(QStringLiteral("insert into UserTable(E_ID,U_Name) values (?,?)"));
-        QStringList granted;
-        for (int a : org::kDefaultGrantedActions) granted << QString::number(a);
-        Statement rights = db.prepare(
-            QStringLiteral("insert into UserRight(E_ID,F_Name,F_Actions,UR_IsRight) "
-                           "select cast(? as integer),F_Name,F_Actions,case when F_Actions in (%1) then %2 else %3 end "
-                           "from Functions order by F_Actions")
-                .arg(granted.join(QLatin1Char(',')))
-                .arg(yesNo(true))
-                .arg(yesNo(false)));
+        // Placement, login and rights through the register's own writer.
+        org::AccountWriter accounts(db);
 
         out.employeeIds.reserve(plan.employees.size());
         const QVariant yes = yesNo(true), no = yesNo(false);
@@ -208,13 +194,8 @@ GeneratedOrg generateOrganization(Database& db, const OrgGeneratorParams& params
             const QString& dpt = plan.units[plan.posts[e.post].unit].name;
             const qint64 eId = employee.executeReturningId({e.num, e.name, e.head ? yes : no, dpt, post.name,
                                                             e.sex, e.birthday, e.comeTime, e.eduLevel});
-            const org::Placement& pl = placements[e.post];
-            Params es{eId};
-            for (qint64 v : pl.es) es << v;
-            es << pl.post;
-            empSys.execute(es);
-            login.execute({eId, e.num});
-            rights.execute({eId});
+            accounts.placement(eId, placements[e.post]);
+            accounts.login(eId);
             out.employeeIds.push_back(eId);
             if (e.head) out.headIds.push_back(eId);
         }

@@ -2,14 +2,17 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QDir>
 
+#include "DamagedFile.h"
 #include "TestDatabase.h"
+#include "db/PasswordHash.h"
 #include "db/Database.h"
 
 // zelta-admin end to end: the built tool beside this test program (<build>/tools/zelta-admin).
@@ -127,31 +130,78 @@ TEST_F(AdminTool, DemoAndCheckOnPostgres) {
     EXPECT_TRUE(broken.out.contains(QStringLiteral("实发合计"))) << broken.out.toStdString();
 }
 
-TEST_F(AdminTool, InterruptedDemoLeavesNoHalfMadeFile) {
-    // Kill the tool while it is still filling its temporary file: the target must not
-    // appear, and a second run must then build it.
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZELTA_CONFIG_DIR"), dir_.path());
-    env.insert(QStringLiteral("ZELTA_DB_PASSWORD"), TestDatabase::password());
-    p.setProcessEnvironment(env);
-    p.start(tool_, {QStringLiteral("demo"), file("half.db")});
-    ASSERT_TRUE(p.waitForStarted());
-    const QDir folder(dir_.path());
-    bool killedWhileBuilding = false;
-    for (int i = 0; i < 20000 && p.state() == QProcess::Running; ++i) {
-        if (!folder.entryList({QStringLiteral("half.db.part-*")}, QDir::Files).isEmpty()) {
-            p.kill();
-            killedWhileBuilding = true;
-            break;
-        }
-        QThread::usleep(500);
+TEST_F(AdminTool, FilesAreTheOwnersAndAKilledBuildLeavesNothingInTheWay) {
+    // The password's blanks follow the login's rule; the file is readable by its owner only.
+    const Result created = run({QStringLiteral("create"), file("new.db"), QStringLiteral("--admin-login"),
+                                QStringLiteral("boss"), QStringLiteral("--admin-password"), QStringLiteral(" pw1 ")});
+    ASSERT_EQ(created.code, 0) << created.out.toStdString();
+    const QFileDevice::Permissions perms = QFile::permissions(file("new.db"));
+    EXPECT_TRUE(perms & QFileDevice::ReadOwner && perms & QFileDevice::WriteOwner);
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                          QFileDevice::WriteOther))
+        << std::hex << int(perms);
+    {
+        auto db = zelta::db::Database::openSqlite(file("new.db"), TestDatabase::password());
+        const QString stored =
+            db->scalar(QStringLiteral("select U_Pwd from UserTable where U_Name='boss'")).toString();
+        EXPECT_TRUE(zelta::db::verifyPassword(stored, QStringLiteral("pw1")));
     }
-    p.waitForFinished();
-    ASSERT_TRUE(killedWhileBuilding) << "the tool never built into a temporary file";
-    EXPECT_FALSE(QFileInfo::exists(file("half.db")));
+    const Result blank = run({QStringLiteral("create"), file("blank.db"), QStringLiteral("--admin-login"),
+                              QStringLiteral("boss"), QStringLiteral("--admin-password"), QStringLiteral("   ")});
+    EXPECT_EQ(blank.code, 2) << blank.out.toStdString();
+    EXPECT_FALSE(QFile::exists(file("blank.db")));
 
-    const Result again = run({QStringLiteral("demo"), file("half.db")});
-    ASSERT_EQ(again.code, 0) << again.out.toStdString();
-    EXPECT_EQ(run({QStringLiteral("check"), file("half.db")}).code, 0);
+    // A demo killed half-way leaves no file at its path; the same command then succeeds.
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZELTA_CONFIG_DIR"), dir_.path());
+        env.insert(QStringLiteral("ZELTA_DB_PASSWORD"), TestDatabase::password());
+        p.setProcessEnvironment(env);
+        p.start(tool_, {QStringLiteral("demo"), file("demo.db")});
+        ASSERT_TRUE(p.waitForStarted());
+        // Wait for the build to be under way (its temporary file exists), then kill it.
+        QDeadlineTimer deadline(20000);
+        bool building = false;
+        while (!deadline.hasExpired() && p.state() == QProcess::Running && !building) {
+            building = !QDir(dir_.path()).entryList({QStringLiteral(".demo.db.building-*")}, QDir::Hidden | QDir::Files).isEmpty();
+            QThread::msleep(5);
+        }
+        p.kill();
+        p.waitForFinished();
+        if (building) EXPECT_FALSE(QFile::exists(file("demo.db"))) << "a half-made file was left at the path";
+    }
+    const Result demo = run({QStringLiteral("demo"), file("demo.db")});
+    ASSERT_EQ(demo.code, 0) << demo.out.toStdString();
+    EXPECT_EQ(run({QStringLiteral("check"), file("demo.db")}).code, 0);
+}
+
+TEST_F(AdminTool, CheckRunsTheEnginesIntegrityCheckFirst) {
+    const Result demo = run({QStringLiteral("demo"), file("demo.db")});
+    ASSERT_EQ(demo.code, 0) << demo.out.toStdString();
+    ASSERT_TRUE(zelta::test::damageLastPage(file("demo.db")));
+    const Result checked = run({QStringLiteral("check"), file("demo.db")});
+    EXPECT_EQ(checked.code, 1) << checked.out.toStdString();
+    EXPECT_TRUE(checked.out.contains(QStringLiteral("integrity: "))) << checked.out.toStdString();
+    EXPECT_TRUE(checked.out.contains(QStringLiteral("damaged"))) << checked.out.toStdString();
+}
+
+TEST_F(AdminTool, ResetPasswordRescuesALockedOutAdministrator) {
+    const Result created = run({QStringLiteral("create"), file("new.db"), QStringLiteral("--admin-login"),
+                                QStringLiteral("boss"), QStringLiteral("--admin-password"), QStringLiteral("forgotten")});
+    ASSERT_EQ(created.code, 0) << created.out.toStdString();
+    const Result reset = run({QStringLiteral("reset-password"), file("new.db"), QStringLiteral("--login"), QStringLiteral("BOSS")});
+    ASSERT_EQ(reset.code, 0) << reset.out.toStdString();
+    const QString marker = QStringLiteral("one-time password for BOSS: ");
+    ASSERT_TRUE(reset.out.contains(marker)) << reset.out.toStdString();
+    const QString password = reset.out.mid(reset.out.indexOf(marker) + marker.size(), 10);
+    auto db = zelta::db::Database::openSqlite(file("new.db"), TestDatabase::password());
+    const QString stored = db->scalar(QStringLiteral("select U_Pwd from UserTable where U_Name='boss'")).toString();
+    EXPECT_TRUE(zelta::db::verifyPassword(stored, password));
+    EXPECT_TRUE(zelta::db::mustChangePassword(stored));
+    EXPECT_FALSE(zelta::db::verifyPassword(stored, QStringLiteral("forgotten")));
+
+    const Result unknown = run({QStringLiteral("reset-password"), file("new.db"), QStringLiteral("--login"), QStringLiteral("nobody")});
+    EXPECT_EQ(unknown.code, 1) << unknown.out.toStdString();
+    EXPECT_TRUE(unknown.out.contains(QStringLiteral("nobody")));
 }

@@ -44,7 +44,7 @@ class NewDatabaseFile : public ::testing::Test {
 protected:
     QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
     QStringList leftovers() const {
-        return QDir(dir_.path()).entryList({QStringLiteral("*.part-*")}, QDir::Files | QDir::Hidden);
+        return QDir(dir_.path()).entryList({QStringLiteral(".*.building-*")}, QDir::Files | QDir::Hidden);
     }
     QTemporaryDir dir_;
 };

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <algorithm>
+
 #include "AppTestData.h"
 #include "app/Login.h"
+#include "org/Permissions.h"
 #include "db/PasswordHash.h"
 #include "support/TestDatabase.h"
 
@@ -36,7 +40,7 @@ TEST(CheckLogin, NameIsCaseBlindAndTrimmedPasswordIsExact) {
         {"  admin  ", "Secret9", t.adminId()},
         {"e0002", "123456", other},
         {"admin", "secret9", -1},   // password letter case counts
-        {"admin", "Secret9 ", -1},  // the window trims; the check compares what it is given
+        {"admin", " Secret9 ", t.adminId()},  // blanks around a password are never part of it
         {"admin", "123456", -1},    // another user's password
         {"admin", "", -1},
         {"nobody", "Secret9", -1},
@@ -45,23 +49,72 @@ TEST(CheckLogin, NameIsCaseBlindAndTrimmedPasswordIsExact) {
     for (const Case& c : cases) {
         const auto r = CheckLogin(t.db(), QString::fromUtf8(c.name), QString::fromUtf8(c.password));
         EXPECT_EQ(r.eId, c.expected) << c.name << " / " << c.password;
-        EXPECT_FALSE(r.passwordMissing) << c.name;
+        EXPECT_FALSE(r.mustChange) << c.name;
+        EXPECT_FALSE(r.noPassword) << c.name;
         EXPECT_TRUE(r.errorText.isEmpty());
     }
 }
 
-TEST(CheckLogin, AccountWithoutPasswordPassesOnlyEmptyAndSaysSo) {
+TEST(CheckLogin, AnAccountWithoutPasswordCannotLogIn) {
     test::TestDatabase t;  // the fixture's admin has no password (null)
-    auto r = CheckLogin(t.db(), QStringLiteral("admin"), QString());
-    EXPECT_EQ(r.eId, t.adminId());
-    EXPECT_TRUE(r.passwordMissing);
-    EXPECT_EQ(CheckLogin(t.db(), QStringLiteral("admin"), QStringLiteral("x")).eId, -1);
+    for (const char* stored : {"null", "''"}) {
+        t.db().exec(QStringLiteral("update UserTable set U_Pwd=%1 where E_ID=?").arg(QString::fromLatin1(stored)),
+                    {t.adminId()});
+        for (const QString& typed : {QString(), QStringLiteral("x")}) {
+            const auto r = CheckLogin(t.db(), QStringLiteral("admin"), typed);
+            EXPECT_EQ(r.eId, -1) << stored;
+            EXPECT_TRUE(r.noPassword) << stored;
+        }
+    }
+    EXPECT_EQ(app::noPasswordMessage(), QStringLiteral("登录失败：该账号尚未设置密码，请向系统管理员索取初始密码！"));
+}
 
-    // An empty text is "no password" as well.
-    t.db().exec(QStringLiteral("update UserTable set U_Pwd='' where E_ID=?"), {t.adminId()});
-    r = CheckLogin(t.db(), QStringLiteral("admin"), QString());
-    EXPECT_EQ(r.eId, t.adminId());
-    EXPECT_TRUE(r.passwordMissing);
+TEST(CheckLogin, AnAdministratorsPasswordLogsInOnceAndMustBeChanged) {
+    test::TestDatabase t;
+    const qint64 other = test::addEmployeeWithLogin(t.db(), QStringLiteral("E0002"), QStringLiteral("张三"));
+    ASSERT_TRUE(org::ResetPasswords(t.db(), {t.adminId(), other}, QStringLiteral(" Temp-123 ")).ok);
+    for (const char* login : {"admin", "E0002"}) {
+        const auto r = CheckLogin(t.db(), QString::fromLatin1(login), QStringLiteral("Temp-123"));
+        EXPECT_TRUE(r.passed()) << login;
+        EXPECT_TRUE(r.mustChange) << login;
+    }
+    // Changing it ends the one-time state.
+    ASSERT_TRUE(ChangePassword(t.db(), other, QStringLiteral("Temp-123"), QStringLiteral("mine"),
+                               QStringLiteral("mine"))
+                    .ok());
+    const auto r = CheckLogin(t.db(), QStringLiteral("E0002"), QStringLiteral("mine"));
+    EXPECT_TRUE(r.passed());
+    EXPECT_FALSE(r.mustChange);
+    // A blank password is refused; an employee without a login is named.
+    EXPECT_FALSE(org::ResetPasswords(t.db(), {other}, QStringLiteral("  ")).ok);
+    t.db().exec(QStringLiteral("delete from UserTable where E_ID=?"), {other});
+    const db::Outcome skipped = org::ResetPasswords(t.db(), {t.adminId(), other}, QStringLiteral("x1"));
+    EXPECT_TRUE(skipped.ok);
+    EXPECT_TRUE(skipped.message.contains(QStringLiteral("张三"))) << skipped.message.toStdString();
+}
+
+// An unknown name must not be told from a known one by how fast it is refused.
+TEST(CheckLogin, UnknownAccountsTakeAsLongAsWrongPasswords) {
+    test::TestDatabase t;
+    org::setPassword(t.db(), t.adminId(), QStringLiteral("Secret9"));
+    const auto median = [&](const QString& name) {
+        std::vector<qint64> ns;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_EQ(CheckLogin(t.db(), name, QStringLiteral("wrong")).eId, -1);
+            ns.push_back(clock.nsecsElapsed());
+        }
+        std::sort(ns.begin(), ns.end());
+        return ns[1];
+    };
+    median(QStringLiteral("nobody"));  // the dummy hash is made once per run
+    const qint64 known = median(QStringLiteral("admin"));
+    const qint64 unknown = median(QStringLiteral("nobody"));
+    t.db().exec(QStringLiteral("update UserTable set U_Pwd=null where E_ID=?"), {t.adminId()});
+    const qint64 noPassword = median(QStringLiteral("admin"));
+    EXPECT_GT(unknown, known / 3) << "known " << known << " ns, unknown " << unknown << " ns";
+    EXPECT_GT(noPassword, known / 3) << "known " << known << " ns, no password " << noPassword << " ns";
 }
 
 TEST(CheckLogin, FailureOfTheCheckIsReportedAndRefuses) {
@@ -120,8 +173,9 @@ TEST(ChangePassword, RefusalsLeaveTheOldPassword) {
 
 TEST(ChangePassword, BlanksAroundTheNewPasswordDoNotLockTheUserOut) {
     test::TestDatabase t;
-    // The first password of an account without one: the old password is empty.
-    const auto r = ChangePassword(t.db(), t.adminId(), QString(), QStringLiteral(" pw 1 "),
+    // The user's own password after the one the administrator gave.
+    ASSERT_TRUE(org::ResetPasswords(t.db(), {t.adminId()}, QStringLiteral("Temp-1")).ok);
+    const auto r = ChangePassword(t.db(), t.adminId(), QStringLiteral("Temp-1"), QStringLiteral(" pw 1 "),
                                   QStringLiteral("pw 1"));
     ASSERT_EQ(r.result, PasswordChange::Changed) << r.message.toStdString();
     // The login window trims what is typed, so the stored password must be the trimmed one.

@@ -2,6 +2,7 @@
 #include <utime.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSysInfo>
@@ -45,4 +46,21 @@ TEST(SingleInstanceGuard, LockOfACrashedRunIsTakenOver) {
 
     SingleInstanceGuard guard(dir.path());
     EXPECT_TRUE(guard.tryAcquire());
+}
+
+TEST(SingleInstanceGuard, TheLockIsTheUsersOwnNotTheMachines) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner));
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    SingleInstanceGuard guard;
+    const QString path = guard.lockPath();
+    if (saved.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved);
+    EXPECT_EQ(path, QDir(runtime.path()).filePath(QStringLiteral("ZELTA")));
+    ASSERT_TRUE(guard.tryAcquire());
+    EXPECT_TRUE(QFile::exists(path));
 }

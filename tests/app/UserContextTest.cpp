@@ -2,6 +2,7 @@
 
 #include "AppTestData.h"
 #include "app/UserContext.h"
+#include "org/OrgDetails.h"
 #include "db/SqlValue.h"
 #include "support/TestDatabase.h"
 
@@ -106,12 +107,12 @@ TEST(GetEmployeeField, SelectsUnitPostOrName) {
     EXPECT_EQ(app::GetEmployeeField(t.db(), 424242, app::FieldName), QString());
 }
 
-TEST(GetCompanyName, IsTheRootNodeName) {
+TEST(ReadCompanyName, IsTheRootNodeName) {
     test::TestDatabase t;
-    EXPECT_EQ(app::GetCompanyName(t.db()), QStringLiteral("测试公司"));
+    EXPECT_EQ(org::ReadCompanyName(t.db()), QStringLiteral("测试公司"));
     t.db().exec(QStringLiteral("update SysTree set ST_Info=? where ST_IDClass=0"),
                 {QStringLiteral("北方机械有限公司")});
-    EXPECT_EQ(app::GetCompanyName(t.db()), QStringLiteral("北方机械有限公司"));
+    EXPECT_EQ(org::ReadCompanyName(t.db()), QStringLiteral("北方机械有限公司"));
     t.db().exec(QStringLiteral("delete from SysTree where ST_IDClass=0"));
-    EXPECT_EQ(app::GetCompanyName(t.db()), QString());
+    EXPECT_EQ(org::ReadCompanyName(t.db()), QString());
 }

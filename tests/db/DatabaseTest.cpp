@@ -216,7 +216,26 @@ TEST(Passwords, HashVerifyAndEmptyMeansNone) {
     EXPECT_TRUE(db::verifyPassword(h, QStringLiteral("秘密pw")));
     EXPECT_FALSE(db::verifyPassword(h, QStringLiteral("秘密PW")));
     EXPECT_FALSE(db::verifyPassword(h, QString()));
-    EXPECT_TRUE(db::verifyPassword(QString(), QString()));
+    // No stored password matches nothing, not even an empty entry.
+    EXPECT_FALSE(db::verifyPassword(QString(), QString()));
     EXPECT_FALSE(db::verifyPassword(QString(), QStringLiteral("x")));
     EXPECT_TRUE(db::hashPassword(QString()).isEmpty());
+    EXPECT_TRUE(db::hashPassword(QStringLiteral("   ")).isEmpty());
+}
+
+// One rule wherever a password is typed: blanks around it are not part of it, whether it was
+// stored by the admin tool, the password window or a reset.
+TEST(Passwords, BlanksAroundAPasswordAreNeverPartOfIt) {
+    for (const QString& stored : {db::hashPassword(QStringLiteral(" pw1 ")), db::hashPassword(QStringLiteral("pw1")),
+                                  db::hashOneTimePassword(QStringLiteral("pw1  "))}) {
+        for (const char* typed : {"pw1", " pw1 ", "\tpw1"})
+            EXPECT_TRUE(db::verifyPassword(stored, QString::fromLatin1(typed)))
+                << typed;
+        EXPECT_FALSE(db::verifyPassword(stored, QStringLiteral("p w1")));
+    }
+    EXPECT_TRUE(db::mustChangePassword(db::hashOneTimePassword(QStringLiteral("x"))));
+    EXPECT_FALSE(db::mustChangePassword(db::hashPassword(QStringLiteral("x"))));
+    const QString generated = db::generatePassword();
+    EXPECT_EQ(generated.size(), 10);
+    EXPECT_NE(generated, db::generatePassword());
 }

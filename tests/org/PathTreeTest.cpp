@@ -174,6 +174,44 @@ TEST(PathTree, DamagedRowThatRepeatsAnAncestorsPathDoesNotHangTheLoad) {
     EXPECT_TRUE(org::findNode(*loaded.root, a1.id));
 }
 
+TEST(PathTree, ATamperedChainOfFiftyThousandLevelsLoadsCutAtTheRuleAndIsReported) {
+    TestDatabase t;
+    auto& db = t.db();
+    OrgFixture f(db);
+    const TreeNode legal = f.chain(10);
+    f.post(legal, QStringLiteral("十级岗"));
+    // Each row names the one before as its parent; the paths are short, the chain is long.
+    db::inTransaction(db, [&] {
+        db::Statement ins = db.prepare(QStringLiteral(
+            "insert into SysTree(ST_Parent,ST_Info,ST_IDClass,ST_NowLevel,ST_Path,ST_Order) values (?,?,1,1,?,?)"));
+        QString parent = f.root().path;
+        for (int k = 0; k < 50000; ++k) {
+            const QString path = QStringLiteral("x%1_").arg(k);
+            ins.execute({parent, QStringLiteral("深%1").arg(k), path, 900000 + k});
+            parent = path;
+        }
+    });
+    {
+        const auto loaded = org::LoadOrgTree(db);
+        ASSERT_TRUE(loaded.root);
+        EXPECT_TRUE(loaded.message.contains(QStringLiteral("超过了10层"))) << loaded.message.toStdString();
+        // Nothing deeper than a post under a level-10 unit is shown.
+        int deepest = 0;
+        std::vector<std::pair<const TreeNode*, int>> todo{{&*loaded.root, 0}};
+        while (!todo.empty()) {
+            const auto [n, d] = todo.back();
+            todo.pop_back();
+            deepest = std::max(deepest, d);
+            for (const TreeNode& c : n->children) todo.push_back({&c, d + 1});
+        }
+        EXPECT_LE(deepest, 11);
+    }
+    // The sound part of the tree is whole, the post at level 11 included.
+    const auto loaded = org::LoadOrgTree(db);
+    EXPECT_TRUE(org::findNode(*loaded.root, legal.id));
+    EXPECT_EQ(org::findNode(*loaded.root, legal.id)->children.size(), 1u);
+}
+
 TEST(PathTree, AddingUnitsAndPostsAroundTheTenthLevel) {
     TestDatabase t;
     auto& db = t.db();
@@ -410,6 +448,29 @@ TEST(PathTree, FailedRenameLeavesNothingRenamed) {
     EXPECT_EQ(f.textOf(QStringLiteral("select O_Name from Organize where ST_ID=?"), {unit.id}),
               QStringLiteral("旧部门"));
     EXPECT_EQ(f.textOf(QStringLiteral("select E_Post from Employee where E_ID=?"), {e}), QStringLiteral("旧岗位"));
+}
+
+TEST(PathTree, AnAddThatFailsInTheDatabaseSaysWhyAndWritesNothing) {
+    TestDatabase t;
+    auto& db = t.db();
+    OrgFixture f(db);
+    const TreeNode unit = f.unit(f.root(), QStringLiteral("部门"));
+    const int before = f.count(QStringLiteral("select count(*) from SysTree"));
+    const struct {
+        const char* breakIt;
+        int idClass;
+    } cases[] = {{"alter table Post rename to PostGone", org::PostNode},
+                 {"alter table Organize rename to OrganizeGone", org::UnitNode}};
+    for (const auto& c : cases) {
+        db.exec(QString::fromLatin1(c.breakIt));
+        const auto out = org::AddTreeNode(db, TreeKind::Org, unit, Placing::Child, QStringLiteral("新"), c.idClass);
+        EXPECT_FALSE(out.changed) << c.breakIt;
+        EXPECT_EQ(out.notice, org::Notice::Error) << c.breakIt;
+        EXPECT_TRUE(out.message.startsWith(QStringLiteral("添加失败！"))) << out.message.toStdString();
+        EXPECT_GT(out.message.size(), 5) << "the engine's reason follows";
+        EXPECT_EQ(f.count(QStringLiteral("select count(*) from SysTree")), before) << c.breakIt;
+        EXPECT_EQ(f.flagOf(unit), 0) << c.breakIt;
+    }
 }
 
 // The classification trees run through the same operations, with their own texts, no side

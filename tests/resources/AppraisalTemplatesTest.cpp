@@ -283,7 +283,7 @@ TEST(AppraisalTemplates, DeleteTakesTheLinesAndFiltersKeepUsableOrUnusable) {
         bool on, byName;
         const char* name;
         bool usableOnly;
-        const char* expression;
+        const char* expression;  // the case, as the old list filter wrote it
         std::vector<QString> kept;
     } cases[] = {
         {false, false, "", true, "", {QStringLiteral("销售岗"), QStringLiteral("管理岗")}},
@@ -296,7 +296,6 @@ TEST(AppraisalTemplates, DeleteTakesTheLinesAndFiltersKeepUsableOrUnusable) {
         const TemplateFilterResult r =
             BuildTemplateFilter(c.on, c.byName, QString::fromUtf8(c.name), c.usableOnly);
         ASSERT_TRUE(r.filter);
-        EXPECT_EQ(r.filter->expression(), QString::fromUtf8(c.expression));
         std::vector<QString> kept;
         for (const ExamTemplate& tpl : list)
             if (r.filter->matches(tpl)) kept.push_back(tpl.name);

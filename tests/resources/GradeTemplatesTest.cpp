@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "OtherUser.h"
 #include "ResourcesFixture.h"
 #include "db/Transaction.h"
 #include "resources/GradeTemplates.h"
@@ -255,4 +256,47 @@ TEST(GradeTemplates, SaveChecksTheFieldsInOrderAndNeverTouchesTheActiveFlag) {
     back = ListGradeTemplates(db).front();
     EXPECT_EQ(back.name, QStringLiteral("百分制（新）"));
     EXPECT_TRUE(back.active);
+}
+
+// Two desktops on one template: a grade added while another user is adding one chains from
+// that user's grade, and a template made current by another user is not deleted under him.
+TEST(GradeTemplates, TwoUsersKeepTheChainAndTheActiveTemplate) {
+    TestDatabase t;
+    auto& db = t.db();
+    const qint64 cm = test::addGradeTemplate(db, QStringLiteral("百分制"), 100, false);
+    GradeOutcome mine;
+    test::whileOtherUserHolds(
+        t,
+        [&](db::Database& other) {
+            other.selectOne(QStringLiteral("select CM_ID from CompanyModel where CM_ID=?") + other.forUpdate(), {cm});
+            other.exec(QStringLiteral("insert into CMDetail(CM_ID,CMD_Name,CMD_Max,CMD_Min,CMD_Say) "
+                                      "values (?,'优',100,90,'x')"),
+                       {cm});
+        },
+        [&] { mine = AddGrade(db, cm, QStringLiteral("良"), QStringLiteral("80"), QStringLiteral("y")); });
+    ASSERT_TRUE(mine.ok) << mine.message.toStdString();
+    const auto grades = ListGrades(db, cm);
+    ASSERT_EQ(grades.size(), 2u);
+    EXPECT_EQ(grades[1].max, 90);
+    EXPECT_EQ(grades[1].min, 80);
+
+    db::Outcome deleted;
+    test::whileOtherUserHolds(
+        t,
+        [&](db::Database& other) {
+            other.exec(QStringLiteral("update CompanyModel set CM_Flag=0"));
+            other.exec(QStringLiteral("update CompanyModel set CM_Flag=1 where CM_ID=?"), {cm});
+        },
+        [&] { deleted = DeleteGradeTemplate(db, cm); });
+    EXPECT_FALSE(deleted.ok);
+    EXPECT_EQ(deleted.message, QStringLiteral("模板正在使用中，不能删除！"));
+    EXPECT_EQ(ListGradeTemplates(db).size(), 1u);
+
+    // A template that another user deleted takes no grade.
+    test::addGradeTemplate(db, QStringLiteral("备用"), 100, true);
+    db.exec(QStringLiteral("update CompanyModel set CM_Flag=0 where CM_ID=?"), {cm});
+    ASSERT_TRUE(DeleteGradeTemplate(*t.reopen(), cm).ok);
+    const GradeOutcome late = AddGrade(db, cm, QStringLiteral("中"), QStringLiteral("70"), QStringLiteral("z"));
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.message, QStringLiteral("该模板已被其他用户删除。"));
 }

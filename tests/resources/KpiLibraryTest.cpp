@@ -97,7 +97,7 @@ TEST(KpiLibrary, FilterExpressionsAndTheRowsTheyKeep) {
         bool on, byName;
         const char* name;
         bool publicOnly;
-        const char* expression;
+        const char* expression;  // the case, as the old list filter wrote it
         std::vector<qint64> kept;
     } cases[] = {
         {false, true, "客户", true, "", {1, 2, 3}},
@@ -110,7 +110,6 @@ TEST(KpiLibrary, FilterExpressionsAndTheRowsTheyKeep) {
         const KpiFilterResult r =
             BuildKPIFilter(c.on, c.byName, QString::fromUtf8(c.name), c.publicOnly);
         ASSERT_TRUE(r.filter.has_value()) << c.expression;
-        EXPECT_EQ(r.filter->expression(), QString::fromUtf8(c.expression));
         std::vector<qint64> kept;
         for (const Kpi* k : {&pub, &priv, &other})
             if (r.filter->matches(*k)) kept.push_back(k->id);

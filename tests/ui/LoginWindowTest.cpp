@@ -5,11 +5,13 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "DamagedFile.h"
 #include "UiTestSupport.h"
 #include "app/ui/TfrmNewDb.h"
 #include "app/ui/TfrmPwd.h"
 #include "app/ui/TfrmYhdl.h"
 #include "db/PasswordHash.h"
+#include "org/Permissions.h"
 #include "org/StaffAccounts.h"
 
 using namespace zelta;
@@ -169,39 +171,27 @@ TEST(LoginWindowServer, ShowsTheServerWithoutItsPassword) {
     EXPECT_EQ(TfrmYhdl::serverDescription(
                   QStringLiteral("host=db.example port=5432 password=s3cret dbname=zelta user=z")),
               QStringLiteral("PostgreSQL: host=db.example port=5432 dbname=zelta user=z"));
+    // A quoted password with blanks shows no piece of itself, nor does a broken text.
+    EXPECT_EQ(TfrmYhdl::serverDescription(QStringLiteral("host=db password='very secret words' user=z")),
+              QStringLiteral("PostgreSQL: host=db user=z"));
+    EXPECT_FALSE(TfrmYhdl::serverDescription(QStringLiteral("host=db password='very secret"))
+                     .contains(QStringLiteral("secret")));
 }
 
-TEST_F(LoginWindow, AccountWithoutPasswordMustSetOneBeforeGoingOn) {
+TEST_F(LoginWindow, AccountWithoutPasswordCannotLogInAtAll) {
+    // Whoever came first with the staff number could otherwise claim the account.
     org::setPassword(db(), fixture().adminId(), QString());
-    test::onModal<app::TfrmPwd>([](app::TfrmPwd* pwd) {
-        EXPECT_FALSE(pwd->oldEdit()->isEnabled());
-        pwd->newEdit()->setText(QStringLiteral("first-pw"));
-        pwd->confirmEdit()->setText(QStringLiteral("first-pw"));
-        pwd->changeButton()->click();
-    });
-    login(QStringLiteral("admin"), QString());
-    EXPECT_EQ(window_->result(), QDialog::Accepted);
-    EXPECT_TRUE(prompter.saw(QStringLiteral("密码修改成功！")));
-    const QString stored = db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"),
-                                       {fixture().adminId()})
-                               .toString();
-    EXPECT_TRUE(db::verifyPassword(stored, QStringLiteral("first-pw")));
-}
-
-TEST_F(LoginWindow, CancellingTheForcedPasswordWindowStaysAtTheLogin) {
-    org::setPassword(db(), fixture().adminId(), QString());
-    test::onModal<app::TfrmPwd>([](app::TfrmPwd* pwd) {
-        // An empty password is refused first; then he gives up.
-        pwd->changeButton()->click();
-        pwd->cancelButton()->click();
-    });
-    login(QStringLiteral("admin"), QString());
-    EXPECT_TRUE(window_->isVisible());
-    EXPECT_NE(window_->result(), QDialog::Accepted);
-    EXPECT_EQ(app::Session::loginUserId(), -1);
-    EXPECT_TRUE(prompter.saw(QStringLiteral("修改失败：新密码不能为空！")));
-    EXPECT_TRUE(db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"),
-                            {fixture().adminId()})
+    for (const QString& typed : {QString(), QStringLiteral("anything")}) {
+        prompter.clear();
+        login(QStringLiteral("admin"), typed);
+        EXPECT_TRUE(window_->isVisible());
+        EXPECT_NE(window_->result(), QDialog::Accepted);
+        EXPECT_EQ(app::Session::loginUserId(), -1);
+        ASSERT_EQ(prompter.shown().size(), 1u) << prompter.texts().join('|').toStdString();
+        EXPECT_EQ(prompter.shown()[0].text,
+                  QStringLiteral("登录失败：该账号尚未设置密码，请向系统管理员索取初始密码！"));
+    }
+    EXPECT_TRUE(db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {fixture().adminId()})
                     .toString()
                     .isEmpty());
 }
@@ -251,4 +241,45 @@ TEST_F(LoginWindow, FirstStartOffersToBuildTheMissingDefaultDatabase) {
     EXPECT_TRUE(app::Session::hasDatabase());
     EXPECT_FALSE(w.isVisible()) << "logged in on the new database";
     app::Session::closeDatabase();
+TEST_F(LoginWindow, APasswordTheAdministratorGaveMustBeChangedBeforeGoingOn) {
+    ASSERT_TRUE(org::ResetPasswords(db(), {fixture().adminId()}, QStringLiteral("Temp-123")).ok);
+    // He gives up the first time: he stays at the login and the password stays one-time.
+    test::onModal<app::TfrmPwd>([](app::TfrmPwd* pwd) {
+        EXPECT_FALSE(pwd->oldEdit()->isEnabled());
+        pwd->cancelButton()->click();
+    });
+    login(QStringLiteral("admin"), QStringLiteral("Temp-123"));
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(app::Session::loginUserId(), -1);
+    const auto stored = [&] {
+        return db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {fixture().adminId()})
+            .toString();
+    };
+    EXPECT_TRUE(db::mustChangePassword(stored()));
+
+    test::onModal<app::TfrmPwd>([](app::TfrmPwd* pwd) {
+        pwd->newEdit()->setText(QStringLiteral("my-own-pw"));
+        pwd->confirmEdit()->setText(QStringLiteral("my-own-pw"));
+        pwd->changeButton()->click();
+    });
+    login(QStringLiteral("admin"), QStringLiteral("Temp-123"));
+    EXPECT_EQ(window_->result(), QDialog::Accepted);
+    EXPECT_TRUE(prompter.saw(QStringLiteral("密码修改成功！")));
+    EXPECT_FALSE(db::mustChangePassword(stored()));
+    EXPECT_TRUE(db::verifyPassword(stored(), QStringLiteral("my-own-pw")));
+    EXPECT_FALSE(db::verifyPassword(stored(), QStringLiteral("Temp-123")));
+}
+
+TEST_F(LoginWindow, ADamagedFileIsRefusedWithAClearWarning) {
+    if (fixture().isPostgres()) GTEST_SKIP() << "the server guards its own storage";
+    const QString path = fixture().sqlitePath();
+    fixture().close();
+    ASSERT_TRUE(test::damageLastPage(path));
+    login(QStringLiteral("admin"), QStringLiteral("Secret9"));
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_FALSE(app::Session::hasDatabase());
+    ASSERT_EQ(prompter.shown().size(), 1u) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(prompter.shown()[0].icon, app::Prompter::Icon::Warning);
+    EXPECT_TRUE(prompter.shown()[0].text.contains(QStringLiteral("数据库文件已损坏")))
+        << prompter.shown()[0].text.toStdString();
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTreeWidget>
 #include <map>
@@ -17,11 +18,13 @@
 #include "app/ActionIndex.h"
 #include "app/ui/ScriptedPrompter.h"
 #include "app/ui/TfrmMain.h"
+#include "db/PasswordHash.h"
 #include "org/OrgFixture.h"
 #include "org/ui/OrgWindows.h"
 #include "org/ui/PathTreeView.h"
 #include "org/ui/PostDetailsPanel.h"
 #include "org/ui/TfrmOgnSet.h"
+#include "org/ui/TfrmResetPwd.h"
 #include "org/ui/TfrmRight.h"
 #include "org/ui/UnitDetailsPanel.h"
 #include "org/ui/UserListModel.h"
@@ -339,4 +342,79 @@ TEST_F(OrgMainWindowTest, ActionsZeroOneAndTwoOpenTheOrganizationWindows) {
     EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("单位/公司名称："));
     EXPECT_EQ(db().scalar(QStringLiteral("select ST_Info from SysTree where ST_IDClass=0")).toString(),
               QStringLiteral("新世纪科技有限公司"));
+}
+
+namespace {
+
+// Saves what a window shows when ZELTA_SHOT_DIR names a folder (for looking at, not checked).
+void shoot(QWidget* w, const char* name) {
+    const QString dir = qEnvironmentVariable("ZELTA_SHOT_DIR");
+    if (!dir.isEmpty()) w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+}  // namespace
+
+TEST(OrgWindows, ResettingPasswordsOfTwoEmployeesShowsAGeneratedPasswordOnce) {
+    TestDatabase t;
+    auto& db = t.db();
+    OrgFixture f(db);
+    const TreeNode unit = f.unit(f.root(), QStringLiteral("销售部"));
+    const TreeNode post = f.post(unit, QStringLiteral("销售员"));
+    const qint64 a = f.employee(unit, post, QStringLiteral("甲"));
+    const qint64 b = f.employee(unit, post, QStringLiteral("乙"));
+    const qint64 c = f.employee(unit, post, QStringLiteral("丙"));
+
+    app::ScriptedPrompter prompter;
+    org::TfrmRight w(db);
+    w.show();
+    w.tree()->setCurrentItem(w.tree()->itemFor(unit.id));
+    w.loadButton()->click();
+    auto* model = w.staffModel();
+    auto* sel = w.staffGrid()->selectionModel();
+    sel->select(model->index(model->rowOf(a), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->select(model->index(model->rowOf(b), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    shoot(&w, "permission-window");
+    const auto stored = [&](qint64 id) {
+        return db.scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {id}).toString();
+    };
+
+    // Cancelled: nothing changes.
+    test::onModal<org::TfrmResetPwd>([](org::TfrmResetPwd* d) { d->cancelButton()->click(); });
+    w.resetPasswordAction()->trigger();
+    EXPECT_TRUE(stored(a).isEmpty());
+
+    // Generated: shown once in the message, stored only as a one-time hash.
+    test::onModal<org::TfrmResetPwd>([](org::TfrmResetPwd* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("重置密码"));
+        EXPECT_TRUE(d->generateChoice()->isChecked());
+        shoot(d, "reset-password-dialog");
+        d->okButton()->click();
+    });
+    w.resetPasswordAction()->trigger();
+    ASSERT_EQ(messages(prompter).size(), 1) << messages(prompter).join('|').toStdString();
+    const QString shown = messages(prompter).front();
+    const QString marker = QStringLiteral("一次性密码：");
+    ASSERT_TRUE(shown.contains(marker)) << shown.toStdString();
+    const QString password = shown.mid(shown.indexOf(marker) + marker.size(), 10);
+    for (qint64 id : {a, b}) {
+        EXPECT_TRUE(db::mustChangePassword(stored(id)));
+        EXPECT_TRUE(db::verifyPassword(stored(id), password));
+        EXPECT_FALSE(stored(id).contains(password));
+    }
+    EXPECT_TRUE(stored(c).isEmpty()) << "only the selected employees";
+
+    // Typed by the administrator: a blank one is refused in the dialog, then his own is used
+    // and not repeated back.
+    prompter.clear();
+    test::onModal<org::TfrmResetPwd>([&](org::TfrmResetPwd* d) {
+        d->typeChoice()->setChecked(true);
+        d->okButton()->click();
+        EXPECT_TRUE(prompter.saw(QStringLiteral("请输入新密码！")));
+        d->passwordEdit()->setText(QStringLiteral(" Start-2024 "));
+        d->okButton()->click();
+    });
+    w.resetPasswordAction()->trigger();
+    EXPECT_TRUE(db::verifyPassword(stored(a), QStringLiteral("Start-2024")));
+    EXPECT_TRUE(db::mustChangePassword(stored(a)));
+    for (const QString& m : messages(prompter)) EXPECT_FALSE(m.contains(QStringLiteral("Start-2024")));
 }

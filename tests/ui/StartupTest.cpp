@@ -41,6 +41,8 @@ TEST_F(Startup, CancelledLoginEndsTheRunWithoutAConnection) {
     EXPECT_EQ(app::RunProgram(*qApp, {lockDir.path()}), 0);
     EXPECT_FALSE(app::Session::hasDatabase());
     EXPECT_EQ(app::TfrmMain::instance(), nullptr);
+    // No display name was set: the platform would append it to every window's caption.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     // The lock went with the run.
     app::SingleInstanceGuard next(lockDir.path());
     EXPECT_TRUE(next.tryAcquire());

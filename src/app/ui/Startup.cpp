@@ -53,7 +53,8 @@ int RunProgram(QApplication& app, const StartupOptions& options) {
     auto logo = std::make_unique<TfrmLogo>();
     logo->showFor(TfrmLogo::splashMilliseconds());
 
-    QApplication::setApplicationDisplayName(QObject::tr("栎川绩效管理系统V4.0（专业版）"));
+    // No application display name: the X11 platform would append it to every caption
+    // ("用户登录 — ..."), and captions are exactly the windows' own texts.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
     Session::setImeName(AppConfig::imeName());

@@ -22,6 +22,7 @@
 #include "app/DateFormats.h"
 #include "app/Session.h"
 #include "app/UserContext.h"
+#include "org/OrgDetails.h"
 #include "app/ui/BackgroundPanel.h"
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Prompter.h"
@@ -298,7 +299,7 @@ void TfrmMain::createStatusBar(qint64 userId) {
     try {
         name = GetEmployeeField(db_, userId, FieldName);
         scope = GetDataScope(db_, userId);
-        company = GetCompanyName(db_);
+        company = org::ReadCompanyName(db_);
         dpt = GetEmployeeField(db_, userId, FieldDpt);
         post = GetEmployeeField(db_, userId, FieldPost);
     } catch (const db::DbError& e) {

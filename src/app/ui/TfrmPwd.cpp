@@ -25,8 +25,9 @@ QLineEdit* passwordBox(QWidget* parent) {
 
 }  // namespace
 
-TfrmPwd::TfrmPwd(db::Database& db, qint64 eId, Mode mode, QWidget* parent)
-    : QDialog(parent), db_(db), eId_(eId), mode_(mode) {
+TfrmPwd::TfrmPwd(db::Database& db, qint64 eId, Mode mode, QWidget* parent,
+                 const QString& oneTimePassword)
+    : QDialog(parent), db_(db), eId_(eId), mode_(mode), oneTimePassword_(oneTimePassword) {
     setWindowTitle(tr("密码修改"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     setStyleSheet(QStringLiteral("QLineEdit:focus { background: aqua; }"));
@@ -50,7 +51,7 @@ TfrmPwd::TfrmPwd(db::Database& db, qint64 eId, Mode mode, QWidget* parent)
     layout->setSizeConstraint(
         QLayout::SetFixedSize);  // a fixed dialog: nothing to gain from resizing
     if (mode_ == Mode::Forced) {
-        auto* note = new QLabel(tr("您的账号还没有密码。请先设置密码，然后才能进入系统。"), this);
+        auto* note = new QLabel(tr("您的密码由系统管理员设置。请先设置您自己的新密码，然后才能进入系统。"), this);
         note->setWordWrap(true);
         note->setStyleSheet(QStringLiteral("QLabel { color: #a0401a; }"));
         layout->addWidget(note);
@@ -66,7 +67,7 @@ TfrmPwd::TfrmPwd(db::Database& db, qint64 eId, Mode mode, QWidget* parent)
 }
 
 void TfrmPwd::ChangeCmdClick() {
-    const QString oldText = mode_ == Mode::Forced ? QString() : old_->text();
+    const QString oldText = mode_ == Mode::Forced ? oneTimePassword_ : old_->text();
     const PasswordChange r = ChangePassword(db_, eId_, oldText, new_->text(), confirm_->text());
     switch (r.result) {
         case PasswordChange::Changed:

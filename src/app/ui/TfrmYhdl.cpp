@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "app/AppConfig.h"
@@ -21,6 +20,7 @@
 #include "app/ui/Resources.h"
 #include "app/ui/TfrmNewDb.h"
 #include "app/ui/TfrmPwd.h"
+#include "db/ConnInfo.h"
 #include "db/Schema.h"
 
 namespace zelta::app {
@@ -48,11 +48,11 @@ bool TfrmYhdl::usesServer() {
 }
 
 QString TfrmYhdl::serverDescription(const QString& connInfo) {
-    static const QRegularExpression password(QStringLiteral("\\bpassword\\s*=\\s*\\S*"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    QString shown = connInfo;
-    shown.remove(password);
-    return QStringLiteral("PostgreSQL: ") + shown.simplified();
+    // Read as the driver reads it, so no piece of a quoted password can show; a text that
+    // cannot be read shows nothing of itself.
+    const db::ConnInfo info = db::parseConnInfo(connInfo);
+    if (!info.ok()) return QStringLiteral("PostgreSQL: ") + tr("（连接串格式错误）");
+    return QStringLiteral("PostgreSQL: ") + info.shown();
 }
 
 TfrmYhdl::TfrmYhdl(QWidget* parent) : QDialog(parent) {
@@ -164,6 +164,10 @@ std::unique_ptr<db::Database> TfrmYhdl::openDatabase() {
         usesServer()
             ? db::Database::openPostgres(AppConfig::serverConnInfo(), AppConfig::databasePassword())
             : db::Database::openSqlite(path_->text(), AppConfig::databasePassword());
+    // A damaged file is refused here, before anyone works on it and damages it further.
+    if (const QStringList damage = d->integrityProblems(true); !damage.isEmpty())
+        throw db::DbError(tr("数据库文件已损坏（%1），请用备份恢复，或用 zelta-admin check 检查。")
+                              .arg(damage.first()));
     db::schema::upgrade(*d);
     return d;
 }
@@ -198,13 +202,14 @@ void TfrmYhdl::LoginCmdClick() {
     Session::setLoginUserId(check.eId);
     if (!check.errorText.isEmpty()) ShowError(check.errorText);
     if (!check.passed()) {
-        ShowError(tr("登录失败：用户名或密码错误！"));
+        ShowError(check.noPassword ? noPasswordMessage() : tr("登录失败：用户名或密码错误！"));
         name_->setFocus();
         return;
     }
-    if (check.passwordMissing) {
-        // No account goes on without a password: it sets one now or stays at the login.
-        TfrmPwd pwd(Session::db(), check.eId, TfrmPwd::Mode::Forced, this);
+    if (check.mustChange) {
+        // A password the administrator gave opens the door once: the user chooses his own
+        // now or stays at the login.
+        TfrmPwd pwd(Session::db(), check.eId, TfrmPwd::Mode::Forced, this, password_->text());
         if (pwd.exec() != QDialog::Accepted) {
             Session::setLoginUserId(-1);
             password_->clear();

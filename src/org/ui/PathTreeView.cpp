@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "app/ui/Prompter.h"
 #include "org/ui/OrgIcons.h"
 
 namespace zelta::org {
@@ -37,6 +38,8 @@ void PathTreeView::showTree(const LoadedTree& tree) {
         setCurrentItem(root);
     }
     setUpdatesEnabled(true);
+    // A branch left out of a loaded tree (a damaged table) is said, not silently dropped.
+    if (tree.root && !tree.message.isEmpty()) app::ShowWarning(tree.message);
 }
 
 TreeNode PathTreeView::nodeOf(const QTreeWidgetItem* item) {

@@ -20,6 +20,7 @@
 #include "org/ui/OrgIcons.h"
 #include "org/ui/OrgUi.h"
 #include "org/ui/PathTreeView.h"
+#include "org/ui/TfrmResetPwd.h"
 #include "org/ui/UserListModel.h"
 #include "org/ui/WaitCursor.h"
 
@@ -107,6 +108,8 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     scopeActions_[0] = scopeMenu_->addAction(tr("个人数据权限"));
     scopeActions_[1] = scopeMenu_->addAction(tr("本机构数据权限"));
     scopeActions_[2] = scopeMenu_->addAction(tr("全局数据权限"));
+    scopeMenu_->addSeparator();
+    resetPassword_ = scopeMenu_->addAction(tr("重置密码"));
     rightsMenu_ = new QMenu(this);
     grant_ = rightsMenu_->addAction(rightIcon(true), tr("设置权限"));
     withdraw_ = rightsMenu_->addAction(rightIcon(false), tr("取消权限"));
@@ -119,6 +122,7 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     connect(rights_, &QWidget::customContextMenuRequested, this, &TfrmRight::RightsContextMenu);
     for (int scope = 1; scope <= 3; ++scope)
         connect(scopeActions_[scope - 1], &QAction::triggered, this, [this, scope] { SetDataScope(scope); });
+    connect(resetPassword_, &QAction::triggered, this, &TfrmRight::ResetPasswordCmdClick);
     connect(grant_, &QAction::triggered, this, [this] { SetActionRights(true); });
     connect(withdraw_, &QAction::triggered, this, [this] { SetActionRights(false); });
 
@@ -234,9 +238,35 @@ void TfrmRight::SetDataScope(int scope) {
         grid_->selectionModel()->setCurrentIndex(model_->index(currentRow, 0), QItemSelectionModel::NoUpdate);
 }
 
+void TfrmRight::ResetPasswordCmdClick() {
+    const QList<qint64> employees = selectedEmployees();
+    if (!model_->isOpen() || model_->rowCount() == 0 || employees.isEmpty()) return;
+    QStringList names;
+    for (qint64 id : employees)
+        names << model_->index(model_->rowOf(id), UserListModel::Name).data().toString();
+    TfrmResetPwd ask(names, this);
+    if (ask.exec() != QDialog::Accepted) return;
+    db::Outcome out;
+    {
+        WaitCursor wait;
+        if (!guarded([&] { out = ResetPasswords(db_, employees, ask.password()); })) return;
+    }
+    if (!out.ok) {
+        app::ShowError(out.message);
+        return;
+    }
+    // A generated password is shown this once and nowhere else; a typed one is not repeated.
+    QString text = ask.generated() ? tr("密码已重置。一次性密码：%1\n请转告员工，并提醒其登录后立即修改密码。")
+                                         .arg(ask.password())
+                                   : tr("密码已重置。员工登录后必须先修改密码。");
+    if (!out.message.isEmpty()) text += QLatin1Char('\n') + out.message;
+    app::ShowInfo(text);
+}
+
 void TfrmRight::GridContextMenu(const QPoint& pos) {
     const bool usable = model_->isOpen() && model_->rowCount() > 0 && grid_->selectionModel()->hasSelection();
     for (QAction* a : scopeActions_) a->setEnabled(usable);
+    resetPassword_->setEnabled(usable);
     scopeMenu_->popup(grid_->viewport()->mapToGlobal(pos));
 }
 

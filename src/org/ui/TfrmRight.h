@@ -35,6 +35,7 @@ public:
     QAction* scopeAction(int scope) const { return scopeActions_[scope - 1]; }
     QAction* grantAction() const { return grant_; }
     QAction* withdrawAction() const { return withdraw_; }
+    QAction* resetPasswordAction() const { return resetPassword_; }
 
     // Fills the rights list with the rights of one employee.
     void ShowUserRights(qint64 eId);
@@ -50,6 +51,7 @@ private:
     void StaffGridCurrentChanged();
     void SetActionRights(bool grant);
     void SetDataScope(int scope);
+    void ResetPasswordCmdClick();
     void RightsContextMenu(const QPoint& pos);
     void GridContextMenu(const QPoint& pos);
 
@@ -65,6 +67,7 @@ private:
     QAction* scopeActions_[3] = {};
     QAction* grant_ = nullptr;
     QAction* withdraw_ = nullptr;
+    QAction* resetPassword_ = nullptr;
     qint64 rightsOf_ = 0;
 };
 
