@@ -130,14 +130,14 @@ void checkPayRuns(db::Database& db, QStringList& out) {
                    .arg(q.value(2).toLongLong())
                    .arg(q.value(3).toLongLong())
                    .arg(q.value(4).toInt());
-    q = db.run(QStringLiteral(
+    QSqlQuery r = db.run(QStringLiteral(
         "select EPN_ID,EAT_ID,E_ID from ExamEmpPayData group by EPN_ID,EAT_ID,E_ID "
         "having sum(case when EEPD_EAIType=4 then 1 else 0 end)<>1 order by EPN_ID,EAT_ID,E_ID"));
-    while (q.next())
+    while (r.next())
         out << QStringLiteral("工资期次 %1 帐套 %2：员工 %3 的工资缺少或重复绩效工资行")
-                   .arg(q.value(0).toLongLong())
-                   .arg(q.value(1).toLongLong())
-                   .arg(q.value(2).toLongLong());
+                   .arg(r.value(0).toLongLong())
+                   .arg(r.value(1).toLongLong())
+                   .arg(r.value(2).toLongLong());
 }
 
 }  // namespace

@@ -313,10 +313,12 @@ TEST(PayRun, CheckFindsDoubledRowsAndMissingPerformancePay) {
     ASSERT_TRUE(pay::GeneratePay(db, w.project, QStringLiteral("考核"), w.eat));
     expectPaySound(db);
     const qint64 run = pay::GetOrCreatePayRun(db, w.project, {});
+    EXPECT_EQ(w.rowsOf(b), 4);
     addPayData(db, run, w.eat, a);  // 张三 twice
-    db.exec(QStringLiteral("delete from ExamEmpPayData where E_ID=? and EEPD_EAIType=4"), {b});
+    EXPECT_EQ(db.exec(QStringLiteral("delete from ExamEmpPayData where E_ID=? and EEPD_EAIType=4"), {b}), 1);
     QStringList faults;
     setup::invariants::checkPaySetup(db, faults);
+    SCOPED_TRACE(faults.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(faults.filter(QStringLiteral("员工 %1 的工资项目").arg(a)).size(), 4);
     EXPECT_EQ(faults.filter(QStringLiteral("员工 %1 的工资缺少或重复绩效工资行").arg(b)).size(), 1);
     EXPECT_EQ(faults.filter(QStringLiteral("员工 %1 的工资缺少或重复绩效工资行").arg(a)).size(), 1);
