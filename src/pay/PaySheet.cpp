@@ -29,7 +29,22 @@ struct PayCell {
 
 }  // namespace
 
-QString payAmountText(const db::Money& amount) { return amount.toString(); }
+QString payAmountText(const std::optional<db::Money>& amount) {
+    return amount ? amount->toString() : QString();
+}
+
+QStringList paySheetCaptions(const PaySheet& sheet) {
+    QStringList captions{QStringLiteral("员工姓名"), QStringLiteral("所在部门"),
+                         QStringLiteral("所在岗位")};
+    for (const auto& c : sheet.columns) captions << c.name;
+    return captions;
+}
+
+QStringList paySheetRowTexts(const PaySheetRow& row) {
+    QStringList texts{row.name, row.department, row.post};
+    for (const auto& a : row.amounts) texts << payAmountText(a);
+    return texts;
+}
 
 PaySheet LoadPaySheet(db::Database& db, qint64 epnId, qint64 eatId, const PaySheetNode& node,
                       const std::function<void(int, int)>& progress) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -47,7 +48,11 @@ struct PaySheet {
 PaySheet LoadPaySheet(db::Database& db, qint64 epnId, qint64 eatId, const PaySheetNode& node,
                       const std::function<void(int, int)>& progress = {});
 
-// "#,##0.00" without the grouping: the text the sheet shows for an amount.
-QString payAmountText(const db::Money& amount);
+// The text the sheet shows for an amount ("1234.50"); empty when the employee lacks the item.
+QString payAmountText(const std::optional<db::Money>& amount);
+// The captions of the sheet as the pay window shows it: "员工姓名", "所在部门", "所在岗位",
+// then the items; and one row's texts in that order.
+QStringList paySheetCaptions(const PaySheet& sheet);
+QStringList paySheetRowTexts(const PaySheetRow& row);
 
 }  // namespace zelta::pay
