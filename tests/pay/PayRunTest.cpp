@@ -259,6 +259,7 @@ TEST(PayRun, PaySheetRewritesTotalsAndPlacesValuesByItem) {
     db.exec(QStringLiteral("update ExamAccItems set EAI_Name='奖金',EAI_Initialize=1 where EAI_ID=?"), {bonus2});
     const qint64 b = w.addMember(QStringLiteral("李四"), level, w.eat);
     ASSERT_TRUE(pay::GeneratePay(db, w.project, QStringLiteral("考核"), w.eat));
+    EXPECT_EQ(w.rowsOf(b), 8);
     ASSERT_TRUE(pay::RenamePayItem(db, bonus, QStringLiteral("年终奖")));
     const qint64 run = pay::GetOrCreatePayRun(db, w.project, {});
 
