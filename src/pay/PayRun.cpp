@@ -1,5 +1,6 @@
 #include "pay/PayRun.h"
 
+#include <QElapsedTimer>
 #include <cmath>
 
 #include "app/Lookups.h"
@@ -39,6 +40,26 @@ db::Money rulePart(db::Database& db, const char* table, const char* prefix, qint
     const double coefficient = row->number(mod);
     const qint64 baseCents = row->money(num).cents();
     return db::Money::fromCents(qint64(std::llround(coefficient * double(baseCents))));
+}
+
+
+// One member's pay rows and his performance pay, unless he is paid already or has left the
+// set meanwhile. True when written.
+bool writeMember(db::Database& db, qint64 eifId, qint64 eatId, qint64 epnId, qint64 eId,
+                 db::Statement& insertRows, db::Statement& setAmount) {
+    if (db.selectOne(QStringLiteral("select EEPD_ID from ExamEmpPayData where EAT_ID=? and "
+                                    "EPN_ID=? and E_ID=?"),
+                     {eatId, epnId, eId}))
+        return false;
+    if (!db.selectOne(
+            QStringLiteral("select E_ID from ExamEmpAccTem where E_ID=? and EAT_ID=?"),
+            {eId, eatId}))
+        return false;
+    insertRows.execute({epnId, eId, eatId});
+    const db::Money amount = PerformancePayAmount(db, eId, eifId);
+    setAmount.execute({db.toBindable(QVariant::fromValue(amount)), eatId, epnId, eId,
+                       int(PerformancePay)});
+    return true;
 }
 
 }  // namespace
@@ -126,32 +147,53 @@ GenerateOutcome GeneratePay(db::Database& db, qint64 eifId, const QString& proje
         db::Statement setAmount = db.prepare(QStringLiteral(
             "update ExamEmpPayData set EEPD_Pay=? where EAT_ID=? and EPN_ID=? and E_ID=? and "
             "EEPD_EAIType=?"));
-        for (size_t index = 0; index < members.size(); ++index) {
-            const qint64 eId = members[index];
+        // Members are written in batches of about a fifth of a second, one transaction each,
+        // every member inside a savepoint of his own: a failure takes back only the member
+        // being written, and the members before it keep their pay.
+        size_t index = 0;
+        while (index < members.size()) {
+            QString failure;
+            bool stop = false;
+            int batchPaid = 0;
+            QElapsedTimer batch;
+            batch.start();
             db::inTransaction(db, [&] {
-                // Another user may have paid him since the list was read: checked again under
-                // the write lock.
-                lockForNameCheck(db, "ExamEmpPayData");
-                const bool paid =
-                    db.selectOne(QStringLiteral("select EEPD_ID from ExamEmpPayData where "
-                                                "EAT_ID=? and EPN_ID=? and E_ID=?"),
-                                 {eatId, epnId, eId})
-                        .has_value();
-                if (paid) return;
-                // Still a member of this set? (he may have left it since)
-                if (!db.selectOne(QStringLiteral("select E_ID from ExamEmpAccTem where E_ID=? "
-                                                 "and EAT_ID=?"),
-                                  {eId, eatId}))
-                    return;
-                insertRows.execute({epnId, eId, eatId});
-                const db::Money amount = PerformancePayAmount(db, eId, eifId);
-                setAmount.execute({db.toBindable(QVariant::fromValue(amount)), eatId, epnId, eId,
-                                   int(PerformancePay)});
-                if (options.memberWritten) options.memberWritten(eId);
-                ++out.paid;
-            });
-            const int done = int(index) + 1;
-            if (options.progress && !options.progress(done, out.total) && done < out.total) {
+                    // Another user may pay the same members: checked again under the lock.
+                    lockForNameCheck(db, "ExamEmpPayData");
+                    do {
+                        const qint64 eId = members[index];
+                        db.exec(QStringLiteral("savepoint pay_member"));
+                        try {
+                            if (writeMember(db, eifId, eatId, epnId, eId, insertRows, setAmount)) {
+                                if (options.memberWritten) options.memberWritten(eId);
+                                ++batchPaid;
+                            }
+                            db.exec(QStringLiteral("release savepoint pay_member"));
+                        } catch (const db::DbError& e) {
+                            db.exec(QStringLiteral("rollback to savepoint pay_member"));
+                            failure = e.text();
+                            return;
+                        } catch (const std::exception& e) {
+                            db.exec(QStringLiteral("rollback to savepoint pay_member"));
+                            failure = QString::fromUtf8(e.what());
+                            return;
+                        }
+                        ++index;
+                        const int done = int(index);
+                        if (options.progress && !options.progress(done, out.total) &&
+                            done < out.total) {
+                            stop = true;
+                            return;
+                        }
+                    } while (index < members.size() && batch.elapsed() < 200);
+            });  // a failed commit throws: nothing of the batch was kept, reported below
+            out.paid += batchPaid;
+            if (!failure.isEmpty()) {
+                out.ok = false;
+                out.message = QStringLiteral("下载失败：%1").arg(failure);
+                return out;
+            }
+            if (stop) {
                 out.stopped = true;
                 out.message = QStringLiteral("已停止：%1个员工绩效工资已下载，再次下载可继续。")
                                   .arg(out.paid);
