@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "app/Lookups.h"
 #include "app/Rounding.h"
@@ -14,49 +16,102 @@ namespace zelta::pay {
 
 namespace {
 
-// The grade of an object's final score in the project, -1 when there is no object or no band
-// holds the rounded score.
-qint64 objectGrade(db::Database& db, qint64 eifId, int objectClass, qint64 accept) {
-    const auto row = db.selectOne(
-        QStringLiteral("select EO_Sum from ExamObject where EO_Class=? and EIF_ID=? and "
-                       "EO_Accept=? order by EO_ID"),
-        {objectClass, eifId, accept});
-    if (!row) return -1;
-    return app::GradeIdByScore(db, app::RoundGradeScore(row->number(QStringLiteral("EO_Sum"))));
-}
+// The performance pay of members of one project. Statements are prepared once; grades by
+// score, unit grades and rules are read once per run, as they do not change during it.
+class AmountCalculator {
+public:
+    AmountCalculator(db::Database& db, qint64 eifId)
+        : db_(db), eifId_(eifId),
+          level_(db.prepare(QStringLiteral(
+              "select PayLevel.PL_ID,PL_IsOgn,PL_OgnLevel from PayLevel,ExamEmpAccTem where "
+              "PayLevel.PL_ID=ExamEmpAccTem.PL_ID and ExamEmpAccTem.E_ID=? order by PayLevel.PL_ID"))),
+          object_(db.prepare(QStringLiteral("select EO_Sum from ExamObject where EO_Class=? and "
+                                            "EIF_ID=? and EO_Accept=? order by EO_ID"))) {}
 
-// coefficient × base of the first rule of `table` for the level and grade, to the cent.
-db::Money rulePart(db::Database& db, const char* table, const char* prefix, qint64 plId,
-                   qint64 gradeId) {
-    if (gradeId < 0) return {};
-    const QString mod = QStringLiteral("%1_Mod").arg(QLatin1String(prefix));
-    const QString num = QStringLiteral("%1_Num").arg(QLatin1String(prefix));
-    const QString idColumn = QStringLiteral("%1_ID").arg(QLatin1String(prefix));
-    const auto row = db.selectOne(QStringLiteral("select %1,%2 from %3 where CMD_ID=? and PL_ID=? "
-                                                 "order by %4")
-                                      .arg(mod, num, QLatin1String(table), idColumn),
-                                  {gradeId, plId});
-    if (!row) return {};
-    const double coefficient = row->number(mod);
-    const qint64 baseCents = row->money(num).cents();
-    return db::Money::fromCents(qint64(std::llround(coefficient * double(baseCents))));
-}
+    db::Money amount(qint64 eId) {
+        const db::Rows levels = level_.fetchAll({eId});
+        if (levels.empty()) return {};
+        const db::Row& level = levels.front();
+        const qint64 plId = level.id(QStringLiteral("PL_ID"));
+        db::Money total = rule(false, plId, objectGrade(1, eId));
+        if (level.flag(QStringLiteral("PL_IsOgn"))) {
+            const qint64 unit = unitOf(eId, level.integer(QStringLiteral("PL_OgnLevel")));
+            if (unit > 0) {
+                auto it = unitGrades_.find(unit);
+                if (it == unitGrades_.end()) it = unitGrades_.emplace(unit, objectGrade(0, unit)).first;
+                total += rule(true, plId, it->second);
+            }
+        }
+        return total;
+    }
 
+private:
+    // The grade of an object's final score, -1 when there is no object or no band holds the
+    // rounded score.
+    qint64 objectGrade(int objectClass, qint64 accept) {
+        const db::Rows rows = object_.fetchAll({objectClass, eifId_, accept});
+        if (rows.empty()) return -1;
+        const int score = app::RoundGradeScore(rows.front().number(QStringLiteral("EO_Sum")));
+        auto it = grades_.find(score);
+        if (it == grades_.end()) it = grades_.emplace(score, app::GradeIdByScore(db_, score)).first;
+        return it->second;
+    }
+
+    // The unit at `level` of the employee's placement; 0 when it does not reach that level.
+    qint64 unitOf(qint64 eId, int level) {
+        if (level < 0 || level > 10) return 0;  // the column name comes from data: checked
+        auto it = placement_.find(level);
+        if (it == placement_.end())
+            it = placement_
+                     .emplace(level, db_.prepare(QStringLiteral("select ES_%1 as ES from EmpSys "
+                                                                "where E_ID=?")
+                                                     .arg(level)))
+                     .first;
+        const db::Rows rows = it->second.fetchAll({eId});
+        return rows.empty() ? 0 : rows.front().id(QStringLiteral("ES"));
+    }
+
+    // coefficient × base of the first rule of the level for the grade, to the cent.
+    db::Money rule(bool unit, qint64 plId, qint64 gradeId) {
+        if (gradeId < 0) return {};
+        const auto key = std::make_tuple(unit, plId, gradeId);
+        if (auto it = rules_.find(key); it != rules_.end()) return it->second;
+        const QString sql = unit ? QStringLiteral("select OP_Mod as M,OP_Num as N from OgnPay where "
+                                                  "CMD_ID=? and PL_ID=? order by OP_ID")
+                                 : QStringLiteral("select EP_Mod as M,EP_Num as N from EmpPay where "
+                                                  "CMD_ID=? and PL_ID=? order by EP_ID");
+        db::Money part;
+        if (const auto row = db_.selectOne(sql, {gradeId, plId}))
+            part = db::Money::fromCents(qint64(std::llround(
+                row->number(QStringLiteral("M")) * double(row->money(QStringLiteral("N")).cents()))));
+        rules_.emplace(key, part);
+        return part;
+    }
+
+    db::Database& db_;
+    qint64 eifId_;
+    db::Statement level_;
+    db::Statement object_;
+    std::map<int, db::Statement> placement_;
+    std::map<int, qint64> grades_;
+    std::map<qint64, qint64> unitGrades_;
+    std::map<std::tuple<bool, qint64, qint64>, db::Money> rules_;
+};
 
 // One member's pay rows and his performance pay, unless he is paid already or has left the
 // set meanwhile. True when written.
-bool writeMember(db::Database& db, qint64 eifId, qint64 eatId, qint64 epnId, qint64 eId,
-                 db::Statement& insertRows, db::Statement& setAmount) {
-    if (db.selectOne(QStringLiteral("select EEPD_ID from ExamEmpPayData where EAT_ID=? and "
-                                    "EPN_ID=? and E_ID=?"),
-                     {eatId, epnId, eId}))
-        return false;
-    if (!db.selectOne(
-            QStringLiteral("select E_ID from ExamEmpAccTem where E_ID=? and EAT_ID=?"),
-            {eId, eatId}))
-        return false;
-    insertRows.execute({epnId, eId, eatId});
-    const db::Money amount = PerformancePayAmount(db, eId, eifId);
+struct MemberWriter {
+    db::Statement stillUnpaid;  // a member of the set without pay data of the run
+    db::Statement insertRows;
+    db::Statement setAmount;
+    AmountCalculator amounts;
+};
+
+bool writeMember(db::Database& db, qint64 eatId, qint64 epnId, qint64 eId, MemberWriter& w) {
+    if (w.stillUnpaid.fetchAll({eId, eatId, eatId, epnId, eId}).empty()) return false;
+    w.insertRows.execute({epnId, eId, eatId});
+    const db::Money amount = w.amounts.amount(eId);
+    db::Statement& setAmount = w.setAmount;
     setAmount.execute({db.toBindable(QVariant::fromValue(amount)), eatId, epnId, eId,
                        int(PerformancePay)});
     return true;
@@ -65,25 +120,7 @@ bool writeMember(db::Database& db, qint64 eifId, qint64 eatId, qint64 epnId, qin
 }  // namespace
 
 db::Money PerformancePayAmount(db::Database& db, qint64 eId, qint64 eifId) {
-    const auto level = db.selectOne(
-        QStringLiteral("select PayLevel.PL_ID,PL_IsOgn,PL_OgnLevel from PayLevel,ExamEmpAccTem "
-                       "where PayLevel.PL_ID=ExamEmpAccTem.PL_ID and ExamEmpAccTem.E_ID=? "
-                       "order by PayLevel.PL_ID"),
-        {eId});
-    if (!level) return {};
-    const qint64 plId = level->id(QStringLiteral("PL_ID"));
-    db::Money amount =
-        rulePart(db, "EmpPay", "EP", plId, objectGrade(db, eifId, 1, eId));
-    if (level->flag(QStringLiteral("PL_IsOgn"))) {
-        const int unitLevel = level->integer(QStringLiteral("PL_OgnLevel"));
-        qint64 unit = 0;
-        if (unitLevel >= 0 && unitLevel <= 10)  // the column name comes from data: checked
-            unit = db.scalar(QStringLiteral("select ES_%1 from EmpSys where E_ID=?").arg(unitLevel),
-                             {eId})
-                       .toLongLong();
-        if (unit > 0) amount += rulePart(db, "OgnPay", "OP", plId, objectGrade(db, eifId, 0, unit));
-    }
-    return amount;
+    return AmountCalculator(db, eifId).amount(eId);
 }
 
 qint64 GetOrCreatePayRun(db::Database& db, qint64 eifId, const QString& projectName) {
@@ -140,13 +177,18 @@ GenerateOutcome GeneratePay(db::Database& db, qint64 eifId, const QString& proje
         }
         // The items are read again in each member's transaction: an item added meanwhile
         // reaches the members written after it, never half a member.
-        db::Statement insertRows = db.prepare(QStringLiteral(
+        MemberWriter writer{
+            db.prepare(QStringLiteral(
+                "select E_ID from ExamEmpAccTem where E_ID=? and EAT_ID=? and not exists "
+                "(select 1 from ExamEmpPayData where EAT_ID=? and EPN_ID=? and E_ID=?)")),
+            db.prepare(QStringLiteral(
             "insert into ExamEmpPayData(EPN_ID,EAT_ID,E_ID,EAI_ID,EEPD_EAIName,EEPD_EAIType,"
             "EEPD_Pay) select cast(? as integer),EAT_ID,cast(? as integer),EAI_ID,EAI_Name,"
-            "EAI_Type,EAI_Initialize from ExamAccItems where EAT_ID=? order by EAI_ID"));
-        db::Statement setAmount = db.prepare(QStringLiteral(
-            "update ExamEmpPayData set EEPD_Pay=? where EAT_ID=? and EPN_ID=? and E_ID=? and "
-            "EEPD_EAIType=?"));
+            "EAI_Type,EAI_Initialize from ExamAccItems where EAT_ID=? order by EAI_ID")),
+            db.prepare(QStringLiteral(
+                "update ExamEmpPayData set EEPD_Pay=? where EAT_ID=? and EPN_ID=? and E_ID=? and "
+                "EEPD_EAIType=?")),
+            AmountCalculator(db, eifId)};
         // Members are written in batches of about a fifth of a second, one transaction each,
         // every member inside a savepoint of his own: a failure takes back only the member
         // being written, and the members before it keep their pay.
@@ -164,7 +206,7 @@ GenerateOutcome GeneratePay(db::Database& db, qint64 eifId, const QString& proje
                         const qint64 eId = members[index];
                         db.exec(QStringLiteral("savepoint pay_member"));
                         try {
-                            if (writeMember(db, eifId, eatId, epnId, eId, insertRows, setAmount)) {
+                            if (writeMember(db, eatId, epnId, eId, writer)) {
                                 if (options.memberWritten) options.memberWritten(eId);
                                 ++batchPaid;
                             }
