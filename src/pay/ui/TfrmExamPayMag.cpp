@@ -320,31 +320,25 @@ exchange::PayListTable shownTable(const QTreeWidget* list) {
 
 }  // namespace
 
-void TfrmExamPayMag::ExportSheetClick() {
-    if (sheet_.empty()) return;
-    exchange::PayExportHeading heading{status_[1]->text(), runName_, {}, QDate::currentDate()};
-    org::guarded([&] { heading.company = app::GetCompanyName(db_); });
-    const QString path = app::Prompter::current().saveFileName(
-        tr("导出工资表到 EXCEL"),
-        QDir::home().filePath(QStringLiteral("%1 %2工资表.xlsx").arg(heading.accountSet, runName_)),
-        tr("Excel 文件(*.xlsx)"));
-    if (path.isEmpty()) return;
-    org::WaitCursor wait;
-    const auto saved = exchange::ExportPaySheet(shownTable(PayList_), heading, path);
-    if (!saved.ok()) app::ShowError(saved.message());
-}
+void TfrmExamPayMag::ExportSheetClick() { exportShown(false); }
 
-void TfrmExamPayMag::ExportSlipsClick() {
+void TfrmExamPayMag::ExportSlipsClick() { exportShown(true); }
+
+void TfrmExamPayMag::exportShown(bool slips) {
     if (sheet_.empty()) return;
     exchange::PayExportHeading heading{status_[1]->text(), runName_, {}, QDate::currentDate()};
     org::guarded([&] { heading.company = app::GetCompanyName(db_); });
+    const QString kind = slips ? tr("工资条") : tr("工资表");
     const QString path = app::Prompter::current().saveFileName(
-        tr("导出工资条到 EXCEL"),
-        QDir::home().filePath(QStringLiteral("%1 %2工资条.xlsx").arg(heading.accountSet, runName_)),
+        slips ? tr("导出工资条到 EXCEL") : tr("导出工资表到 EXCEL"),
+        QDir::home().filePath(
+            QStringLiteral("%1 %2%3.xlsx").arg(heading.accountSet, runName_, kind)),
         tr("Excel 文件(*.xlsx)"));
     if (path.isEmpty()) return;
     org::WaitCursor wait;
-    const auto saved = exchange::ExportPaySlips(shownTable(PayList_), heading, path);
+    const exchange::PayListTable table = shownTable(PayList_);
+    const auto saved = slips ? exchange::ExportPaySlips(table, heading, path)
+                             : exchange::ExportPaySheet(table, heading, path);
     if (!saved.ok()) app::ShowError(saved.message());
 }
 

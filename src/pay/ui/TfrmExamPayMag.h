@@ -54,6 +54,8 @@ class TfrmExamPayMag : public QWidget {
     void clearSheet();
     void showSheet();
     int selectedRow() const;
+    // The sheet as shown, to a workbook the user names: the pay sheet, or the pay slips.
+    void exportShown(bool slips);
 
     db::Database& db_;
     int dataScope_;
