@@ -1,6 +1,7 @@
 // The pay generation dialog, the pay management window and the pay card, offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +26,15 @@ using namespace zelta;
 using namespace zelta::test;
 
 namespace {
+
+// With ZELTA_SHOTS_DIR set, keeps a picture of the window for a look by eye.
+void keepShot(QWidget& w, const char* name) {
+    const QString dir = qEnvironmentVariable("ZELTA_SHOTS_DIR");
+    if (dir.isEmpty()) return;
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+}
 
 class PayRunWindows : public UiTest {
   protected:
@@ -69,6 +79,7 @@ TEST_F(PayRunWindows, NewPayDialogGeneratesForTheChosenProjectOnce) {
     EXPECT_FALSE(dialog.okButton()->isEnabled());
     dialog.projectList()->setCurrentItem(dialog.projectList()->topLevelItem(0));
     EXPECT_TRUE(dialog.okButton()->isEnabled());
+    keepShot(dialog, "new_exam_pay.png");
     dialog.OKCmdClick();
     EXPECT_EQ(prompter.lastText(), QStringLiteral("3个员工绩效工资下载成功！"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -99,12 +110,15 @@ TEST_F(PayRunWindows, PayWindowLoadsEditsDeletesAndExports) {
     EXPECT_EQ(w.statusText(3), QStringLiteral("2026年度考核"));
     EXPECT_EQ(w.statusText(4), QStringLiteral("3"));
     EXPECT_TRUE(w.exportButton()->isEnabled());
+    w.resize(1100, 600);
+    keepShot(w, "exam_pay_mag.png");
 
     // The card of the second employee: a bad amount is refused, a good one saved.
     {
         pay::TfrmInExamPay card(db(), pay::GetOrCreatePayRun(db(), project, {}), set.id,
                                 w.sheet().rows, 1, set.name, QStringLiteral("2026年度考核"));
         EXPECT_EQ(card.employeeInfo()->text(), QStringLiteral("财务部：会计：李四"));
+        keepShot(card, "in_exam_pay.png");
         ASSERT_EQ(card.payGrid()->rowCount(), 1);
         card.payGrid()->item(0, 1)->setText(QStringLiteral("abc"));
         EXPECT_FALSE(card.SaveCmdClick());
@@ -127,6 +141,10 @@ TEST_F(PayRunWindows, PayWindowLoadsEditsDeletesAndExports) {
     prompter.answerFile(slips);
     w.ExportSlipsClick();
     EXPECT_TRUE(QFile::exists(slips));
+    if (const QString keep = qEnvironmentVariable("ZELTA_SHOTS_DIR"); !keep.isEmpty()) {
+        QFile::copy(path, keep + QStringLiteral("/pay_sheet.xlsx"));
+        QFile::copy(slips, keep + QStringLiteral("/pay_slips.xlsx"));
+    }
 
     w.DeleteEmployeeClick();
     EXPECT_EQ(prompter.lastText(), QStringLiteral("没有员工被选中！"));
