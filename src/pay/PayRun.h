@@ -50,8 +50,9 @@ struct GenerateOptions {
 
 // Writes the pay data of every member of the account set who has none in the project's pay
 // run yet: one row per pay item with its initial amount, the performance pay item holding
-// PerformancePayAmount. Each member is written in one transaction of his own, so a member is
-// either fully paid or not at all.
+// PerformancePayAmount. Members are committed in short batches, each member inside a savepoint
+// of his own, so a member is either fully paid or not at all, and a failure keeps the members
+// written before it. Members paid meanwhile by another user are skipped under the write lock.
 GenerateOutcome GeneratePay(db::Database& db, qint64 eifId, const QString& projectName,
                             qint64 eatId, const GenerateOptions& options = {});
 
