@@ -4,6 +4,9 @@
 #include "app/ui/TfrmMain.h"
 #include "pay/ui/TfrmExamAccTem.h"
 #include "pay/ui/TfrmExamEmpSet.h"
+#include "pay/ui/TfrmExamPayMag.h"
+#include "app/Session.h"
+#include "pay/ui/TfrmATSel.h"
 #include "pay/ui/TfrmPostClass.h"
 
 namespace zelta::pay {
@@ -20,6 +23,16 @@ void registerPayWindows() {
     });
     TfrmMain::registerAction(app::action::ExamEmpSet, WindowKind::Child, [](QWidget*) {
         return new TfrmExamEmpSet(TfrmMain::instance()->database());
+    });
+    // The pay window is never shown without a current account set.
+    TfrmMain::registerAction(app::action::ExamPayMag, WindowKind::Child, [](QWidget*) -> QWidget* {
+        db::Database& db = TfrmMain::instance()->database();
+        const auto set = ChooseAccountSet(db, TfrmMain::instance());
+        if (!set) return nullptr;
+        auto* w = new TfrmExamPayMag(db, app::Session::currentUserId(),
+                                     app::Session::currentDataScope());
+        w->setAccountSet(*set);
+        return w;
     });
 }
 
