@@ -9,7 +9,7 @@ packages=(
   libxlsxwriter-dev libzip-dev libfreexl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk xvfb xauth poppler-utils
 )
 
 missing=()
