@@ -1,12 +1,28 @@
 // The six printed reports rendered to PDF and read back with pdftotext.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 
+#include "UiTestSupport.h"
+#include "analysis/AnalysisFixture.h"
 #include "analysis/ui/ReportLayouts.h"
+#include "analysis/ui/TQR_frmPreview.h"
+#include "analysis/ui/TQ_frmEmpCount.h"
+#include "analysis/ui/TQ_frmOgnCase.h"
+#include "analysis/ui/TQ_frmOgnCompare.h"
+#include "app/UserContext.h"
+#include "app/ui/ProjectList.h"
+#include "org/ui/PathTreeView.h"
 
 using namespace zelta::analysis;
 
@@ -296,4 +312,177 @@ TEST_F(Reports, UnwritablePdfPathIsRefusedWithReason) {
     QString error;
     EXPECT_FALSE(r.data().writePdf(dir.filePath("no/such/dir/r.pdf"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+
+class ReportWindows : public zelta::test::UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        t = std::make_unique<zelta::test::ThreeProjects>(db());
+        global = Viewer{fixture().adminId(), 3};
+    }
+    void TearDown() override {
+        if (TQR_frmPreview* p = TQR_frmPreview::instance()) delete p;
+        t.reset();
+        UiTest::TearDown();
+    }
+    std::unique_ptr<zelta::test::ThreeProjects> t;
+    Viewer global;
+};
+
+QToolButton* button(TQR_frmPreview* p, const char* name) {
+    return p->findChild<QToolButton*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+// The unit comparison's "报 表": enabled after a run, fills the layout with the run's titles,
+// opens the one preview; a second run and report reuse the layout and the preview.
+TEST_F(ReportWindows, ReportButtonFillsTheLayoutAndOpensOnePreview) {
+    TQ_frmOgnCompare w(db(), global);
+    EXPECT_FALSE(w.reportButton()->isEnabled());
+    zelta::app::CheckAllItems(w.projectList());
+    w.tree()->setCurrentItem(w.tree()->itemFor(t->hq.id));
+    w.runButton()->click();
+    ASSERT_TRUE(w.reportButton()->isEnabled());
+    w.reportButton()->click();
+    TQR_frmPreview* preview = TQR_frmPreview::instance();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("报表 预览/打印"));
+    EXPECT_EQ(preview->report().subtitle, QStringLiteral("总部 3 次考核对比分析表"));
+    EXPECT_EQ(preview->report().rows.size(), 2u);
+    EXPECT_EQ(preview->report().companyName, zelta::app::GetCompanyName(db()));
+    EXPECT_EQ(preview->panel(0)->text(), QStringLiteral("共 1 页"));
+    EXPECT_EQ(preview->panel(1)->text(), QStringLiteral("当前：第 1 页"));
+    EXPECT_EQ(preview->panel(3)->text(), QStringLiteral("栎 川 报 表 系 统  V 3.0"));
+    EXPECT_EQ(preview->progress()->value(), 100);
+    auto* layout = w.findChild<TQR_frmOgnCompare*>();
+    ASSERT_NE(layout, nullptr);
+
+    zelta::app::UncheckAllItems(w.projectList());
+    w.projectList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    w.tree()->setCurrentItem(w.tree()->itemFor(t->sales.id));
+    w.runButton()->click();
+    w.reportButton()->click();
+    EXPECT_EQ(TQR_frmPreview::instance(), preview);
+    EXPECT_EQ(w.findChildren<TQR_frmOgnCompare*>().size(), 1);
+    EXPECT_EQ(w.findChild<TQR_frmOgnCompare*>(), layout);
+    EXPECT_EQ(preview->report().subtitle, QStringLiteral("销售部 1 次考核对比分析表"));
+    EXPECT_EQ(preview->report().columns.back().heading, QStringLiteral("1 次考核均分"));
+}
+
+// The distribution and statistics windows print their own layouts with their titles.
+TEST_F(ReportWindows, CountAndDistributionWindowsPrintTheirLayouts) {
+    TQ_frmOgnCase ognCase(db(), global);
+    for (int i = 0; i < ognCase.projectList()->topLevelItemCount(); ++i)
+        if (ognCase.projectList()->topLevelItem(i)->text(0) == QStringLiteral("2025年一季度考核"))
+            ognCase.projectList()->setCurrentItem(ognCase.projectList()->topLevelItem(i));
+    ognCase.tree()->setCurrentItem(ognCase.tree()->itemFor(t->hq.id));
+    ognCase.runButton()->click();
+    ognCase.reportButton()->click();
+    ASSERT_NE(TQR_frmPreview::instance(), nullptr);
+    const ReportData& d = TQR_frmPreview::instance()->report();
+    EXPECT_EQ(d.title, QStringLiteral("机构考核结果评价分布情况"));
+    EXPECT_EQ(d.subtitle, QStringLiteral("总部 2025年一季度考核 结果统计表"));
+    EXPECT_EQ(d.charts.size(), 1);
+    EXPECT_EQ(d.charts[0].kind, ReportChart::Kind::Pie);
+
+    zelta::analysis::setEmployeePicker([this](zelta::db::Database&, const Viewer&, QWidget*) {
+        return std::optional<PickedEmployee>(PickedEmployee{t->li, QStringLiteral("李四")});
+    });
+    TQ_frmEmpCount count(db(), global);
+    zelta::app::CheckAllItems(count.projectList());
+    count.pickButton()->click();
+    count.runButton()->click();
+    count.reportButton()->click();
+    zelta::analysis::setEmployeePicker({});
+    const ReportData& c = TQR_frmPreview::instance()->report();
+    EXPECT_EQ(c.subtitle, QStringLiteral("李四 3 次考核结果统计分析表"));
+    EXPECT_EQ(c.rows.size(), 2u);  // the unfinished third result does not count
+    ASSERT_EQ(c.charts.size(), 2);
+    EXPECT_EQ(c.charts[1].title, QStringLiteral("李四 3 次考核结果评价分布情况"));
+}
+
+// Navigation stays within 1..count, zoom buttons form one group, hints go to panel 2.
+TEST_F(ReportWindows, PreviewNavigatesZoomsAndShowsHints) {
+    TQR_frmEmpCase layout;
+    Distribution many;
+    for (int i = 0; i < 120; ++i)
+        many.rows.push_back(
+            {i, QStringLiteral("成员%1").arg(i), {}, {}, 80, QStringLiteral("合格")});
+    layout.fill(many, QStringLiteral("总部"), QStringLiteral("年终"), QString());
+    TQR_frmPreview* p = TQR_frmPreview::preview(layout.data());
+    const int count = layout.data().pageCount();
+    ASSERT_GE(count, 3);
+    EXPECT_EQ(p->panel(0)->text(), QStringLiteral("共 %1 页").arg(count));
+    EXPECT_EQ(p->page(), 1);
+    button(p, "SpeedButton5")->click();  // previous on page 1: nothing
+    EXPECT_EQ(p->page(), 1);
+    button(p, "SpeedButton6")->click();
+    EXPECT_EQ(p->page(), 2);
+    EXPECT_EQ(p->panel(1)->text(), QStringLiteral("当前：第 2 页"));
+    button(p, "SpeedButton7")->click();
+    EXPECT_EQ(p->page(), count);
+    button(p, "SpeedButton6")->click();  // next on the last page: nothing
+    EXPECT_EQ(p->page(), count);
+    EXPECT_EQ(p->panel(1)->text(), QStringLiteral("当前：第 %1 页").arg(count));
+    button(p, "SpeedButton4")->click();
+    EXPECT_EQ(p->page(), 1);
+
+    EXPECT_TRUE(button(p, "SpeedButton1")->isChecked());
+    EXPECT_DOUBLE_EQ(p->scale(), 1.0);
+    const int actualWidth = p->pageArea()->pixmap().width();
+    button(p, "SpeedButton2")->click();
+    EXPECT_TRUE(button(p, "SpeedButton2")->isChecked());
+    EXPECT_FALSE(button(p, "SpeedButton1")->isChecked());
+    EXPECT_EQ(p->zoom(), TQR_frmPreview::Zoom::WholePage);
+    EXPECT_LT(p->pageArea()->pixmap().width(), actualWidth);
+    button(p, "SpeedButton3")->click();
+    EXPECT_EQ(p->zoom(), TQR_frmPreview::Zoom::PageWidth);
+
+    QStatusTipEvent tip(QStringLiteral("向后翻页"));
+    QApplication::sendEvent(button(p, "SpeedButton6"), &tip);
+    EXPECT_EQ(p->panel(2)->text(), QStringLiteral("向后翻页"));
+    EXPECT_EQ(button(p, "SpeedButton11")->statusTip(), QStringLiteral("开始打印报表"));
+
+    // closing frees the one preview
+    button(p, "SpeedButton12")->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TQR_frmPreview::instance(), nullptr);
+}
+
+// Printing to a printer that cannot take the job says "打印错误" and keeps the preview;
+// printing to a PDF printer and "save as PDF" give the report's pages.
+TEST_F(ReportWindows, PrintErrorsAreShownAndPdfOutputWorks) {
+    TQR_frmOgnCount layout;
+    ScoreStatistics s;
+    s.projectCount = 1;
+    s.rows.push_back({1, QStringLiteral("年终考核"), 91.5, QStringLiteral("优秀")});
+    s.grades = {{QStringLiteral("优秀"), 1}};
+    layout.fill(s, QStringLiteral("销售部"), QStringLiteral("远航"));
+    TQR_frmPreview* p = TQR_frmPreview::preview(layout.data());
+    p->printer().setOutputFormat(QPrinter::PdfFormat);
+    p->printer().setOutputFileName(configDir_.filePath(QStringLiteral("no/such/dir/out.pdf")));
+    EXPECT_FALSE(p->printReport());
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("打印错误"));
+    EXPECT_EQ(prompter.shown()[0].icon, zelta::app::Prompter::Icon::Warning);
+    EXPECT_TRUE(
+        prompter.shown()[0].text.startsWith(QStringLiteral("请检查打印机是否设置，打印失败：")));
+    EXPECT_EQ(TQR_frmPreview::instance(), p);
+
+    const QString printed = configDir_.filePath(QStringLiteral("printed.pdf"));
+    p->printer().setOutputFileName(printed);
+    EXPECT_TRUE(p->printReport());
+    EXPECT_TRUE(has(pdfText(printed), QStringLiteral("销售部 1 次考核结果统计分析表")));
+    EXPECT_EQ(pdfPages(printed), layout.data().pageCount());
+
+    const QString saved = configDir_.filePath(QStringLiteral("saved.pdf"));
+    prompter.answerFile(saved);
+    button(p, "SavePdfButton")->click();
+    EXPECT_TRUE(has(pdfText(saved), QStringLiteral("年终考核")));
+    EXPECT_EQ(prompter.texts().filter(QStringLiteral("失败")).size(), 1);  // only the print error
 }

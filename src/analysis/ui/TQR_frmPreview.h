@@ -24,6 +24,7 @@ class TQR_frmPreview : public QMainWindow {
     static TQR_frmPreview* preview(const ReportData& report);
     // The open preview, or nullptr.
     static TQR_frmPreview* instance();
+    ~TQR_frmPreview() override;
 
     int page() const { return page_; }  // 1-based
     int pageCount() const { return pageCount_; }
@@ -51,7 +52,6 @@ class TQR_frmPreview : public QMainWindow {
 
   private:
     explicit TQR_frmPreview(QWidget* parent = nullptr);
-    ~TQR_frmPreview() override;
     void setReport(const ReportData& report);
     QToolButton* addButton(const QString& name, const QString& text, const QString& hint);
     void showPage(int page);
