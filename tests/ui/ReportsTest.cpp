@@ -359,6 +359,15 @@ TEST_F(ReportWindows, ReportButtonFillsTheLayoutAndOpensOnePreview) {
     EXPECT_EQ(preview->panel(1)->text(), QStringLiteral("当前：第 1 页"));
     EXPECT_EQ(preview->panel(3)->text(), QStringLiteral("栎 川 报 表 系 统  V 3.0"));
     EXPECT_EQ(preview->progress()->value(), 100);
+    // ZELTA_REPORT_PDF_DIR also keeps a picture of the preview
+    if (const QString keep = qEnvironmentVariable("ZELTA_REPORT_PDF_DIR"); !keep.isEmpty()) {
+        preview->resize(1000, 800);
+        QApplication::processEvents();
+        preview->grab().save(keep + QStringLiteral("/preview.png"));
+        button(preview, "SpeedButton2")->click();
+        preview->grab().save(keep + QStringLiteral("/preview-wholepage.png"));
+        button(preview, "SpeedButton1")->click();
+    }
     auto* layout = w.findChild<TQR_frmOgnCompare*>();
     ASSERT_NE(layout, nullptr);
 
