@@ -1,6 +1,7 @@
 // The six printed reports rendered to PDF and read back with pdftotext.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -494,4 +495,37 @@ TEST_F(ReportWindows, PrintErrorsAreShownAndPdfOutputWorks) {
     button(p, "SavePdfButton")->click();
     EXPECT_TRUE(has(pdfText(saved), QStringLiteral("年终考核")));
     EXPECT_EQ(prompter.texts().filter(QStringLiteral("失败")).size(), 1);  // only the print error
+}
+
+// The first page of a fixed report, rasterised at low resolution, matches the stored picture
+// within a tolerance, so a moved band or chart shows. ZELTA_UPDATE_GOLDEN=1 rewrites the picture.
+TEST_F(Reports, PageMatchesTheGoldenPicture) {
+    TQR_frmEmpCount r;
+    r.fill(statistics(6), QStringLiteral("张三"), kCompany);
+    r.data().printedAt = QDateTime(QDate(2026, 1, 2), QTime(9, 30, 0));
+    const QString pdf = write(r.data(), "golden");
+    const QString prefix = dir.filePath(QStringLiteral("golden-page"));
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {"-r", "24", "-gray", "-png", "-singlefile", "-f", "1", "-l", "1", pdf, prefix});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    QImage page(prefix + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    page = page.convertToFormat(QImage::Format_Grayscale8);
+    const QString golden =
+        QStringLiteral(ZELTA_SOURCE_DIR "/tests/ui/golden/report-empcount-page1.png");
+    if (qEnvironmentVariableIsSet("ZELTA_UPDATE_GOLDEN")) ASSERT_TRUE(page.save(golden));
+    QImage expected(golden);
+    ASSERT_FALSE(expected.isNull()) << golden.toStdString();
+    expected = expected.convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(page.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* a = page.constScanLine(y);
+        const uchar* b = expected.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x)
+            if (std::abs(int(a[x]) - int(b[x])) > 64) ++differing;
+    }
+    EXPECT_LT(differing, page.width() * page.height() / 100)
+        << differing << " of " << page.width() * page.height() << " pixels differ";
 }
