@@ -9,9 +9,8 @@ packages=(
   libxlsxwriter-dev libzip-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk xvfb xauth qt6-translations-l10n poppler-utils
   desktop-file-utils appstream dpkg-dev
-  fonts-noto-cjk xvfb xauth qt6-translations-l10n
 )
 
 missing=()

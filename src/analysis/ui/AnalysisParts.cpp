@@ -162,7 +162,7 @@ SortOrder orderOf(const QButtonGroup* group) {
 QPushButton* makeReportButton(QWidget* parent) {
     auto* b = new QPushButton(QObject::tr("报 表"), parent);
     b->setEnabled(false);
-    b->setToolTip(QObject::tr("打印报表将在后续版本中提供"));
+    b->setToolTip(QObject::tr("预览、打印当前结果的报表"));
     return b;
 }
 

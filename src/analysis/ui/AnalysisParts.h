@@ -65,7 +65,7 @@ void layOutAnalysisWindow(QWidget* window, const std::vector<std::pair<QWidget*,
 QGroupBox* makeOrderBox(QButtonGroup*& group, QWidget* parent);
 SortOrder orderOf(const QButtonGroup* group);
 
-// The "报 表" button: printed reports come with a later version, so it stays disabled and says so.
+// The "报 表" button, disabled until a run has given a result.
 QPushButton* makeReportButton(QWidget* parent);
 
 // A read-only grid with these column titles.

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/ui/ChartPanel.h"
+#include "analysis/ui/ShowReport.h"
 #include "app/ui/ImeSwitcher.h"
 #include "org/ui/PathTreeView.h"
 #include "org/ui/WaitCursor.h"
@@ -41,6 +42,7 @@ CaseWindow::CaseWindow(db::Database& db, const Viewer& viewer, Target target, QW
                          result);
 
     connect(run_, &QPushButton::clicked, this, &CaseWindow::dxButton1Click);
+    connect(report_, &QPushButton::clicked, this, [this] { ShowReport(*this, db_); });
     app::ImeSwitcher::stamp(this);
 }
 
@@ -62,6 +64,7 @@ void CaseWindow::dxButton1Click() {
         return;
     }
     result_ = answer.value;
+    report_->setEnabled(answer.ok());
     showResult(node->text, project->second);
     reportAnswer(answer);
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/ui/ChartPanel.h"
+#include "analysis/ui/ShowReport.h"
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/ProjectList.h"
 #include "org/ui/PathTreeView.h"
@@ -41,6 +42,7 @@ CompareWindow::CompareWindow(db::Database& db, const Viewer& viewer, Target targ
                          result);
 
     connect(run_, &QPushButton::clicked, this, &CompareWindow::dxButton1Click);
+    connect(report_, &QPushButton::clicked, this, [this] { ShowReport(*this, db_); });
     app::ImeSwitcher::stamp(this);
 }
 
@@ -60,6 +62,7 @@ void CompareWindow::dxButton1Click() {
         return;
     }
     result_ = answer.value;
+    report_->setEnabled(answer.ok());
     showResult(node->text);
     reportAnswer(answer);
 }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/ui/ChartPanel.h"
+#include "analysis/ui/ShowReport.h"
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/ProjectList.h"
 #include "app/ui/Prompter.h"
@@ -50,6 +51,7 @@ CountWindow::CountWindow(db::Database& db, const Viewer& viewer, Target target, 
     layOutAnalysisWindow(this, left, result);
 
     connect(run_, &QPushButton::clicked, this, &CountWindow::dxButton1Click);
+    connect(report_, &QPushButton::clicked, this, [this] { ShowReport(*this, db_); });
     app::ImeSwitcher::stamp(this);
 }
 
@@ -84,6 +86,7 @@ void CountWindow::dxButton1Click() {
         return;
     }
     result_ = answer.value;
+    report_->setEnabled(answer.ok());
     showResult(name);
     reportAnswer(answer);
 }
