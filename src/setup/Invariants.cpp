@@ -9,6 +9,7 @@
 #include "setup/PayInvariants.h"
 #include "setup/ProjectInvariants.h"
 #include "setup/DesignInvariants.h"
+#include "setup/EvaluationInvariants.h"
 
 // The checks read each table once (or once aggregated) and compare in memory, so a database of
 // ten thousand employees is checked in a handful of statements.
@@ -388,6 +389,7 @@ QStringList check(Database& db) {
     checkPaySetup(db, out);
     checkProjects(db, out);
     checkTableDesign(db, out);
+    checkEvaluation(db, out);
     // Each later subsystem keeps its own checks in its own file and adds one call here.
     return out;
 }

@@ -3,6 +3,7 @@
 #include "appraisal/ui/ProjectWindows.h"
 #include "appraisal/ui/TableDesWindow.h"
 #include "analysis/ui/AnalysisWindows.h"
+#include "appraisal/ui/EvaluationWindows.h"
 #include "exchange/ui/StaffExchangeCommands.h"
 #include "org/ui/OrgWindows.h"
 #include "org/ui/StaffWindows.h"
@@ -22,6 +23,7 @@ void registerSubsystemWindows() {
     appraisal::registerProjectWindows();
     appraisal::registerDesignWindows();
     analysis::registerAnalysisWindows();
+    appraisal::registerEvaluationWindows();
 }
 
 }  // namespace zelta::app

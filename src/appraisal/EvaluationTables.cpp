@@ -1,0 +1,246 @@
+#include "appraisal/EvaluationTables.h"
+
+#include <QObject>
+
+#include "app/Rounding.h"
+
+namespace zelta::appraisal {
+
+using db::Database;
+using db::Row;
+
+namespace {
+
+const char* evaluatorColumn(EvaluatorRole role) {
+    return role == EvaluatorRole::Self ? "ET_AcceptMan" : "ET_AdminMan";
+}
+
+std::vector<EvalTableNode> tablesOfClass(Database& db, EvaluatorRole role, qint64 userId, int cls) {
+    const db::Rows rows =
+        db.select(QStringLiteral(
+                      "select ET_ID,EO_ID,ET_Name from ExamTable where EO_ID in (select EO_ID from "
+                      "ExamObject where EO_Class=? and EIF_ID in (select EIF_ID from ExamItemFlow "
+                      "where EIF_NowFlag=1 and EIF_IsDel=0)) and %1=? order by ET_ID")
+                      .arg(QLatin1String(evaluatorColumn(role))),
+                  {cls, userId});
+    std::vector<EvalTableNode> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows)
+        out.push_back({r.id(QStringLiteral("ET_ID")), r.id(QStringLiteral("EO_ID")),
+                       r.text(QStringLiteral("ET_Name"))});
+    return out;
+}
+
+EvalTable tableFromRow(const Row& r) {
+    EvalTable t;
+    t.etId = r.id(QStringLiteral("ET_ID"));
+    t.eoId = r.id(QStringLiteral("EO_ID"));
+    t.name = r.text(QStringLiteral("ET_Name"));
+    t.nowTotal = r.number(QStringLiteral("ET_NowTotal"));
+    t.power = r.integer(QStringLiteral("ET_Power"));
+    t.acceptMan = r.id(QStringLiteral("ET_AcceptMan"));
+    t.acceptName = r.text(QStringLiteral("ET_AcceptName"));
+    t.adminMan = r.id(QStringLiteral("ET_AdminMan"));
+    t.adminName = r.text(QStringLiteral("ET_AdminName"));
+    t.selfFlag = r.flag(QStringLiteral("ET_SelfFlag"));
+    t.selfSum = r.number(QStringLiteral("ET_SelfSum"));
+    t.selfIdea = r.text(QStringLiteral("ET_SelfIdea"));
+    t.adminFlag = r.flag(QStringLiteral("ET_AdminFlag"));
+    t.adminSum = r.number(QStringLiteral("ET_AdminSum"));
+    t.modify = r.number(QStringLiteral("ET_Modify"));
+    t.modifyMemo = r.text(QStringLiteral("ET_ModifyMemo"));
+    t.sum = r.number(QStringLiteral("ET_Sum"));
+    t.adminIdea = r.text(QStringLiteral("ET_AdminIdea"));
+    t.interview = r.text(QStringLiteral("ET_Interview"));
+    return t;
+}
+
+std::optional<double> optionalNumber(const Row& r, const QString& column) {
+    if (r.isNull(column)) return std::nullopt;
+    return r.number(column);
+}
+
+}  // namespace
+
+EvalTableList ListEvaluatorTables(Database& db, EvaluatorRole role, qint64 userId) {
+    EvalTableList list;
+    const int count =
+        db.scalar(QStringLiteral("select count(ET_ID) from ExamTable where EO_ID in (select EO_ID "
+                                 "from ExamObject where EIF_ID in (select EIF_ID from ExamItemFlow "
+                                 "where EIF_NowFlag=1 and EIF_IsDel=0)) and %1=?")
+                      .arg(QLatin1String(evaluatorColumn(role))),
+                  {userId})
+            .toInt();
+    if (count == 0) return list;
+    list.any = true;
+    list.unitTables = tablesOfClass(db, role, userId, 0);
+    list.employeeTables = tablesOfClass(db, role, userId, 1);
+    return list;
+}
+
+std::optional<EvalTable> ReadEvalTable(Database& db, qint64 etId) {
+    const auto row = db.selectOne(QStringLiteral("select * from ExamTable where ET_ID=?"), {etId});
+    if (!row) return std::nullopt;
+    return tableFromRow(*row);
+}
+
+std::vector<EvalItem> ReadEvalItems(Database& db, qint64 etId) {
+    const db::Rows rows = db.select(
+        QStringLiteral(
+            "select ED_ID,ED_ExamContent,ED_Point,ED_SelfRight,ED_SelfPoint,ED_AdminRight,"
+            "ED_AdminPoint from ExamData where ET_ID=? order by ED_ID"),
+        {etId});
+    std::vector<EvalItem> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) {
+        EvalItem it;
+        it.edId = r.id(QStringLiteral("ED_ID"));
+        it.content = r.text(QStringLiteral("ED_ExamContent"));
+        it.point = r.number(QStringLiteral("ED_Point"));
+        it.selfRight = optionalNumber(r, QStringLiteral("ED_SelfRight"));
+        it.selfPoint = r.number(QStringLiteral("ED_SelfPoint"));
+        it.adminRight = optionalNumber(r, QStringLiteral("ED_AdminRight"));
+        it.adminPoint = r.number(QStringLiteral("ED_AdminPoint"));
+        out.push_back(std::move(it));
+    }
+    return out;
+}
+
+double ItemPoints(double weight, double score) {
+    // The weight is divided first and the quotient multiplied, as the points were always made.
+    return app::RoundToTenth(weight / 100.0 * score);
+}
+
+bool ScoreInRange(double score, double fullScore) {
+    return score >= 0 && score <= fullScore;
+}
+
+QString FormatScore(double value) {
+    if (value == 0) return QStringLiteral("0");  // also for -0
+    return QString::number(value, 'g', 15);
+}
+
+QString ScoreRangeText(double fullScore) {
+    return QObject::tr("评分必须在 0 到 %1 之间！").arg(FormatScore(fullScore));
+}
+
+std::vector<GradeReferenceRow> LoadGradeReference(Database& db) {
+    const db::Rows rows = db.select(QStringLiteral(
+        "select CMD_ID,CM_ID,CMD_Name,CMD_Min,CMD_Max,CMD_Say from CMDetail where CM_ID in "
+        "(select CM_ID from CompanyModel where CM_Flag=1) order by CMD_ID"));
+    std::vector<GradeReferenceRow> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows)
+        out.push_back({r.id(QStringLiteral("CMD_ID")), r.id(QStringLiteral("CM_ID")),
+                       r.text(QStringLiteral("CMD_Name")), r.integer(QStringLiteral("CMD_Min")),
+                       r.integer(QStringLiteral("CMD_Max")), r.text(QStringLiteral("CMD_Say"))});
+    return out;
+}
+
+QString TableGoneText() {
+    return QObject::tr("该考核表已不存在！");
+}
+QString NotCurrentTableText() {
+    return QObject::tr("该表不属于当前考核项目，不能操作！");
+}
+QString ChangedByOtherText() {
+    return QObject::tr("该表已被他人改动，请重新打开该表！");
+}
+QString AuditedTableText() {
+    return QObject::tr("该表已审核，评分和修正不能再改动！");
+}
+
+LockedTable LockEvalTable(Database& db, qint64 etId, EvaluatorRole role, qint64 userId,
+                          std::optional<bool> heldAudited) {
+    LockedTable out;
+    // The object a table belongs to never changes, so it can be read before the locks.
+    const QVariant eoId =
+        db.scalar(QStringLiteral("select EO_ID from ExamTable where ET_ID=?"), {etId});
+    if (eoId.isNull()) {
+        out.refusal = TableGoneText();
+        return out;
+    }
+    const auto object = db.selectOne(
+        QStringLiteral("select EO_ID,EIF_ID from ExamObject where EO_ID=?") + db.forUpdate(),
+        {eoId});
+    const auto row = db.selectOne(
+        QStringLiteral("select * from ExamTable where ET_ID=?") + db.forUpdate(), {etId});
+    if (!row) {
+        out.refusal = TableGoneText();
+        return out;
+    }
+    out.table = tableFromRow(*row);
+    const bool current =
+        object && db.scalar(QStringLiteral("select count(*) from ExamItemFlow where EIF_ID=? and "
+                                           "EIF_NowFlag=1 and EIF_IsDel=0"),
+                            {object->id(QStringLiteral("EIF_ID"))})
+                          .toInt() > 0;
+    if (!current) {
+        out.refusal = NotCurrentTableText();
+        return out;
+    }
+    const qint64 evaluator = role == EvaluatorRole::Self ? out.table.acceptMan : out.table.adminMan;
+    if (evaluator != userId || userId <= 0) {
+        out.refusal = role == EvaluatorRole::Self ? QObject::tr("您不是该表的自评人，不能操作！")
+                                                  : QObject::tr("您不是该表的主评人，不能操作！");
+        return out;
+    }
+    if (heldAudited && *heldAudited != out.table.adminFlag) out.refusal = ChangedByOtherText();
+    return out;
+}
+
+QString WriteScores(Database& db, const EvalTable& table, EvaluatorRole role,
+                    const std::vector<ScoreEdit>& scores) {
+    if (scores.empty()) return {};
+    if (table.adminFlag) return AuditedTableText();
+    const bool self = role == EvaluatorRole::Self;
+    auto weightOf =
+        db.prepare(QStringLiteral("select ED_Point from ExamData where ED_ID=? and ET_ID=?"));
+    auto update = db.prepare(
+        self
+            ? QStringLiteral("update ExamData set ED_SelfRight=?, ED_SelfPoint=? where ED_ID=?")
+            : QStringLiteral("update ExamData set ED_AdminRight=?, ED_AdminPoint=? where ED_ID=?"));
+    for (const ScoreEdit& s : scores) {
+        if (!ScoreInRange(s.score, table.nowTotal)) return ScoreRangeText(table.nowTotal);
+        const db::Rows w = weightOf.fetchAll({s.edId, table.etId});
+        if (w.empty()) return ChangedByOtherText();  // the item left the table meanwhile
+        update.execute(
+            {s.score, ItemPoints(w.front().number(QStringLiteral("ED_Point")), s.score), s.edId});
+    }
+    return {};
+}
+
+PointSum SumItemPoints(Database& db, const EvalTable& table, EvaluatorRole role,
+                       const QString& failurePrefix) {
+    const bool self = role == EvaluatorRole::Self;
+    PointSum out;
+    for (const EvalItem& it : ReadEvalItems(db, table.etId)) {
+        const std::optional<double>& score = self ? it.selfRight : it.adminRight;
+        if (!score) {
+            out.refusal = failurePrefix + QObject::tr("还有指标没有评分！");
+            return out;
+        }
+        if (!ScoreInRange(*score, table.nowTotal)) {
+            out.refusal = failurePrefix + ScoreRangeText(table.nowTotal);
+            return out;
+        }
+        out.sum += self ? it.selfPoint : it.adminPoint;
+    }
+    return out;
+}
+
+}  // namespace zelta::appraisal
+
+namespace zelta::appraisal {
+
+QString CurrentProjectCaption(db::Database& db, const QString& suffix) {
+    const auto r =
+        db.selectOne(QStringLiteral("select EIF_Name,EIF_BeginTime,EIF_EndTime from ExamItemFlow "
+                                    "where EIF_NowFlag=1 and EIF_IsDel=0 order by EIF_ID"));
+    if (!r) return {};
+    return r->text(QStringLiteral("EIF_Name")) + QLatin1Char('(') +
+           r->text(QStringLiteral("EIF_BeginTime")) + QObject::tr("到") +
+           r->text(QStringLiteral("EIF_EndTime")) + QLatin1Char(')') + suffix;
+}
+
+}  // namespace zelta::appraisal

@@ -1,0 +1,419 @@
+#include "appraisal/ui/EvaluationWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/ui/ImeSwitcher.h"
+#include "app/ui/Prompter.h"
+#include "app/ui/TfrmEDCShow.h"
+#include "app/ui/TfrmShowMemo.h"
+#include "appraisal/ui/EvaluationItemModel.h"
+#include "appraisal/ui/EvaluationUi.h"
+#include "appraisal/ui/TfrmPerNote.h"
+#include "org/ui/FrozenTableView.h"
+#include "org/ui/OrgUi.h"
+
+namespace zelta::appraisal {
+
+namespace {
+
+QCheckBox* displayBox(const QString& text, QWidget* parent) {
+    auto* c = new QCheckBox(text, parent);
+    c->setAttribute(Qt::WA_TransparentForMouseEvents);
+    c->setFocusPolicy(Qt::NoFocus);
+    return c;
+}
+
+}  // namespace
+
+EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRole role,
+                                   QWidget* parent)
+    : QWidget(parent), db_(db), userId_(userId), role_(role) {
+    const bool self = role == EvaluatorRole::Self;
+    tree_ = new QTreeWidget(this);
+    tree_->setHeaderLabel(self ? tr("需要您自评的表") : tr("需要您主评的表"));
+    grades_ = newGradeList(this);
+
+    // Header of the open table.
+    auto* header = new QGridLayout;
+    fields_.clear();
+    addField(header, 0, 0, tr("考核表名称"), 3);
+    addField(header, 0, 4, tr("表分值"));
+    selfFlag_ = displayBox(tr("是否自评"), this);
+    adminFlag_ = displayBox(tr("是否主评"), this);
+    header->addWidget(selfFlag_, 1, 0);
+    addField(header, 1, 2, tr("自评得分"));
+    header->addWidget(adminFlag_, 1, 4);
+    addField(header, 1, 6, tr("主评得分"));
+    addField(header, 2, 0, self ? tr("该表主评人") : tr("该表自评人"), 3);
+    addField(header, 2, 4, tr("该表所占权重"));
+    header->addWidget(new QLabel(QStringLiteral("%"), this), 2, 6);
+    modify_ = new QLineEdit(this);
+    modify_->setReadOnly(true);
+    header->addWidget(new QLabel(tr("修正分数"), this), 3, 0);
+    header->addWidget(modify_, 3, 1);
+    addField(header, 3, 4, tr("该表最终考核得分"));
+    modifyMemo_ = new QPlainTextEdit(this);
+    modifyMemo_->setReadOnly(true);
+    modifyMemo_->setMaximumHeight(52);
+    header->addWidget(new QLabel(tr("修正描述"), this), 4, 0, Qt::AlignTop);
+    header->addWidget(modifyMemo_, 4, 1, 1, 7);
+    header->setColumnStretch(1, 2);
+    header->setColumnStretch(3, 1);
+    header->setColumnStretch(5, 1);
+    header->setColumnStretch(7, 1);
+
+    heading_ = new QLabel(self ? tr("自评区域(打分)") : tr("主评区域(打分)"), this);
+    heading_->setStyleSheet(
+        QStringLiteral("color: white; background: #3a6ea5; padding: 3px; font-weight: bold"));
+    model_ = new EvaluationItemModel(role, this);
+    auto* grid = new org::FrozenTableView(2, this);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    grid->setModel(model_);
+    grid->verticalHeader()->hide();
+    for (int c = EvaluationItemModel::ColWeight; c < EvaluationItemModel::ColumnCount; ++c)
+        grid->setColumnWidth(c, 84);
+    grid->horizontalHeader()->setSectionResizeMode(EvaluationItemModel::ColContent,
+                                                   QHeaderView::Stretch);
+    grid->installEventFilter(this);
+    grid_ = grid;
+
+    ownSum_ = new QLabel(this);
+    otherSum_ = new QLabel(this);
+    auto* sums = new QHBoxLayout;
+    sums->addWidget(new QLabel(tr("得分合计："), this));
+    sums->addStretch();
+    sums->addWidget(new QLabel(self ? tr("自评得分") : tr("主评得分"), this));
+    sums->addWidget(ownSum_);
+    sums->addSpacing(24);
+    sums->addWidget(new QLabel(self ? tr("主评得分") : tr("自评得分"), this));
+    sums->addWidget(otherSum_);
+    for (QLabel* l : {ownSum_, otherSum_}) {
+        l->setMinimumWidth(60);
+        l->setStyleSheet(QStringLiteral("font-weight: bold; color: #00308f"));
+    }
+
+    ownMemo_ = new QPlainTextEdit(this);
+    otherMemo_ = new QPlainTextEdit(this);
+    otherMemo_->setReadOnly(true);
+    auto* memos = new QHBoxLayout;
+    memos->addWidget(framed(self ? tr("工作总结(填写)") : tr("主评意见(填写)"), ownMemo_, this));
+    memos->addWidget(framed(self ? tr("主评意见(查看)") : tr("工作总结(查看)"), otherMemo_, this));
+    for (QPlainTextEdit* m : {ownMemo_, otherMemo_, modifyMemo_})
+        m->viewport()->installEventFilter(this);
+
+    buttons_ = new QHBoxLayout;
+    save_ = makeButton(tr("保 存"));
+    cancel_ = makeButton(tr("取 消"));
+    // The export of the open table is wired by the table export command; until then the
+    // button stays, disabled.
+    export_ = makeButton(tr("导 出"));
+    notes_ = makeButton(self ? tr("绩效信息确认") : tr("绩效信息跟踪"));
+    interview_ = makeButton(tr("绩 效 面 谈"));
+    quit_ = makeButton(tr("退 出"));
+
+    auto* right = new QWidget(this);
+    auto* rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->addLayout(header);
+    rl->addWidget(heading_);
+    rl->addWidget(grid_, 3);
+    rl->addLayout(sums);
+    rl->addLayout(memos, 1);
+    rl->addLayout(buttons_);
+
+    auto* left = new QSplitter(Qt::Vertical, this);
+    left->addWidget(tree_);
+    left->addWidget(framed(tr("考核分档(参考)"), grades_, this));
+    left->setStretchFactor(0, 3);
+    left->setStretchFactor(1, 1);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({260, 900});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split);
+
+    connect(tree_, &QTreeWidget::currentItemChanged, this, &EvaluationWindow::treeChanged);
+    connect(model_, &EvaluationItemModel::changed, this, &EvaluationWindow::updateState);
+    connect(grid_, &QTableView::clicked, this, &EvaluationWindow::GridClick);
+    connect(grid_, &QTableView::doubleClicked, this, &EvaluationWindow::GridDblClick);
+    connect(ownMemo_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!loading_) ownMemoDirty_ = true;
+        updateState();
+    });
+    connect(modifyMemo_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!loading_) modifyDirty_ = true;
+        updateState();
+    });
+    connect(modify_, &QLineEdit::textEdited, this, [this] {
+        modifyDirty_ = true;
+        updateState();
+    });
+    connect(save_, &QPushButton::clicked, this, &EvaluationWindow::SaveCmdClick);
+    connect(cancel_, &QPushButton::clicked, this, &EvaluationWindow::CancelCmdClick);
+    connect(notes_, &QPushButton::clicked, this, &EvaluationWindow::NotesClick);
+    connect(interview_, &QPushButton::clicked, this, &EvaluationWindow::InterviewClick);
+    connect(quit_, &QPushButton::clicked, this, &EvaluationWindow::QuitCmdClick);
+
+    app::ImeSwitcher::stamp(this);
+    org::guarded([&] {
+        setWindowTitle(CurrentProjectCaption(db_, self ? tr("自评／反馈") : tr("主评／辅导")));
+    });
+    listTables();
+    LoadGradeReference(db_, grades_);
+    closeTable();
+}
+
+QLineEdit* EvaluationWindow::addField(QGridLayout* grid, int row, int column, const QString& label,
+                                      int span) {
+    auto* e = readOnlyEdit(this);
+    grid->addWidget(new QLabel(label, this), row, column);
+    grid->addWidget(e, row, column + 1, 1, span);
+    fields_.emplace_back(label, e);
+    return e;
+}
+
+QLineEdit* EvaluationWindow::headerField(const QString& label) const {
+    for (const auto& [l, e] : fields_)
+        if (l == label) return e;
+    return nullptr;
+}
+
+QPushButton* EvaluationWindow::makeButton(const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void EvaluationWindow::addButton(QPushButton* button) {
+    buttons_->addWidget(button);
+}
+
+void EvaluationWindow::listTables() {
+    tree_->clear();
+    EvalTableList list;
+    if (!org::guarded([&] { list = ListEvaluatorTables(db_, role_, userId_); })) return;
+    if (!list.any) {
+        app::ShowInfo(role_ == EvaluatorRole::Self ? tr("当前不在考核期,或没有需要您自评的表!")
+                                                   : tr("当前不在考核期,或没有需要您主评的表!"));
+        return;
+    }
+    const auto nodes = [](const std::vector<EvalTableNode>& tables) {
+        TreeNodes out;
+        for (const EvalTableNode& t : tables) out.emplace_back(t.name, t.etId);
+        return out;
+    };
+    fillWorkTree(tree_, role_ == EvaluatorRole::Self ? tr("需要您自评的表") : tr("需要您主评的表"),
+                 nodes(list.unitTables), nodes(list.employeeTables));
+}
+
+bool EvaluationWindow::selectTable(qint64 etId) {
+    return selectWorkNode(tree_, etId);
+}
+
+void EvaluationWindow::treeChanged() {
+    QTreeWidgetItem* item = tree_->currentItem();
+    const qint64 etId = workNodeId(item);
+    if (etId > 0)
+        openTableNode(etId);
+    else
+        closeTable();
+}
+
+void EvaluationWindow::openTableNode(qint64 etId) {
+    std::optional<EvalTable> t;
+    std::vector<EvalItem> items;
+    if (!org::guarded([&] {
+            t = ReadEvalTable(db_, etId);
+            if (t) items = ReadEvalItems(db_, etId);
+        }) ||
+        !t) {
+        closeTable();
+        return;
+    }
+    table_ = t;
+    model_->load(std::move(items), t->nowTotal);
+    showTable();
+}
+
+void EvaluationWindow::reopen() {
+    if (table_) openTableNode(table_->etId);
+}
+
+void EvaluationWindow::closeTable() {
+    table_.reset();
+    model_->clear();
+    showTable();
+}
+
+void EvaluationWindow::showTable() {
+    loading_ = true;
+    const bool open = table_.has_value();
+    const EvalTable t = open ? *table_ : EvalTable{};
+    const bool self = role_ == EvaluatorRole::Self;
+    const auto set = [&](const QString& label, const QString& text) {
+        headerField(label)->setText(open ? text : QString());
+    };
+    set(tr("考核表名称"), t.name);
+    set(tr("表分值"), FormatScore(t.nowTotal));
+    set(tr("自评得分"), FormatScore(t.selfSum));
+    set(tr("主评得分"), FormatScore(t.adminSum));
+    set(self ? tr("该表主评人") : tr("该表自评人"), self ? t.adminName : t.acceptName);
+    set(tr("该表所占权重"), QString::number(t.power));
+    set(tr("该表最终考核得分"), FormatScore(t.sum));
+    selfFlag_->setChecked(t.selfFlag);
+    adminFlag_->setChecked(t.adminFlag);
+    modify_->setText(open ? FormatScore(t.modify) : QString());
+    modifyMemo_->setPlainText(t.modifyMemo);
+    ownMemo_->setPlainText(self ? t.selfIdea : t.adminIdea);
+    otherMemo_->setPlainText(self ? t.adminIdea : t.selfIdea);
+    ownMemo_->setReadOnly(!open);
+    interviewDraft_.reset();
+    ownMemoDirty_ = false;
+    modifyDirty_ = false;
+    loading_ = false;
+    // Scores and the correction freeze with the audit; the texts do not.
+    model_->setScoringOpen(open && !t.adminFlag);
+    const bool correctionOpen = open && !self && !t.adminFlag;
+    modify_->setReadOnly(!correctionOpen);
+    modify_->setEnabled(open && (self || !t.adminFlag));
+    modifyMemo_->setReadOnly(!correctionOpen);
+    applyAuditState();
+    updateState();
+}
+
+bool EvaluationWindow::hasPendingChanges() const {
+    return model_->hasPendingScores() || ownMemoDirty_ || modifyDirty_ ||
+           interviewDraft_.has_value();
+}
+
+void EvaluationWindow::updateState() {
+    const bool open = table_.has_value();
+    const bool pending = open && hasPendingChanges();
+    save_->setEnabled(pending);
+    cancel_->setEnabled(pending);
+    export_->setEnabled(false);
+    notes_->setEnabled(open);
+    interview_->setEnabled(open);
+    ownSum_->setText(open ? FormatScore(model_->ownPointSum()) : QString());
+    otherSum_->setText(open ? FormatScore(model_->otherPointSum()) : QString());
+}
+
+bool EvaluationWindow::savePending() {
+    // An edit still open in the grid counts.
+    if (QWidget* editor = QApplication::focusWidget();
+        editor && editor != grid_ && grid_->isAncestorOf(editor))
+        grid_->setFocus();
+    if (!table_ || !hasPendingChanges()) return true;
+    db::Outcome o;
+    if (!org::guarded([&] { o = saveChanges(); })) return false;
+    if (!o) {
+        app::ShowWarning(o.message);
+        return false;
+    }
+    reopen();
+    return true;
+}
+
+void EvaluationWindow::SaveCmdClick() {
+    savePending();
+}
+
+void EvaluationWindow::CancelCmdClick() {
+    reopen();
+}
+
+void EvaluationWindow::QuitCmdClick() {
+    closeWorkWindow(this);
+}
+
+void EvaluationWindow::NotesClick() {
+    if (!table_) return;
+    const bool self = role_ == EvaluatorRole::Self;
+    ShowPerformanceNotes(db_, table_->etId, userId_, self ? 1 : 0, 0, this);
+}
+
+void EvaluationWindow::InterviewClick() {
+    if (!table_) return;
+    const QString text = interviewDraft_ ? *interviewDraft_ : table_->interview;
+    if (role_ == EvaluatorRole::Self) {
+        app::ShowMemoField(text, true, tr("绩效面谈(查看)"), {}, this);
+        return;
+    }
+    // The record joins the pending edits and is written with "保 存".
+    app::ShowMemoField(
+        text, false, tr("绩效面谈(记录)"),
+        [this](const QString& t) {
+            interviewDraft_ = t;
+            updateState();
+            return true;
+        },
+        this);
+}
+
+void EvaluationWindow::GridClick(const QModelIndex& index) {
+    if (index.column() != EvaluationItemModel::ColScales) return;
+    if (const qint64 edId = model_->itemId(index.row())) app::ShowItemScales(db_, edId, this);
+}
+
+void EvaluationWindow::GridDblClick(const QModelIndex& index) {
+    if (index.column() != EvaluationItemModel::ColContent || index.row() >= model_->rowCount())
+        return;
+    app::ShowMemoField(model_->items()[static_cast<size_t>(index.row())].content, true,
+                       tr("考核指标查看"), {}, this);
+}
+
+void EvaluationWindow::memoDblClick(QPlainTextEdit* memo, const QString& heading) {
+    if (table_) openMemoField(memo, heading, this);
+}
+
+bool EvaluationWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const bool self = role_ == EvaluatorRole::Self;
+        if (watched == ownMemo_->viewport()) {
+            memoDblClick(ownMemo_, self ? tr("工作总结") : tr("主评意见"));
+            return true;
+        }
+        if (watched == otherMemo_->viewport()) {
+            memoDblClick(otherMemo_, self ? tr("主评意见") : tr("工作总结"));
+            return true;
+        }
+        if (watched == modifyMemo_->viewport()) {
+            memoDblClick(modifyMemo_, self ? tr("修正描述查看") : tr("修正描述"));
+            return true;
+        }
+    }
+    // Enter moves on like Tab in the scoring grid.
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            const QModelIndex at = grid_->currentIndex();
+            const int row = at.row() + (at.column() + 1 >= model_->columnCount() ? 1 : 0);
+            const int column = (at.column() + 1) % model_->columnCount();
+            if (row < model_->rowCount()) grid_->setCurrentIndex(model_->index(row, column));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace zelta::appraisal
