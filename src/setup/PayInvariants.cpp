@@ -117,6 +117,29 @@ void checkRules(db::Database& db, QStringList& out) {
     }
 }
 
+// Pay data of a run: at most one row per employee, account set and item; every employee who
+// counts as paid has his performance pay row.
+void checkPayRuns(db::Database& db, QStringList& out) {
+    QSqlQuery q = db.run(QStringLiteral(
+        "select EPN_ID,EAT_ID,E_ID,EAI_ID,count(*) from ExamEmpPayData "
+        "group by EPN_ID,EAT_ID,E_ID,EAI_ID having count(*)>1 order by EPN_ID,EAT_ID,E_ID,EAI_ID"));
+    while (q.next())
+        out << QStringLiteral("工资期次 %1 帐套 %2：员工 %3 的工资项目 EAI_ID=%4 有 %5 行")
+                   .arg(q.value(0).toLongLong())
+                   .arg(q.value(1).toLongLong())
+                   .arg(q.value(2).toLongLong())
+                   .arg(q.value(3).toLongLong())
+                   .arg(q.value(4).toInt());
+    q = db.run(QStringLiteral(
+        "select EPN_ID,EAT_ID,E_ID from ExamEmpPayData group by EPN_ID,EAT_ID,E_ID "
+        "having sum(case when EEPD_EAIType=4 then 1 else 0 end)<>1 order by EPN_ID,EAT_ID,E_ID"));
+    while (q.next())
+        out << QStringLiteral("工资期次 %1 帐套 %2：员工 %3 的工资缺少或重复绩效工资行")
+                   .arg(q.value(0).toLongLong())
+                   .arg(q.value(1).toLongLong())
+                   .arg(q.value(2).toLongLong());
+}
+
 }  // namespace
 
 void checkPaySetup(db::Database& db, QStringList& out) {
@@ -151,6 +174,7 @@ void checkPaySetup(db::Database& db, QStringList& out) {
         }
     }
     checkRules(db, out);
+    checkPayRuns(db, out);
 }
 
 }  // namespace zelta::setup::invariants
