@@ -1,0 +1,110 @@
+// The worklist on the main window's background: its lines and the windows they open.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+
+#include "UiTestSupport.h"
+#include "app/ui/BackgroundPanel.h"
+#include "app/ui/TfrmMain.h"
+#include "app/ui/WorklistPanel.h"
+#include "appraisal/MainEvaluation.h"
+#include "appraisal/ui/EvaluationWindows.h"
+#include "appraisal/ui/TfrmAdmin.h"
+#include "appraisal/ui/TfrmModify.h"
+#include "evaluation/EvaluationFixture.h"
+
+using namespace zelta;
+using namespace zelta::appraisal;
+namespace ev = zelta::test::evaluation;
+
+namespace {
+
+class WorklistWindow : public test::UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        registerEvaluationWindows();
+        boss = fixture().adminId();  // every right
+        project = ev::addProject(db(), QStringLiteral("2026年度考核"));
+        person = ev::addPerson(db(), QStringLiteral("张三"));
+        eo = ev::addEmployeeObject(db(), project, person, 100, boss);
+        t1 = ev::addTable(db(), eo, QStringLiteral("业绩表"), 60, 100, person, boss);
+        t2 = ev::addTable(db(), eo, QStringLiteral("能力表"), 40, 100, person, boss);
+        for (qint64 t : {t1, t2}) items.push_back(ev::addItem(db(), t, QStringLiteral("指标"), 100));
+    }
+    void TearDown() override {
+        main_.reset();
+        UiTest::TearDown();
+    }
+    app::WorklistPanel* open() {
+        main_ = std::make_unique<app::TfrmMain>(db(), boss);
+        main_->show();
+        QApplication::processEvents();
+        return main_->backgroundPanel()->findChild<app::WorklistPanel*>();
+    }
+    QWidget* activeWindow() {
+        QMdiSubWindow* sub = main_->mdiArea()->activeSubWindow();
+        return sub ? sub->widget() : nullptr;
+    }
+
+    std::unique_ptr<app::TfrmMain> main_;
+    qint64 boss = 0, project = 0, person = 0, eo = 0, t1 = 0, t2 = 0;
+    std::vector<qint64> items;
+};
+
+TEST_F(WorklistWindow, DoubleClickOpensTheWindowOnThatTableOrObject) {
+    app::WorklistPanel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    QTreeWidget* tree = panel->tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* group = tree->topLevelItem(0);
+    EXPECT_EQ(group->text(0), QStringLiteral("待主评/审核的考核表（2）"));
+    ASSERT_EQ(group->childCount(), 2);
+    EXPECT_EQ(group->child(1)->text(0), QStringLiteral("能力表"));
+    EXPECT_EQ(group->child(1)->text(1), QStringLiteral("张三"));
+    EXPECT_TRUE(panel->deadlineLabel()->text().contains(QStringLiteral("2026-12-31")));
+
+    emit tree->itemDoubleClicked(group->child(1), 0);
+    auto* admin = qobject_cast<TfrmAdmin*>(activeWindow());
+    ASSERT_NE(admin, nullptr);
+    ASSERT_TRUE(admin->openTable());
+    EXPECT_EQ(admin->openTable()->etId, t2);
+    EXPECT_FALSE(main_->isBackgroundVisible());
+
+    // Both tables audited elsewhere; closing the window shows the list read again.
+    for (size_t i = 0; i < 2; ++i) {
+        MainChanges m;
+        m.scores = {{items[i], 90}};
+        const qint64 et = i == 0 ? t1 : t2;
+        ASSERT_TRUE(SaveMain(db(), et, boss, false, m));
+        ASSERT_TRUE(AuditTable(db(), et, boss, false));
+    }
+    for (QMdiSubWindow* s : main_->childWindows()) s->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(main_->isBackgroundVisible());
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    group = tree->topLevelItem(0);
+    EXPECT_EQ(group->text(0), QStringLiteral("待最终修正的考核对象（1）"));
+    emit tree->itemDoubleClicked(group->child(0), 0);
+    auto* modify = qobject_cast<TfrmModify*>(activeWindow());
+    ASSERT_NE(modify, nullptr);
+    ASSERT_TRUE(modify->openObject());
+    EXPECT_EQ(modify->openObject()->eoId, eo);
+}
+
+TEST_F(WorklistWindow, SaysWhenThereIsNothingToDoOrNoProject) {
+    db().exec(QStringLiteral("update ExamTable set ET_AdminMan=?"), {person});
+    app::WorklistPanel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->messageLabel()->text(), QStringLiteral("您在当前考核中没有待办事项"));
+    EXPECT_FALSE(panel->tree()->isVisible());
+    db().exec(QStringLiteral("update ExamItemFlow set EIF_NowFlag=0"));
+    panel->refresh();
+    EXPECT_EQ(panel->messageLabel()->text(), QStringLiteral("系统当前无考核"));
+    EXPECT_TRUE(panel->deadlineLabel()->text().isEmpty());
+}
+
+}  // namespace
