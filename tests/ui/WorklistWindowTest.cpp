@@ -4,15 +4,19 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include "UiTestSupport.h"
 #include "app/ui/BackgroundPanel.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/WorklistPanel.h"
+#include "appraisal/FinalCorrection.h"
 #include "appraisal/MainEvaluation.h"
 #include "appraisal/ui/EvaluationWindows.h"
 #include "appraisal/ui/TfrmAdmin.h"
+#include "appraisal/ui/ScoreHistoryView.h"
 #include "appraisal/ui/TfrmModify.h"
 #include "evaluation/EvaluationFixture.h"
 
@@ -105,6 +109,67 @@ TEST_F(WorklistWindow, SaysWhenThereIsNothingToDoOrNoProject) {
     panel->refresh();
     EXPECT_EQ(panel->messageLabel()->text(), QStringLiteral("系统当前无考核"));
     EXPECT_TRUE(panel->deadlineLabel()->text().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorklistWindow, HistoryButtonsShowTheOpenTablesAndObjectsChanges) {
+    MainChanges m;
+    m.scores = {{items[0], 90}};
+    m.modify = 2;
+    m.modifyMemo = QStringLiteral("加班");
+    ASSERT_TRUE(SaveMain(db(), t1, boss, false, m));
+    m.scores = {{items[0], 85}};
+    m.modify.reset();
+    ASSERT_TRUE(SaveMain(db(), t1, boss, false, m));
+
+    TfrmAdmin admin(db(), boss);
+    auto* button = admin.findChild<QPushButton*>(QStringLiteral("scoreHistoryButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("修改记录"));
+    button->click();
+    EXPECT_EQ(admin.findChild<ScoreHistoryView*>(), nullptr);
+    EXPECT_TRUE(prompter.texts().contains(QStringLiteral("请先打开一张考核表！")));
+    ASSERT_TRUE(admin.selectTable(t1));
+    button->click();
+    auto* view = admin.findChild<ScoreHistoryView*>();
+    ASSERT_NE(view, nullptr);
+    QTableWidget* grid = view->grid();
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->item(0, ScoreHistoryView::ColKind)->text(), QStringLiteral("主评评分"));
+    EXPECT_EQ(grid->item(0, ScoreHistoryView::ColItem)->text(), QStringLiteral("指标"));
+    EXPECT_EQ(grid->item(1, ScoreHistoryView::ColKind)->text(), QStringLiteral("表修正"));
+    EXPECT_EQ(grid->item(1, ScoreHistoryView::ColMemo)->text(), QStringLiteral("加班"));
+    EXPECT_EQ(grid->item(2, ScoreHistoryView::ColOld)->text(), QStringLiteral("90"));
+    EXPECT_EQ(grid->item(2, ScoreHistoryView::ColNew)->text(), QStringLiteral("85"));
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    view->close();
+
+    for (size_t i = 0; i < 2; ++i) {
+        MainChanges s;
+        s.scores = {{items[i], 80}};
+        const qint64 et = i == 0 ? t1 : t2;
+        ASSERT_TRUE(SaveMain(db(), et, boss, false, s));
+        ASSERT_TRUE(AuditTable(db(), et, boss, false));
+    }
+    CorrectionInput in;
+    in.ifOneNo = true;
+    in.oneNoMemo = QStringLiteral("违纪");
+    ASSERT_TRUE(SubmitFinalCorrection(db(), eo, boss, in));
+    TfrmModify modify(db(), boss);
+    ASSERT_TRUE(modify.selectObject(eo));
+    auto* objectButton = modify.findChild<QPushButton*>(QStringLiteral("scoreHistoryButton"));
+    ASSERT_NE(objectButton, nullptr);
+    objectButton->click();
+    auto* objectView = modify.findChild<ScoreHistoryView*>();
+    ASSERT_NE(objectView, nullptr);
+    // The three above, a score and an audit for each table, the veto and the final score.
+    ASSERT_EQ(objectView->grid()->rowCount(), 9);
+    EXPECT_EQ(objectView->grid()->item(7, ScoreHistoryView::ColNew)->text(), QStringLiteral("否决"));
+    EXPECT_EQ(objectView->grid()->item(8, ScoreHistoryView::ColKind)->text(),
+              QStringLiteral("最终修正"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "appraisal/SelfEvaluation.h"
 #include "db/Schema.h"
 #include "evaluation/EvaluationFixture.h"
+#include "setup/HistoryInvariants.h"
 
 using namespace zelta;
 using namespace zelta::appraisal;
@@ -161,6 +162,57 @@ TEST_F(ScoreHistoryTest, UpgradingAnOlderDatabaseLaysTheHistoryTable) {
     ASSERT_TRUE(db().tableExists(QStringLiteral("ScoreHistory")));
     ASSERT_TRUE(SaveSelf(db(), et, self, false, {{{a, 80}}, {}}));
     EXPECT_EQ(historyCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScoreHistoryTest, CheckerFindsScoredFieldsThatDifferFromTheirLatestHistoryRow) {
+    ASSERT_TRUE(SaveSelf(db(), et, self, false, {{{a, 80}, {b, 90}}, {}}));
+    MainChanges m;
+    m.scores = {{a, 70}, {b, 75}};
+    m.modify = 3;
+    ASSERT_TRUE(SaveMain(db(), et, main, false, m));
+    ASSERT_TRUE(AuditTable(db(), et, main, false));
+    ASSERT_TRUE(ReverseAudit(db(), et, main, true));
+    ASSERT_TRUE(AuditTable(db(), et, main, false));
+    CorrectionInput in;
+    in.adminEdit = 2;
+    in.ifOneNo = true;
+    ASSERT_TRUE(SubmitFinalCorrection(db(), eo, corrector, in));
+    QStringList out;
+    setup::invariants::checkScoreHistory(db(), out);
+    ASSERT_TRUE(out.isEmpty()) << out.join(QLatin1Char('\n')).toStdString();
+
+    struct Corruption {
+        const char* sql;
+        const char* expected;
+    };
+    const Corruption cases[] = {
+        {"update ExamData set ED_SelfRight=81 where ED_ID=%1", "ED_SelfRight 为 81"},
+        {"update ExamData set ED_AdminRight=null where ED_ID=%1", "ED_AdminRight 为 空"},
+        {"update ExamTable set ET_Sum=99 where ET_ID=%2", "ET_Sum 为 99"},
+        {"update ExamTable set ET_Modify=1 where ET_ID=%2", "ET_Modify 为 1"},
+        {"update ExamObject set EO_AdminEdit=0 where EO_ID=%3", "EO_AdminEdit 为 0"},
+        {"update ExamObject set EO_IfOneNo=0 where EO_ID=%3", "EO_IfOneNo 为 0"},
+    };
+    for (const Corruption& c : cases) {
+        SCOPED_TRACE(c.sql);
+        db().begin();
+        db().exec(QString::fromUtf8(c.sql).arg(a).arg(et).arg(eo));
+        out.clear();
+        setup::invariants::checkScoreHistory(db(), out);
+        db().rollback();
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_TRUE(out.front().contains(QString::fromUtf8(c.expected))) << out.front().toStdString();
+    }
+    // A field nobody changed through the program has nothing to agree with.
+    const qint64 c = ev::addItem(db(), et, QStringLiteral("导入的指标"), 0);
+    db().exec(QStringLiteral("update ExamData set ED_SelfRight=55 where ED_ID=?"), {c});
+    out.clear();
+    setup::invariants::checkScoreHistory(db(), out);
+    EXPECT_TRUE(out.isEmpty()) << out.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
