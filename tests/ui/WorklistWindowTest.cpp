@@ -49,6 +49,16 @@ class WorklistWindow : public test::UiTest {
         QApplication::processEvents();
         return main_->backgroundPanel()->findChild<app::WorklistPanel*>();
     }
+    // Scores both tables' items and audits them, as their main evaluator.
+    void auditBoth(double score) {
+        for (size_t i = 0; i < 2; ++i) {
+            MainChanges m;
+            m.scores = {{items[i], score}};
+            const qint64 et = i == 0 ? t1 : t2;
+            ASSERT_TRUE(SaveMain(db(), et, boss, false, m));
+            ASSERT_TRUE(AuditTable(db(), et, boss, false));
+        }
+    }
     QWidget* activeWindow() {
         QMdiSubWindow* sub = main_->mdiArea()->activeSubWindow();
         return sub ? sub->widget() : nullptr;
@@ -79,13 +89,7 @@ TEST_F(WorklistWindow, DoubleClickOpensTheWindowOnThatTableOrObject) {
     EXPECT_FALSE(main_->isBackgroundVisible());
 
     // Both tables audited elsewhere; closing the window shows the list read again.
-    for (size_t i = 0; i < 2; ++i) {
-        MainChanges m;
-        m.scores = {{items[i], 90}};
-        const qint64 et = i == 0 ? t1 : t2;
-        ASSERT_TRUE(SaveMain(db(), et, boss, false, m));
-        ASSERT_TRUE(AuditTable(db(), et, boss, false));
-    }
+    auditBoth(90);
     for (QMdiSubWindow* s : main_->childWindows()) s->close();
     QApplication::processEvents();
     ASSERT_TRUE(main_->isBackgroundVisible());
@@ -147,13 +151,7 @@ TEST_F(WorklistWindow, HistoryButtonsShowTheOpenTablesAndObjectsChanges) {
     EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     view->close();
 
-    for (size_t i = 0; i < 2; ++i) {
-        MainChanges s;
-        s.scores = {{items[i], 80}};
-        const qint64 et = i == 0 ? t1 : t2;
-        ASSERT_TRUE(SaveMain(db(), et, boss, false, s));
-        ASSERT_TRUE(AuditTable(db(), et, boss, false));
-    }
+    auditBoth(80);
     CorrectionInput in;
     in.ifOneNo = true;
     in.oneNoMemo = QStringLiteral("违纪");

@@ -20,14 +20,6 @@ QString valueText(const std::optional<double>& v, ScoreChangeKind kind) {
     return FormatScore(*v);
 }
 
-QPushButton* historyButton(QWidget* window, std::function<void()> show) {
-    auto* b = new QPushButton(QObject::tr("修改记录"), window);
-    b->setObjectName(QStringLiteral("scoreHistoryButton"));
-    b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, window, std::move(show));
-    return b;
-}
-
 void showRows(QWidget* window, db::Database& db, qint64 id, bool object) {
     std::vector<ScoreHistoryRow> rows;
     if (!org::guarded([&] { rows = object ? ObjectHistory(db, id) : TableHistory(db, id); }))
@@ -37,6 +29,22 @@ void showRows(QWidget* window, db::Database& db, qint64 id, bool object) {
     auto* view = new ScoreHistoryView(rows, caption, window);
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->show();
+}
+
+// The button of both windows; `object` picks the object's history instead of the table's.
+QPushButton* historyButton(QWidget* window, db::Database& db, std::function<qint64()> current,
+                           bool object) {
+    auto* b = new QPushButton(QObject::tr("修改记录"), window);
+    b->setObjectName(QStringLiteral("scoreHistoryButton"));
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, window, [window, &db, current, object] {
+        const qint64 id = current();
+        if (id <= 0)
+            return app::ShowInfo(object ? QObject::tr("请先选择一个考核对象！")
+                                        : QObject::tr("请先打开一张考核表！"));
+        showRows(window, db, id, object);
+    });
+    return b;
 }
 
 }  // namespace
@@ -85,20 +93,12 @@ ScoreHistoryView::ScoreHistoryView(const std::vector<ScoreHistoryRow>& rows,
 
 QPushButton* ScoreHistoryView::tableButton(QWidget* window, db::Database& db,
                                            std::function<qint64()> current) {
-    return historyButton(window, [window, &db, current] {
-        const qint64 id = current();
-        if (id <= 0) return app::ShowInfo(tr("请先打开一张考核表！"));
-        showRows(window, db, id, false);
-    });
+    return historyButton(window, db, std::move(current), false);
 }
 
 QPushButton* ScoreHistoryView::objectButton(QWidget* window, db::Database& db,
                                             std::function<qint64()> current) {
-    return historyButton(window, [window, &db, current] {
-        const qint64 id = current();
-        if (id <= 0) return app::ShowInfo(tr("请先选择一个考核对象！"));
-        showRows(window, db, id, true);
-    });
+    return historyButton(window, db, std::move(current), true);
 }
 
 }  // namespace zelta::appraisal
