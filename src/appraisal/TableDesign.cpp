@@ -307,7 +307,7 @@ SaveCheck CheckTableForSave(const DesignTable& table, const QString& powerText,
 }
 
 SaveResult SaveTable(db::Database& db, DesignTable& table, DesignItemList& items,
-                     const std::vector<CopyTarget>& copies, const CopyProgress& progress) {
+                     const std::vector<CopyTarget>& copies, const TableCopyProgress& progress) {
     SaveResult result;
     if (table.power < 1 || table.power > 100) {
         result.message = powerRangeMessage();

@@ -151,7 +151,7 @@ struct CopyTarget {
 
 // Called before each copy is written (done, total); returning false stops the save, and
 // nothing of it is written.
-using CopyProgress = std::function<bool(int done, int total)>;
+using TableCopyProgress = std::function<bool(int done, int total)>;
 
 struct SaveResult {
     bool ok = false;
@@ -167,7 +167,7 @@ struct SaveResult {
 // total and design flag of every object touched. A failure writes nothing. A table that
 // another user deleted meanwhile is not brought back.
 SaveResult SaveTable(db::Database& db, DesignTable& table, DesignItemList& items,
-                     const std::vector<CopyTarget>& copies = {}, const CopyProgress& progress = {});
+                     const std::vector<CopyTarget>& copies = {}, const TableCopyProgress& progress = {});
 
 // Deletes a table with its items, their scale descriptions and the table's performance
 // notes, and recomputes the owning object's weight total, in one transaction.

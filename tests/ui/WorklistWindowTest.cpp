@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include "../app/AppTestData.h"
 #include "UiTestSupport.h"
 #include "app/ui/BackgroundPanel.h"
 #include "app/ui/TfrmMain.h"
@@ -26,6 +27,14 @@ namespace ev = zelta::test::evaluation;
 
 namespace {
 
+// With ZELTA_SHOTS_DIR set, the window as it is now is saved there, for looking at.
+void shoot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("ZELTA_SHOTS_DIR");
+    if (dir.isEmpty()) return;
+    QApplication::processEvents();
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 class WorklistWindow : public test::UiTest {
   protected:
     void SetUp() override {
@@ -33,7 +42,8 @@ class WorklistWindow : public test::UiTest {
         registerEvaluationWindows();
         boss = fixture().adminId();  // every right
         project = ev::addProject(db(), QStringLiteral("2026年度考核"));
-        person = ev::addPerson(db(), QStringLiteral("张三"));
+        person = test::addEmployeeWithLogin(db(), QStringLiteral("E0002"), QStringLiteral("张三"),
+                                            QStringLiteral("财务部"), QStringLiteral("会计"));
         eo = ev::addEmployeeObject(db(), project, person, 100, boss);
         t1 = ev::addTable(db(), eo, QStringLiteral("业绩表"), 60, 100, person, boss);
         t2 = ev::addTable(db(), eo, QStringLiteral("能力表"), 40, 100, person, boss);
@@ -43,8 +53,9 @@ class WorklistWindow : public test::UiTest {
         main_.reset();
         UiTest::TearDown();
     }
-    app::WorklistPanel* open() {
-        main_ = std::make_unique<app::TfrmMain>(db(), boss);
+    app::WorklistPanel* open(qint64 user = 0) {
+        main_ = std::make_unique<app::TfrmMain>(db(), user ? user : boss);
+        main_->resize(1280, 860);
         main_->show();
         QApplication::processEvents();
         return main_->backgroundPanel()->findChild<app::WorklistPanel*>();
@@ -80,6 +91,7 @@ TEST_F(WorklistWindow, DoubleClickOpensTheWindowOnThatTableOrObject) {
     EXPECT_EQ(group->child(1)->text(0), QStringLiteral("能力表"));
     EXPECT_EQ(group->child(1)->text(1), QStringLiteral("张三"));
     EXPECT_TRUE(panel->deadlineLabel()->text().contains(QStringLiteral("2026-12-31")));
+    shoot(main_.get(), QStringLiteral("worklist_evaluator"));
 
     emit tree->itemDoubleClicked(group->child(1), 0);
     auto* admin = qobject_cast<TfrmAdmin*>(activeWindow());
@@ -98,9 +110,18 @@ TEST_F(WorklistWindow, DoubleClickOpensTheWindowOnThatTableOrObject) {
     EXPECT_EQ(group->text(0), QStringLiteral("待最终修正的考核对象（1）"));
     emit tree->itemDoubleClicked(group->child(0), 0);
     auto* modify = qobject_cast<TfrmModify*>(activeWindow());
+    shoot(main_.get(), QStringLiteral("worklist_opens_correction"));
     ASSERT_NE(modify, nullptr);
     ASSERT_TRUE(modify->openObject());
     EXPECT_EQ(modify->openObject()->eoId, eo);
+}
+
+TEST_F(WorklistWindow, TheEmployeeSeesHisOwnTablesToEvaluate) {
+    app::WorklistPanel* panel = open(person);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(panel->tree()->topLevelItem(0)->text(0), QStringLiteral("待自评的考核表（2）"));
+    shoot(main_.get(), QStringLiteral("worklist_E0002"));
 }
 
 TEST_F(WorklistWindow, SaysWhenThereIsNothingToDoOrNoProject) {
@@ -165,6 +186,8 @@ TEST_F(WorklistWindow, HistoryButtonsShowTheOpenTablesAndObjectsChanges) {
     ASSERT_NE(objectView, nullptr);
     // The three above, a score and an audit for each table, the veto and the final score.
     ASSERT_EQ(objectView->grid()->rowCount(), 9);
+    objectView->resize(1000, 420);
+    shoot(objectView, QStringLiteral("history_object"));
     EXPECT_EQ(objectView->grid()->item(7, ScoreHistoryView::ColNew)->text(), QStringLiteral("否决"));
     EXPECT_EQ(objectView->grid()->item(8, ScoreHistoryView::ColKind)->text(),
               QStringLiteral("最终修正"));
