@@ -74,7 +74,7 @@ db::Database& project() {
         for (int i = 0; i < kObjects; ++i) {
             const qint64 e = kFirstEmployee + i;
             const qint64 manager = kFirstManager + i % kManagers;
-            const bool audited = i % 2 == 0;
+            const bool audited = (i / kManagers) % 2 == 0;  // each manager's objects alternate
             person.execute({e, QStringLiteral("E%1").arg(e), QStringLiteral("员工%1").arg(i)});
             const qint64 eo = object.executeReturningId({eif, e, manager, audited ? -1 : 0});
             for (int t = 0; t < 2; ++t) {
@@ -107,7 +107,7 @@ void Worklist(benchmark::State& state, qint64 user) {
 }
 
 void WorklistEmployee(benchmark::State& state) {
-    Worklist(state, kFirstEmployee + 1);  // an object not audited yet
+    Worklist(state, kFirstEmployee + kManagers);  // an object not audited yet
 }
 void WorklistManager(benchmark::State& state) {
     Worklist(state, kFirstManager);
