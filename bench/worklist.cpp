@@ -6,6 +6,8 @@
 // time the main window's background shows, so it must stay well under 50 ms.
 //
 //   bench_worklist
+#include "appraisal/Worklist.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -13,7 +15,6 @@
 #include <memory>
 
 #include "appraisal/ScoreHistory.h"
-#include "appraisal/Worklist.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Transaction.h"
@@ -69,8 +70,8 @@ db::Database& project() {
             "insert into ScoreHistory(SH_Time,SH_UserID,SH_Kind,EO_ID,ET_ID,ED_ID,SH_Field,"
             "SH_OldValue,SH_NewValue) values ('2026-06-01 10:00:00',?,?,?,?,?,?,0,80)"));
         for (int m = 0; m < kManagers; ++m)
-            person.execute({kFirstManager + m, QStringLiteral("M%1").arg(m),
-                            QStringLiteral("经理%1").arg(m)});
+            person.execute(
+                {kFirstManager + m, QStringLiteral("M%1").arg(m), QStringLiteral("经理%1").arg(m)});
         for (int i = 0; i < kObjects; ++i) {
             const qint64 e = kFirstEmployee + i;
             const qint64 manager = kFirstManager + i % kManagers;
@@ -78,17 +79,18 @@ db::Database& project() {
             person.execute({e, QStringLiteral("E%1").arg(e), QStringLiteral("员工%1").arg(i)});
             const qint64 eo = object.executeReturningId({eif, e, manager, audited ? -1 : 0});
             for (int t = 0; t < 2; ++t) {
-                const qint64 et = table.executeReturningId(
-                    {eo, QStringLiteral("表%1").arg(t), e, manager, audited ? -1 : 0,
-                     audited ? -1 : 0, audited ? 80 : 0});
+                const qint64 et = table.executeReturningId({eo, QStringLiteral("表%1").arg(t), e,
+                                                            manager, audited ? -1 : 0,
+                                                            audited ? -1 : 0, audited ? 80 : 0});
                 for (int k = 0; k < 5; ++k) {
-                    const qint64 ed = item.executeReturningId({et, QStringLiteral("指标%1").arg(k)});
+                    const qint64 ed =
+                        item.executeReturningId({et, QStringLiteral("指标%1").arg(k)});
                     history.execute({e, static_cast<int>(ScoreChangeKind::SelfScore), eo, et, ed,
                                      QStringLiteral("ED_SelfRight")});
                 }
                 if (audited)
-                    history.execute({manager, static_cast<int>(ScoreChangeKind::Audit), eo, et,
-                                     0, QStringLiteral("ET_Sum")});
+                    history.execute({manager, static_cast<int>(ScoreChangeKind::Audit), eo, et, 0,
+                                     QStringLiteral("ET_Sum")});
             }
         }
     });

@@ -16,8 +16,9 @@ const char* const kObjectName =
 
 std::vector<WorkItem> tablesWaiting(Database& db, WorkKind kind, qint64 eifId, qint64 userId) {
     const QString filter = kind == WorkKind::SelfEvaluation
-                               ? QStringLiteral("t.ET_AcceptMan=? and t.ET_SelfFlag=0 and "
-                                                "t.ET_AdminFlag=0")
+                               ? QStringLiteral(
+                                     "t.ET_AcceptMan=? and t.ET_SelfFlag=0 and "
+                                     "t.ET_AdminFlag=0")
                                : QStringLiteral("t.ET_AdminMan=? and t.ET_AdminFlag=0");
     const db::Rows rows = db.select(
         QStringLiteral("select t.ET_ID,t.EO_ID,t.ET_Name,%1 as ObjName from ExamTable t "
@@ -48,7 +49,10 @@ std::vector<WorkItem> objectsWaiting(Database& db, qint64 eifId, qint64 userId) 
     std::vector<WorkItem> out;
     out.reserve(rows.size());
     for (const Row& r : rows)
-        out.push_back({WorkKind::FinalCorrection, 0, r.id(QStringLiteral("EO_ID")), {},
+        out.push_back({WorkKind::FinalCorrection,
+                       0,
+                       r.id(QStringLiteral("EO_ID")),
+                       {},
                        r.text(QStringLiteral("ObjName"))});
     return out;
 }
@@ -57,9 +61,12 @@ std::vector<WorkItem> objectsWaiting(Database& db, qint64 eifId, qint64 userId) 
 
 const std::vector<WorkItem>& Worklist::of(WorkKind kind) const {
     switch (kind) {
-        case WorkKind::SelfEvaluation: return selfTables;
-        case WorkKind::MainEvaluation: return mainTables;
-        case WorkKind::FinalCorrection: break;
+        case WorkKind::SelfEvaluation:
+            return selfTables;
+        case WorkKind::MainEvaluation:
+            return mainTables;
+        case WorkKind::FinalCorrection:
+            break;
     }
     return corrections;
 }

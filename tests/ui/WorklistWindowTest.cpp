@@ -16,8 +16,8 @@
 #include "appraisal/FinalCorrection.h"
 #include "appraisal/MainEvaluation.h"
 #include "appraisal/ui/EvaluationWindows.h"
-#include "appraisal/ui/TfrmAdmin.h"
 #include "appraisal/ui/ScoreHistoryView.h"
+#include "appraisal/ui/TfrmAdmin.h"
 #include "appraisal/ui/TfrmModify.h"
 #include "evaluation/EvaluationFixture.h"
 
@@ -47,7 +47,8 @@ class WorklistWindow : public test::UiTest {
         eo = ev::addEmployeeObject(db(), project, person, 100, boss);
         t1 = ev::addTable(db(), eo, QStringLiteral("业绩表"), 60, 100, person, boss);
         t2 = ev::addTable(db(), eo, QStringLiteral("能力表"), 40, 100, person, boss);
-        for (qint64 t : {t1, t2}) items.push_back(ev::addItem(db(), t, QStringLiteral("指标"), 100));
+        for (qint64 t : {t1, t2})
+            items.push_back(ev::addItem(db(), t, QStringLiteral("指标"), 100));
     }
     void TearDown() override {
         main_.reset();
@@ -188,7 +189,8 @@ TEST_F(WorklistWindow, HistoryButtonsShowTheOpenTablesAndObjectsChanges) {
     ASSERT_EQ(objectView->grid()->rowCount(), 9);
     objectView->resize(1000, 420);
     shoot(objectView, QStringLiteral("history_object"));
-    EXPECT_EQ(objectView->grid()->item(7, ScoreHistoryView::ColNew)->text(), QStringLiteral("否决"));
+    EXPECT_EQ(objectView->grid()->item(7, ScoreHistoryView::ColNew)->text(),
+              QStringLiteral("否决"));
     EXPECT_EQ(objectView->grid()->item(8, ScoreHistoryView::ColKind)->text(),
               QStringLiteral("最终修正"));
 }

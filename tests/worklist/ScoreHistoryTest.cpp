@@ -66,7 +66,8 @@ TEST_F(ScoreHistoryTest, EveryKindOfChangeWritesItsRowAndUnchangedValuesWriteNon
     using K = ScoreChangeKind;
     ASSERT_TRUE(SaveSelf(db(), et, self, false, {{{a, 80}, {b, 90}}, {}}));
     ASSERT_TRUE(SaveSelf(db(), et, self, false, {{{a, 85}}, {}}));
-    ASSERT_TRUE(SaveSelf(db(), et, self, false, {{{a, 85}}, QStringLiteral("总结")}));  // same score
+    ASSERT_TRUE(
+        SaveSelf(db(), et, self, false, {{{a, 85}}, QStringLiteral("总结")}));  // same score
     MainChanges m;
     m.scores = {{a, 70}, {b, 75}};
     m.modify = 3;
@@ -143,10 +144,15 @@ TEST_F(ScoreHistoryTest, RefusedAndRolledBackChangesLeaveNoRow) {
     // A database error after the row is written rolls it back as well.
     EXPECT_THROW(db::inTransaction(db(),
                                    [&] {
-                                       RecordScoreChange(db(), {ScoreChangeKind::Veto, corrector,
-                                                                eo, 0, 0,
-                                                                QStringLiteral("EO_IfOneNo"), 0.0,
-                                                                1.0, {}});
+                                       RecordScoreChange(db(), {ScoreChangeKind::Veto,
+                                                                corrector,
+                                                                eo,
+                                                                0,
+                                                                0,
+                                                                QStringLiteral("EO_IfOneNo"),
+                                                                0.0,
+                                                                1.0,
+                                                                {}});
                                        db().exec(QStringLiteral("select * from NoSuchTable"));
                                    }),
                  db::DbError);
@@ -205,7 +211,8 @@ TEST_F(ScoreHistoryTest, CheckerFindsScoredFieldsThatDifferFromTheirLatestHistor
         setup::invariants::checkScoreHistory(db(), out);
         db().rollback();
         ASSERT_EQ(out.size(), 1);
-        EXPECT_TRUE(out.front().contains(QString::fromUtf8(c.expected))) << out.front().toStdString();
+        EXPECT_TRUE(out.front().contains(QString::fromUtf8(c.expected)))
+            << out.front().toStdString();
     }
     // A field nobody changed through the program has nothing to agree with.
     const qint64 c = ev::addItem(db(), et, QStringLiteral("导入的指标"), 0);

@@ -29,16 +29,20 @@ QString groupCaption(WorkKind kind, size_t count) {
             return QObject::tr("待自评的考核表（%1）").arg(count);
         case WorkKind::MainEvaluation:
             return QObject::tr("待主评/审核的考核表（%1）").arg(count);
-        case WorkKind::FinalCorrection: break;
+        case WorkKind::FinalCorrection:
+            break;
     }
     return QObject::tr("待最终修正的考核对象（%1）").arg(count);
 }
 
 int actionOf(WorkKind kind) {
     switch (kind) {
-        case WorkKind::SelfEvaluation: return action::Self;
-        case WorkKind::MainEvaluation: return action::Admin;
-        case WorkKind::FinalCorrection: break;
+        case WorkKind::SelfEvaluation:
+            return action::Self;
+        case WorkKind::MainEvaluation:
+            return action::Admin;
+        case WorkKind::FinalCorrection:
+            break;
     }
     return action::Modify;
 }
@@ -115,15 +119,15 @@ void WorklistPanel::refresh() {
     if (list_.endDate.isValid()) {
         const QString end = db::formatDate(list_.endDate);
         if (list_.daysLeft >= 0) {
-            deadline_->setText(tr("%1 截止日期：%2，还剩 %3 天")
-                                   .arg(list_.projectName, end)
-                                   .arg(list_.daysLeft));
+            deadline_->setText(
+                tr("%1 截止日期：%2，还剩 %3 天").arg(list_.projectName, end).arg(list_.daysLeft));
             deadline_->setStyleSheet(QStringLiteral("QLabel { color: #16365f; }"));
         } else {
             deadline_->setText(tr("%1 截止日期：%2，已逾期 %3 天")
                                    .arg(list_.projectName, end)
                                    .arg(-list_.daysLeft));
-            deadline_->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
+            deadline_->setStyleSheet(
+                QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
         }
     } else {
         deadline_->setText(list_.projectName);
@@ -149,8 +153,8 @@ void WorklistPanel::refresh() {
         for (size_t i = 0; i < items.size(); ++i) {
             const WorkItem& w = items[i];
             auto* line = new QTreeWidgetItem(
-                group, {kind == WorkKind::FinalCorrection ? w.objectName : w.tableName,
-                        w.objectName});
+                group,
+                {kind == WorkKind::FinalCorrection ? w.objectName : w.tableName, w.objectName});
             line->setData(0, kItemRole, static_cast<int>(i));
             line->setData(1, kItemRole, static_cast<int>(kind));
         }

@@ -49,8 +49,8 @@ QPushButton* historyButton(QWidget* window, db::Database& db, std::function<qint
 
 }  // namespace
 
-ScoreHistoryView::ScoreHistoryView(const std::vector<ScoreHistoryRow>& rows,
-                                   const QString& caption, QWidget* parent)
+ScoreHistoryView::ScoreHistoryView(const std::vector<ScoreHistoryRow>& rows, const QString& caption,
+                                   QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("ScoreHistoryView"));
     setWindowTitle(caption);
@@ -72,7 +72,8 @@ ScoreHistoryView::ScoreHistoryView(const std::vector<ScoreHistoryRow>& rows,
                                             h.memo};
         for (int c = 0; c < ColumnCount; ++c) {
             auto* cell = new QTableWidgetItem(cells[c]);
-            if (c == ColOld || c == ColNew) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == ColOld || c == ColNew)
+                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid_->setItem(r, c, cell);
         }
     }

@@ -18,7 +18,17 @@ class ScoreHistoryView : public QDialog {
     Q_OBJECT
 
   public:
-    enum Column { ColTime, ColUser, ColKind, ColTable, ColItem, ColOld, ColNew, ColMemo, ColumnCount };
+    enum Column {
+        ColTime,
+        ColUser,
+        ColKind,
+        ColTable,
+        ColItem,
+        ColOld,
+        ColNew,
+        ColMemo,
+        ColumnCount
+    };
 
     ScoreHistoryView(const std::vector<ScoreHistoryRow>& rows, const QString& caption,
                      QWidget* parent = nullptr);
