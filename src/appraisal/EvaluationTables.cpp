@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "app/Rounding.h"
+#include "appraisal/ScoreHistory.h"
 
 namespace zelta::appraisal {
 
@@ -204,6 +205,7 @@ QString WriteScores(Database& db, const EvalTable& table, EvaluatorRole role,
         if (!ScoreInRange(s.score, table.nowTotal)) return ScoreRangeText(table.nowTotal);
         const db::Rows w = weightOf.fetchAll({s.edId, table.etId});
         if (w.empty()) return ChangedByOtherText();  // the item left the table meanwhile
+        RecordItemScore(db, table, role, s.edId, s.score);
         update.execute(
             {s.score, ItemPoints(w.front().number(QStringLiteral("ED_Point")), s.score), s.edId});
     }

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "appraisal/EvaluationTables.h"
+#include "appraisal/ScoreHistory.h"
 
 namespace zelta::appraisal {
 
@@ -90,6 +91,7 @@ std::optional<CorrectionObject> ReadCorrectionObject(Database& db, qint64 eoId) 
 Outcome SaveModify(Database& db, qint64 eoId, qint64 userId, const CorrectionInput& input) {
     return RefusableTransaction(db, [&]() -> QString {
         if (const QString r = lockForCorrector(db, eoId, userId); !r.isEmpty()) return r;
+        RecordFinalCorrection(db, eoId, userId, input);
         writeInput(db, eoId, input);
         return {};
     });
@@ -99,6 +101,7 @@ Outcome SubmitFinalCorrection(Database& db, qint64 eoId, qint64 userId,
                               const CorrectionInput& input) {
     return RefusableTransaction(db, [&]() -> QString {
         if (const QString r = lockForCorrector(db, eoId, userId); !r.isEmpty()) return r;
+        RecordFinalCorrection(db, eoId, userId, input, true);
         writeInput(db, eoId, input);
         // The main score is read under the lock, so an audit finishing meanwhile is counted.
         if (input.ifOneNo)

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "app/Rounding.h"
+#include "appraisal/ScoreHistory.h"
 
 namespace zelta::appraisal {
 
@@ -20,6 +21,7 @@ Outcome SaveMain(Database& db, qint64 etId, qint64 userId, bool heldAudited,
         if (const QString r = WriteScores(db, locked.table, EvaluatorRole::Main, changes.scores);
             !r.isEmpty())
             return r;
+        RecordTableCorrection(db, locked.table, userId, changes.modify, changes.modifyMemo);
         if (changes.modify)
             db.exec(QStringLiteral("update ExamTable set ET_Modify=? where ET_ID=?"),
                     {*changes.modify, etId});
@@ -45,6 +47,7 @@ Outcome AuditTable(Database& db, qint64 etId, qint64 userId, bool heldAudited) {
         const PointSum sum =
             SumItemPoints(db, locked.table, EvaluatorRole::Main, QObject::tr("审核失败！"));
         if (!sum.refusal.isEmpty()) return sum.refusal;
+        RecordAudit(db, locked.table, userId, sum.sum + locked.table.modify);
         db.exec(QStringLiteral(
                     "update ExamTable set ET_AdminSum=?, ET_Sum=?, ET_AdminFlag=? where ET_ID=?"),
                 {sum.sum, sum.sum + locked.table.modify, true, etId});
@@ -59,6 +62,7 @@ Outcome ReverseAudit(Database& db, qint64 etId, qint64 userId, bool heldAudited)
             LockEvalTable(db, etId, EvaluatorRole::Main, userId, heldAudited);
         if (!locked.refusal.isEmpty()) return locked.refusal;
         if (!locked.table.adminFlag) return QObject::tr("该表尚未审核！");
+        RecordReverseAudit(db, locked.table, userId);
         db.exec(QStringLiteral(
                     "update ExamTable set ET_Sum=0, ET_Modify=0, ET_AdminSum=0, ET_AdminFlag=? "
                     "where ET_ID=?"),

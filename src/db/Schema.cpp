@@ -22,6 +22,20 @@ std::vector<ColumnDef> treeColumns(bool withLevel) {
     return c;
 }
 
+// Every change of a score, a correction, an audit or a veto, written with the change. Laid
+// by create() and, for older databases, by upgrade step 2.
+TableDef scoreHistoryTable() {
+    return {"ScoreHistory",
+            {{"SH_ID", K::AutoId}, {"SH_Time", K::Text}, {"SH_UserID", K::Int}, {"SH_UserName", K::Text},
+             {"SH_Kind", K::Int}, {"EO_ID", K::Int}, {"ET_ID", K::Int}, {"ED_ID", K::Int}, {"SH_Field", K::Text},
+             {"SH_OldValue", K::Number, "null"}, {"SH_NewValue", K::Number, "null"}, {"SH_Memo", K::Memo}}};
+}
+const char* const kScoreHistoryIndexes[] = {
+    "create index ix_scorehistory_eo on ScoreHistory (EO_ID, SH_Kind)",
+    "create index ix_scorehistory_et on ScoreHistory (ET_ID)",
+    "create index ix_scorehistory_ed on ScoreHistory (ED_ID)",
+};
+
 std::vector<TableDef> buildTables() {
     std::vector<TableDef> t;
     // Organization, staff and users
@@ -165,6 +179,7 @@ std::vector<TableDef> buildTables() {
                   {"EAI_ID", K::Int}, {"EEPD_EAIName", K::Text}, {"EEPD_EAIType", K::Int},
                   {"EEPD_Pay", K::Money}}});
     t.push_back({"AccountTemplet", {{"AT_ID", K::AutoId}, {"AT_Name", K::Text}}});
+    t.push_back(scoreHistoryTable());
     return t;
 }
 
@@ -239,7 +254,12 @@ void setVersion(Database& db, int v) {
 // layout, laid by create(); later steps are appended here and never edited.
 using Step = void (*)(Database&);
 const std::vector<Step>& steps() {
-    static const std::vector<Step> s = {};
+    static const std::vector<Step> s = {
+        [](Database& db) {  // 2: the score history
+            db.exec(Dialect(db.engine()).createTable(scoreHistoryTable()));
+            for (const char* i : kScoreHistoryIndexes) db.exec(QString::fromUtf8(i));
+        },
+    };
     return s;
 }
 
@@ -274,6 +294,7 @@ void create(Database& db) {
         for (const TableDef& t : tables()) db.exec(dialect.createTable(t));
         for (const char* v : kViews) db.exec(QString::fromUtf8(v));
         for (const char* i : kIndexes) db.exec(QString::fromUtf8(i));
+        for (const char* i : kScoreHistoryIndexes) db.exec(QString::fromUtf8(i));
         setVersion(db, kCurrentVersion);
     });
 }

@@ -10,6 +10,7 @@
 #include "setup/ProjectInvariants.h"
 #include "setup/DesignInvariants.h"
 #include "setup/EvaluationInvariants.h"
+#include "setup/HistoryInvariants.h"
 
 // The checks read each table once (or once aggregated) and compare in memory, so a database of
 // ten thousand employees is checked in a handful of statements.
@@ -390,6 +391,7 @@ QStringList check(Database& db) {
     checkProjects(db, out);
     checkTableDesign(db, out);
     checkEvaluation(db, out);
+    checkScoreHistory(db, out);
     // Each later subsystem keeps its own checks in its own file and adds one call here.
     return out;
 }

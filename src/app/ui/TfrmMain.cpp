@@ -31,6 +31,7 @@
 #include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmInputSet.h"
 #include "app/ui/TfrmPwd.h"
+#include "app/ui/WorklistPanel.h"
 
 namespace zelta::app {
 
@@ -133,6 +134,7 @@ TfrmMain::TfrmMain(db::Database& db, qint64 loginUserId, QWidget* parent)
     createBackground();
     createStatusBar(loginUserId);
     applyRights(loginUserId);
+    WorklistPanel::attachTo(panel_, db_, loginUserId);
     resize(1200, 780);
 }
 

@@ -7,6 +7,7 @@
 #include "app/ui/Prompter.h"
 #include "appraisal/MainEvaluation.h"
 #include "appraisal/ui/EvaluationItemModel.h"
+#include "appraisal/ui/ScoreHistoryView.h"
 #include "org/ui/OrgUi.h"
 
 namespace zelta::appraisal {
@@ -16,7 +17,9 @@ TfrmAdmin::TfrmAdmin(db::Database& db, qint64 userId, QWidget* parent)
     noCheck_ = makeButton(tr("反审核"));
     check_ = makeButton(tr("审 核"));
     for (QPushButton* b : {noCheck_, check_, saveButton(), cancelButton(), exportButton(),
-                           notesButton(), interviewButton(), quitButton()})
+                           notesButton(), interviewButton(),
+                           ScoreHistoryView::tableButton(this, db_, [this] { return table_ ? table_->etId : 0; }),
+                           quitButton()})
         addButton(b);
     connect(check_, &QPushButton::clicked, this, &TfrmAdmin::CheckCmdClick);
     connect(noCheck_, &QPushButton::clicked, this, &TfrmAdmin::NoCheckCmdClick);

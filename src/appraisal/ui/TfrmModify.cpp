@@ -18,6 +18,7 @@
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Prompter.h"
 #include "app/ui/TfrmShowMemo.h"
+#include "appraisal/ui/ScoreHistoryView.h"
 #include "appraisal/EvaluationTables.h"
 #include "appraisal/ui/EvaluationUi.h"
 #include "org/ui/OrgUi.h"
@@ -81,7 +82,9 @@ TfrmModify::TfrmModify(db::Database& db, qint64 userId, QWidget* parent)
     quit_ = new QPushButton(tr("退 出"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {submit_, save_, cancel_, quit_}) {
+    for (QPushButton* b : {submit_, save_, cancel_,
+                           ScoreHistoryView::objectButton(this, db_, [this] { return object_ ? object_->eoId : 0; }),
+                           quit_}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
