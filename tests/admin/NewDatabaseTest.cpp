@@ -64,7 +64,7 @@ TEST_F(NewDatabaseFile, EmptyDatabaseIsPrivateCompleteAndItsAdministratorLogsIn)
     auto d = db::Database::openSqlite(path("new.db"), TestDatabase::password());
     const app::LoginCheck ok = app::CheckLogin(*d, QStringLiteral("boss"), QStringLiteral("s3cret"));
     EXPECT_TRUE(ok.passed());
-    EXPECT_FALSE(ok.passwordMissing);
+    EXPECT_FALSE(ok.mustChange);
     EXPECT_FALSE(app::CheckLogin(*d, QStringLiteral("boss"), QStringLiteral("wrong")).passed());
     EXPECT_EQ(d->scalar(QStringLiteral("select count(*) from SysTree where ST_Info=?"), {QStringLiteral("测试公司")})
                   .toInt(),

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "UiTestSupport.h"
+#include "org/OrgDetails.h"
 #include "analysis/AnalysisFixture.h"
 #include "analysis/ui/ReportLayouts.h"
 #include "analysis/ui/TQR_frmPreview.h"
@@ -355,7 +356,7 @@ TEST_F(ReportWindows, ReportButtonFillsTheLayoutAndOpensOnePreview) {
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("报表 预览/打印"));
     EXPECT_EQ(preview->report().subtitle, QStringLiteral("总部 3 次考核对比分析表"));
     EXPECT_EQ(preview->report().rows.size(), 2u);
-    EXPECT_EQ(preview->report().companyName, zelta::app::GetCompanyName(db()));
+    EXPECT_EQ(preview->report().companyName, zelta::org::ReadCompanyName(db()));
     EXPECT_EQ(preview->panel(0)->text(), QStringLiteral("共 1 页"));
     EXPECT_EQ(preview->panel(1)->text(), QStringLiteral("当前：第 1 页"));
     EXPECT_EQ(preview->panel(3)->text(), QStringLiteral("栎 川 报 表 系 统  V 3.0"));

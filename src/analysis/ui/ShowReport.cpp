@@ -13,6 +13,7 @@
 #include "analysis/ui/TQ_frmOgnCount.h"
 #include "app/UserContext.h"
 #include "org/ui/PathTreeView.h"
+#include "org/OrgDetails.h"
 
 namespace zelta::analysis {
 
@@ -32,7 +33,7 @@ QString nodeName(const org::PathTreeView* tree) {
 }  // namespace
 
 void ShowReport(CompareWindow& window, db::Database& db) {
-    const QString company = app::GetCompanyName(db);
+    const QString company = org::ReadCompanyName(db);
     const QString node = nodeName(window.tree());
     if (qobject_cast<TQ_frmEmpCompare*>(&window)) {
         auto& layout = layoutOf<TQR_frmEmpCompare>(window);
@@ -46,7 +47,7 @@ void ShowReport(CompareWindow& window, db::Database& db) {
 }
 
 void ShowReport(CountWindow& window, db::Database& db) {
-    const QString company = app::GetCompanyName(db);
+    const QString company = org::ReadCompanyName(db);
     if (qobject_cast<TQ_frmEmpCount*>(&window)) {
         auto& layout = layoutOf<TQR_frmEmpCount>(window);
         layout.fill(window.result(), window.employeeEdit()->text(), company);
@@ -59,7 +60,7 @@ void ShowReport(CountWindow& window, db::Database& db) {
 }
 
 void ShowReport(CaseWindow& window, db::Database& db) {
-    const QString company = app::GetCompanyName(db);
+    const QString company = org::ReadCompanyName(db);
     const QString node = nodeName(window.tree());
     const auto project = selectedProject(window.projectList());
     const QString projectName = project ? project->second : QString();

@@ -29,6 +29,7 @@
 #include "pay/ui/TfrmATSel.h"
 #include "pay/ui/TfrmInExamPay.h"
 #include "pay/ui/TfrmNewExamPay.h"
+#include "org/OrgDetails.h"
 
 namespace zelta::pay {
 
@@ -327,7 +328,7 @@ void TfrmExamPayMag::ExportSlipsClick() { exportShown(true); }
 void TfrmExamPayMag::exportShown(bool slips) {
     if (sheet_.empty()) return;
     exchange::PayExportHeading heading{status_[1]->text(), runName_, {}, QDate::currentDate()};
-    org::guarded([&] { heading.company = app::GetCompanyName(db_); });
+    org::guarded([&] { heading.company = org::ReadCompanyName(db_); });
     const QString kind = slips ? tr("工资条") : tr("工资表");
     const QString path = app::Prompter::current().saveFileName(
         slips ? tr("导出工资条到 EXCEL") : tr("导出工资表到 EXCEL"),
