@@ -181,6 +181,21 @@ void mainEvaluate(Database& db, qint64 etId, Scorer& scorer, double modify, cons
     require(AuditTable(db, etId, table->adminMan, false), QStringLiteral("审核"));
 }
 
+UnsyncedCommits::UnsyncedCommits(Database& db) : db_(db) {
+    restore_ = db.isPostgres() ? QStringLiteral("set synchronous_commit=on")
+                               : QStringLiteral("pragma synchronous=") +
+                                     db.scalar(QStringLiteral("pragma synchronous")).toString();
+    db.exec(db.isPostgres() ? QStringLiteral("set synchronous_commit=off") : QStringLiteral("pragma synchronous=off"));
+}
+
+UnsyncedCommits::~UnsyncedCommits() {
+    try {
+        db_.exec(restore_);
+    } catch (const DbError&) {
+        // The connection is gone; nothing is left to restore.
+    }
+}
+
 std::vector<qint64> tablesOf(Database& db, qint64 eifId) {
     std::vector<qint64> ids;
     for (const db::Row& r : db.select(QStringLiteral("select t.ET_ID from ExamTable t inner join ExamObject o on "
@@ -236,23 +251,7 @@ std::vector<qint64> employeeObjects(Database& db, qint64 eifId) {
 }  // namespace
 
 CycleSummary runCycle(Database& db) {
-    // A few thousand small transactions: on a fresh demo database waiting for each to reach
-    // the disk buys nothing (a failed build is simply built again), so this connection does
-    // not wait while the year is written.
-    const QString fullSync = db.isPostgres() ? QStringLiteral("set synchronous_commit=on")
-                                             : QStringLiteral("pragma synchronous=") +
-                                                   db.scalar(QStringLiteral("pragma synchronous")).toString();
-    db.exec(db.isPostgres() ? QStringLiteral("set synchronous_commit=off") : QStringLiteral("pragma synchronous=off"));
-    struct Restore {
-        Database& db;
-        QString sql;
-        ~Restore() {
-            try {
-                db.exec(sql);
-            } catch (...) {
-            }
-        }
-    } restore{db, fullSync};
+    const UnsyncedCommits quick(db);
     CycleSummary out;
     DesignPeople people;
     people.corrector = idOf(db, QStringLiteral("select E_ID from Employee where E_Num='admin'"));

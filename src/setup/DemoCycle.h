@@ -61,6 +61,21 @@ void correct(Database& db, qint64 eoId, double adminEdit, const QString& memo, b
              const QString& vetoMemo = {});
 void endProject(Database& db, qint64 eifId);
 
+// While alive, the connection's commits do not wait for the disk: the thousands of small
+// transactions of a generated appraisal year would otherwise spend their time there. Only for
+// databases being built, which a crash simply has built again.
+class UnsyncedCommits {
+public:
+    explicit UnsyncedCommits(Database& db);
+    ~UnsyncedCommits();
+    UnsyncedCommits(const UnsyncedCommits&) = delete;
+    UnsyncedCommits& operator=(const UnsyncedCommits&) = delete;
+
+private:
+    Database& db_;
+    QString restore_;
+};
+
 // Throws DbError "{step}：{message}" unless `ok`.
 void require(bool ok, const QString& step, const QString& message);
 void require(const db::Outcome& o, const QString& step);

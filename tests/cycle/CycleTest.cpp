@@ -12,6 +12,7 @@
 #include "setup/DemoCycle.h"
 #include "setup/DemoData.h"
 #include "setup/Invariants.h"
+#include "setup/OrgGenerator.h"
 
 using namespace zelta;
 using zelta::test::TestDatabase;
@@ -207,4 +208,26 @@ TEST_F(Cycle, OneProjectFromCreationToPaySheet) {
                                                               tables.back(), path);
     EXPECT_EQ(saved.status, exchange::SaveOutcome::Status::Saved) << saved.detail.toStdString();
     EXPECT_GT(QFileInfo(path).size(), 1000);
+}
+
+// The generator's finished project: every object graded from scores drawn with the seed.
+TEST(GeneratedCycle, FinishedProjectOfAGeneratedOrganization) {
+    TestDatabase t(TestDatabase::Schema);
+    setup::OrgGeneratorParams params;
+    params.employees = 80;
+    params.units = 8;
+    params.levels = 3;
+    const setup::GeneratedOrg org = setup::generateOrganization(t.db(), params);
+    const setup::FinishedProject done = setup::generateFinishedProject(t.db(), org);
+    EXPECT_SOUND(t.db(), "finished project");
+    const int objects = count(t.db(), QStringLiteral("select count(*) from ExamObject where EIF_ID=?"), {done.eifId});
+    EXPECT_EQ(objects, 80 + 8);
+    EXPECT_EQ(done.tables, objects);
+    EXPECT_EQ(count(t.db(), QStringLiteral("select count(*) from ExamObject where EIF_ID=? and EO_EndFlag<>0 and "
+                                           "EO_CMDName<>''"),
+                    {done.eifId}),
+              objects);
+    EXPECT_EQ(count(t.db(), QStringLiteral("select count(*) from ExamObject where EO_IfOneNo<>0 and EO_Sum=0")), 1);
+    EXPECT_GE(count(t.db(), QStringLiteral("select count(distinct EO_CMDName) from ExamObject")), 3);
+    EXPECT_EQ(count(t.db(), QStringLiteral("select count(*) from ExamItemFlow where EIF_NowFlag<>0")), 0);
 }
