@@ -10,6 +10,7 @@
 #include "db/Transaction.h"
 #include "org/PathTree.h"
 #include "org/StaffAccounts.h"
+#include "setup/DemoCycle.h"
 
 // The demo organization: a small technology company a newcomer can click through. Everything
 // is written through the same helpers the program uses, in one transaction, so the demo keeps
@@ -766,6 +767,7 @@ private:
 DemoLogins fill(Database& db) {
     DemoLogins logins;
     inTransaction(db, [&] { logins = DemoWriter(db).run(); });
+    runCycle(db);
     return logins;
 }
 

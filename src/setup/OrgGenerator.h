@@ -75,4 +75,22 @@ struct GeneratedOrg {
 // back first, as everywhere): on failure nothing is left.
 GeneratedOrg generateOrganization(Database& db, const OrgGeneratorParams& params = {});
 
+// A finished project of a generated organization, for the benchmarks of analysis and pay:
+// every unit and employee designed from one template, self evaluated, audited with scores
+// drawn from `seed`, a few final corrections and one veto, then ended and graded. The grade
+// template and the appraisal template are made first when there are none. Each step goes
+// through the program's own operations; no other project may be current.
+struct FinishedProjectParams {
+    QString name = QStringLiteral("2025年度绩效考核");
+    QDate begin = QDate(2025, 1, 1);
+    QDate end = QDate(2025, 12, 31);
+    unsigned seed = 20250601;  // the same seed gives the same scores
+};
+struct FinishedProject {
+    qint64 eifId = 0;
+    int tables = 0;
+};
+FinishedProject generateFinishedProject(Database& db, const GeneratedOrg& org,
+                                        const FinishedProjectParams& params = {});
+
 }  // namespace zelta::setup
