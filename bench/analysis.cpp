@@ -27,7 +27,7 @@
 #include "analysis/Statistics.h"
 #include "db/Database.h"
 #include "db/Schema.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 #include "setup/OrgGenerator.h"
 
@@ -55,7 +55,7 @@ Fixture& fixture() {
                                            QStringLiteral("bench"));
         db::schema::create(*x->db);
         db::inTransaction(
-            *x->db, [&] { db::shipped::fillInitialRows(*x->db, QStringLiteral("基准公司")); });
+            *x->db, [&] { setup::shipped::fillInitialRows(*x->db, QStringLiteral("基准公司")); });
         x->org = setup::generateOrganization(*x->db, setup::OrgGeneratorParams{});
         db::Database& db = *x->db;
         db::inTransaction(db, [&] {

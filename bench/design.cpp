@@ -16,7 +16,7 @@
 #include "appraisal/TableDesign.h"
 #include "db/Database.h"
 #include "db/Schema.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 #include "setup/OrgGenerator.h"
 
@@ -43,7 +43,7 @@ Scene& scene() {
         p->db = db::Database::createSqlite(p->dir.filePath(QStringLiteral("design.db")), kPassword);
         db::schema::create(*p->db);
         db::inTransaction(
-            *p->db, [&] { db::shipped::fillInitialRows(*p->db, QStringLiteral("基准公司")); });
+            *p->db, [&] { setup::shipped::fillInitialRows(*p->db, QStringLiteral("基准公司")); });
         const setup::GeneratedOrg org = setup::generateOrganization(*p->db);
         db::Database& d = *p->db;
         db::inTransaction(d, [&] {

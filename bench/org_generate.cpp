@@ -21,7 +21,7 @@
 #include "setup/Invariants.h"
 #include "setup/OrgGenerator.h"
 #include "db/Schema.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 
 using namespace zelta;
@@ -41,7 +41,7 @@ std::unique_ptr<Fresh> freshDatabase() {
     auto f = std::make_unique<Fresh>();
     f->db = db::Database::createSqlite(f->dir.filePath(QStringLiteral("org.db")), kPassword);
     db::schema::create(*f->db);
-    db::inTransaction(*f->db, [&] { db::shipped::fillInitialRows(*f->db, QStringLiteral("基准公司")); });
+    db::inTransaction(*f->db, [&] { setup::shipped::fillInitialRows(*f->db, QStringLiteral("基准公司")); });
     return f;
 }
 
@@ -58,7 +58,7 @@ struct FloorInput {
 
 FloorInput floorInput(db::Database& db) {
     FloorInput in;
-    const auto root = db::shipped::treeRoot(db, QStringLiteral("SysTree"));
+    const auto root = setup::shipped::treeRoot(db, QStringLiteral("SysTree"));
     in.rootId = root.id;
     in.rootPath = root.path;
     in.nextNodeId = db.scalar(QStringLiteral("select max(ST_ID) from SysTree")).toLongLong() + 1;

@@ -13,7 +13,7 @@
 
 #include "db/Database.h"
 #include "db/Schema.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 #include "pay/AccountSets.h"
 #include "pay/PayLevels.h"
@@ -32,7 +32,7 @@ struct World {
 
 World build(db::Database& db) {
     World w;
-    db::inTransaction(db, [&] { db::shipped::fillInitialRows(db, QStringLiteral("基准公司")); });
+    db::inTransaction(db, [&] { setup::shipped::fillInitialRows(db, QStringLiteral("基准公司")); });
     w.root = db.scalar(QStringLiteral("select ST_ID from SysTree where ST_IDClass=0")).toLongLong();
     const qint64 cm = db.insertReturning(
         QStringLiteral("insert into CompanyModel(CM_Name,CM_Total,CM_Flag) values ('基准',100,1)"),

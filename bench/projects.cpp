@@ -26,7 +26,7 @@
 
 #include "db/Database.h"
 #include "db/Schema.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 #include "setup/OrgGenerator.h"
 
@@ -66,7 +66,7 @@ Fixture& fixture() {
                                            QStringLiteral("bench"));
         db::schema::create(*x->db);
         db::inTransaction(
-            *x->db, [&] { db::shipped::fillInitialRows(*x->db, QStringLiteral("基准公司")); });
+            *x->db, [&] { setup::shipped::fillInitialRows(*x->db, QStringLiteral("基准公司")); });
         setup::generateOrganization(*x->db, setup::OrgGeneratorParams{});
         auto& db = *x->db;
         db::inTransaction(db, [&] {

@@ -19,7 +19,7 @@
 #include "db/Database.h"
 #include "setup/OrgGenerator.h"
 #include "db/Schema.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 #include "exchange/KpiExchange.h"
 #include "org/PathTree.h"
@@ -46,7 +46,7 @@ Org& organization() {
         p->db = db::Database::createSqlite(p->dir.filePath(QStringLiteral("res.db")), kPassword);
         db::schema::create(*p->db);
         db::inTransaction(
-            *p->db, [&] { db::shipped::fillInitialRows(*p->db, QStringLiteral("基准公司")); });
+            *p->db, [&] { setup::shipped::fillInitialRows(*p->db, QStringLiteral("基准公司")); });
         p->org = setup::generateOrganization(*p->db);
         const org::TreeNode root = *org::LoadTree(*p->db, org::TreeKind::KpiClassA).root;
         p->cls = *org::AddTreeNode(*p->db, org::TreeKind::KpiClassA, root, org::Placing::Child,

@@ -34,7 +34,7 @@
 #include "setup/Invariants.h"
 #include "setup/OrgGenerator.h"
 #include "db/Schema.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 #include "exchange/SheetReader.h"
 #include "exchange/StaffExchange.h"
@@ -131,7 +131,7 @@ Bench& bench() {
         }
         db::schema::create(*d->db);
         db::inTransaction(
-            *d->db, [&] { db::shipped::fillInitialRows(*d->db, QStringLiteral("基准公司")); });
+            *d->db, [&] { setup::shipped::fillInitialRows(*d->db, QStringLiteral("基准公司")); });
         setup::generateOrganization(*d->db);
         for (const db::Row& r :
              d->db->select(QStringLiteral("select E_ID from Employee order by E_ID")))

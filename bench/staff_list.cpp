@@ -21,7 +21,7 @@
 #include "db/Database.h"
 #include "setup/OrgGenerator.h"
 #include "db/Schema.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 #include "org/PathTree.h"
 #include "org/StaffListModel.h"
@@ -46,7 +46,7 @@ Organization& organization() {
                                            QStringLiteral("bench"));
         db::schema::create(*f->db);
         db::inTransaction(
-            *f->db, [&] { db::shipped::fillInitialRows(*f->db, QStringLiteral("基准公司")); });
+            *f->db, [&] { setup::shipped::fillInitialRows(*f->db, QStringLiteral("基准公司")); });
         f->org = setup::generateOrganization(*f->db, setup::OrgGeneratorParams{});
         return f;
     }();

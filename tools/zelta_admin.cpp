@@ -20,7 +20,7 @@
 #include "setup/DemoData.h"
 #include "setup/Invariants.h"
 #include "db/Schema.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 
 using namespace zelta;
@@ -114,8 +114,8 @@ int runCreate(const Args& a) {
         err() << "note: the blanks around --admin-password are not part of the password\n";
     const QString where = buildTarget(a, [&](db::Database& d) {
         db::inTransaction(d, [&] {
-            db::shipped::fillInitialRows(d, QStringLiteral("我的公司"));
-            db::shipped::createAdministrator(d, a.login.trimmed(), password, QStringLiteral("系统管理员"),
+            setup::shipped::fillInitialRows(d, QStringLiteral("我的公司"));
+            setup::shipped::createAdministrator(d, a.login.trimmed(), password, QStringLiteral("系统管理员"),
                                              QStringLiteral("系统管理部"), QStringLiteral("系统管理员"));
         });
     });

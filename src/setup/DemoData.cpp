@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/SqlValue.h"
 #include "db/Transaction.h"
 #include "org/PathTree.h"

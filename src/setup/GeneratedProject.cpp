@@ -1,4 +1,4 @@
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "org/PathTree.h"
 #include "resources/AppraisalTemplates.h"
 #include "resources/GradeTemplates.h"
@@ -21,7 +21,7 @@ QString nameOf(Database& db, qint64 eId) {
 
 // A class (or group) under the root of a classification tree, added as the tree window adds it.
 org::TreeNode classUnderRoot(Database& db, org::TreeKind kind, const QString& name) {
-    const db::shipped::TreeRoot root = db::shipped::treeRoot(db, org::treeTable(kind));
+    const setup::shipped::TreeRoot root = setup::shipped::treeRoot(db, org::treeTable(kind));
     org::TreeNode node;
     node.id = root.id;
     node.idClass = org::RootNode;

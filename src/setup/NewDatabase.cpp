@@ -7,7 +7,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 #include "setup/DemoData.h"
 
@@ -45,8 +45,8 @@ NewDatabaseResult createDatabaseFile(const NewDatabaseRequest& request) {
         const QString company =
             request.companyName.trimmed().isEmpty() ? QStringLiteral("我的公司") : request.companyName.trimmed();
         db::inTransaction(d, [&] {
-            db::shipped::fillInitialRows(d, company);
-            db::shipped::createAdministrator(d, request.adminLogin, request.adminPassword,
+            setup::shipped::fillInitialRows(d, company);
+            setup::shipped::createAdministrator(d, request.adminLogin, request.adminPassword,
                                              QStringLiteral("系统管理员"), QStringLiteral("系统管理部"),
                                              QStringLiteral("系统管理员"));
         });

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <random>
 
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 #include "org/PathTree.h"
 #include "org/StaffAccounts.h"

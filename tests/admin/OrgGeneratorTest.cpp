@@ -5,7 +5,7 @@
 #include "TestDatabase.h"
 #include "setup/Invariants.h"
 #include "setup/OrgGenerator.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 
 using namespace zelta;
 using zelta::test::TestDatabase;
@@ -56,7 +56,7 @@ TEST(OrgGenerator, DefaultOrganizationHasTheRequestedShapeAndPassesTheChecks) {
     EXPECT_EQ(org.employeeIds.size(), 10000u);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from EmpSys")), 10000);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from UserTable")), 10000);
-    EXPECT_EQ(count(db, QStringLiteral("select count(*) from UserRight")), 10000 * db::shipped::kActionCount);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from UserRight")), 10000 * setup::shipped::kActionCount);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from UserRight where UR_IsRight<>0")), 10000 * 3);
     // One head per unit, the first holder of its first post.
     EXPECT_EQ(org.headIds.size(), 500u);
@@ -70,13 +70,13 @@ TEST(OrgGenerator, DefaultOrganizationHasTheRequestedShapeAndPassesTheChecks) {
         EXPECT_EQ(row->text(QStringLiteral("ST_Path")), org.posts[i].path);
         EXPECT_EQ(row->integer(QStringLiteral("ST_NowLevel")), org.posts[i].level);
     }
-    EXPECT_EQ(org.rootId, db::shipped::treeRoot(db, QStringLiteral("SysTree")).id);
+    EXPECT_EQ(org.rootId, setup::shipped::treeRoot(db, QStringLiteral("SysTree")).id);
 }
 
 TEST(OrgGenerator, JoinsADatabaseThatAlreadyHasItsShippedRows) {
     TestDatabase t(TestDatabase::Shipped);
     auto& db = t.db();
-    const qint64 root = db::shipped::treeRoot(db, QStringLiteral("SysTree")).id;
+    const qint64 root = setup::shipped::treeRoot(db, QStringLiteral("SysTree")).id;
     setup::OrgGeneratorParams p;
     p.employees = 400;
     p.units = 40;
@@ -84,7 +84,7 @@ TEST(OrgGenerator, JoinsADatabaseThatAlreadyHasItsShippedRows) {
     const setup::GeneratedOrg org = setup::generateOrganization(db, p);
     EXPECT_EQ(org.rootId, root);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from SysTree where ST_IDClass=0")), 1);
-    EXPECT_EQ(count(db, QStringLiteral("select count(*) from Functions")), db::shipped::kActionCount);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from Functions")), setup::shipped::kActionCount);
     EXPECT_EQ(count(db, QStringLiteral("select max(ST_NowLevel) from SysTree where ST_IDClass=2")), 11)
         << "posts under level-10 units sit at level 11";
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from EmpSys where ES_10<>0")) > 0, true);

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "TestDatabase.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 #include "org/PathTree.h"
 #include "org/StaffAccounts.h"
@@ -16,7 +16,7 @@ namespace zelta::test {
 class OrgFixture {
 public:
     explicit OrgFixture(db::Database& db) : db_(db) {
-        const auto r = db::shipped::treeRoot(db, QStringLiteral("SysTree"));
+        const auto r = setup::shipped::treeRoot(db, QStringLiteral("SysTree"));
         root_.id = r.id;
         root_.path = r.path;
         root_.idClass = org::RootNode;

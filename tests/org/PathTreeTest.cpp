@@ -479,7 +479,7 @@ TEST(PathTree, TheSameOperationsServeAKpiClassTree) {
     TestDatabase t;
     auto& db = t.db();
     OrgFixture f(db);
-    const auto rootRow = db::shipped::treeRoot(db, QStringLiteral("ContentClass"));
+    const auto rootRow = setup::shipped::treeRoot(db, QStringLiteral("ContentClass"));
     TreeNode root;
     root.id = rootRow.id;
     root.path = rootRow.path;
@@ -545,7 +545,7 @@ TEST(PathTree, TheSameOperationsServeAKpiClassTree) {
 TEST(PathTree, TemplateGroupsAreGuardedByTheirTemplates) {
     TestDatabase t;
     auto& db = t.db();
-    const auto rootRow = db::shipped::treeRoot(db, QStringLiteral("ExamModelGroup"));
+    const auto rootRow = setup::shipped::treeRoot(db, QStringLiteral("ExamModelGroup"));
     TreeNode root;
     root.id = rootRow.id;
     root.path = rootRow.path;
@@ -580,7 +580,7 @@ TEST(PathTree, EditsKeepTheDatabaseSound) {
     const TreeNode temp = add(TreeKind::Org, hr, Placing::Child, QStringLiteral("临时组"), org::UnitNode);
     EXPECT_TRUE(org::DeleteTreeNode(db, TreeKind::Org, temp).changed);
 
-    const auto rootB = db::shipped::treeRoot(db, QStringLiteral("ContentClass2"));
+    const auto rootB = setup::shipped::treeRoot(db, QStringLiteral("ContentClass2"));
     TreeNode b;
     b.id = rootB.id;
     b.path = rootB.path;

@@ -2,7 +2,7 @@
 
 #include "OrgFixture.h"
 #include "TestDatabase.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "org/Permissions.h"
 
 using namespace zelta;
@@ -58,10 +58,10 @@ TEST(Permissions, GrantingTwoActionsToTwoEmployeesChangesExactlyFourRows) {
 
     // The list of one employee, in action order, with the grants.
     const auto rights = org::ReadUserRights(db, b);
-    ASSERT_EQ(rights.size(), size_t(db::shipped::kActionCount));
-    for (int i = 0; i < db::shipped::kActionCount; ++i) {
+    ASSERT_EQ(rights.size(), size_t(setup::shipped::kActionCount));
+    for (int i = 0; i < setup::shipped::kActionCount; ++i) {
         EXPECT_EQ(rights[i].action, i);
-        EXPECT_EQ(rights[i].name, db::shipped::functionName(i));
+        EXPECT_EQ(rights[i].name, setup::shipped::functionName(i));
         EXPECT_EQ(rights[i].granted, i == 3 || i == 7 || i == 11 || i == 12 || i == 13) << i;
     }
     // Grants are stored the way every Yes/No column is.

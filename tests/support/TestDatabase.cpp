@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "db/Schema.h"
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 
 namespace zelta::test {
@@ -44,8 +44,8 @@ TestDatabase::TestDatabase(Contents contents) {
     db::schema::create(*db_);
     if (contents == Schema) return;
     db::inTransaction(*db_, [&] {
-        db::shipped::fillInitialRows(*db_, QStringLiteral("测试公司"));
-        const auto a = db::shipped::createAdministrator(*db_, QStringLiteral("admin"), QString(),
+        setup::shipped::fillInitialRows(*db_, QStringLiteral("测试公司"));
+        const auto a = setup::shipped::createAdministrator(*db_, QStringLiteral("admin"), QString(),
                                                         QStringLiteral("管理员"), QStringLiteral("综合部"),
                                                         QStringLiteral("管理员岗"));
         adminId_ = a.eId;

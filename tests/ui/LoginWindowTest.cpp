@@ -241,6 +241,8 @@ TEST_F(LoginWindow, FirstStartOffersToBuildTheMissingDefaultDatabase) {
     EXPECT_TRUE(app::Session::hasDatabase());
     EXPECT_FALSE(w.isVisible()) << "logged in on the new database";
     app::Session::closeDatabase();
+}
+
 TEST_F(LoginWindow, APasswordTheAdministratorGaveMustBeChangedBeforeGoingOn) {
     ASSERT_TRUE(org::ResetPasswords(db(), {fixture().adminId()}, QStringLiteral("Temp-123")).ok);
     // He gives up the first time: he stays at the login and the password stays one-time.

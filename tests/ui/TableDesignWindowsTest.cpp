@@ -84,7 +84,7 @@ class TableDesignWindows : public test::UiTest {
                    {QStringLiteral("未完成"), QStringLiteral("完成"), QStringLiteral("超额")});
         const qint64 k2 = f->kpi(QStringLiteral("回款率"));
         emId = f->templ(QStringLiteral("销售模板"), {{k1, 50}, {k2, 50}});
-        const auto groupRoot = db::shipped::treeRoot(db(), QStringLiteral("ExamModelGroup"));
+        const auto groupRoot = setup::shipped::treeRoot(db(), QStringLiteral("ExamModelGroup"));
         org::TreeNode root;
         root.id = groupRoot.id;
         root.path = groupRoot.path;

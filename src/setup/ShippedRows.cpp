@@ -1,9 +1,14 @@
-#include "db/ShippedRows.h"
+#include "setup/ShippedRows.h"
 
 #include "org/PathTree.h"
 #include "org/StaffAccounts.h"
 
-namespace zelta::db::shipped {
+namespace zelta::setup::shipped {
+
+using db::DbError;
+using db::Params;
+using db::Statement;
+using db::yesNo;
 
 namespace {
 
@@ -112,4 +117,4 @@ Administrator createAdministrator(Database& db, const QString& login, const QStr
     return a;
 }
 
-}  // namespace zelta::db::shipped
+}  // namespace zelta::setup::shipped

@@ -5,7 +5,9 @@
 
 #include "db/Database.h"
 
-namespace zelta::db::shipped {
+namespace zelta::setup::shipped {
+
+using db::Database;
 
 inline constexpr int kActionCount = 26;
 
@@ -42,4 +44,4 @@ struct TreeRoot {
 };
 TreeRoot treeRoot(Database& db, const QString& table);
 
-}  // namespace zelta::db::shipped
+}  // namespace zelta::setup::shipped
