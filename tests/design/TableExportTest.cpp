@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "DesignFixture.h"
+#include "exchange/ExchangeMessages.h"
 #include "exchange/SheetReader.h"
 #include "exchange/TableExport.h"
 
@@ -190,13 +191,13 @@ TEST(TableExport, EvaluationMembersCarryScores) {
     }
 }
 
-TEST(TableExport, UnwritablePathReportsStartFailure) {
+TEST(TableExport, UnwritablePathSaysTheFileCannotBeWritten) {
     ExportFixture x;
     QTemporaryDir dir;
     const SaveOutcome out =
         ExportTable(x.t.db(), TableExportKind::UnitDesign, x.table.id, dir.path(), {});
     EXPECT_FALSE(out.ok());
-    EXPECT_EQ(out.message(), QStringLiteral("启动Excel失败:请确定本机是否安装Office系列软件！"));
+    EXPECT_EQ(out.message(), zelta::exchange::cannotWriteFileMessage());
 }
 
 }  // namespace

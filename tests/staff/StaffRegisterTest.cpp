@@ -373,9 +373,12 @@ TEST(StaffRegister, DeleteRemovesEveryDependentRowAndKeepsHistory) {
     const auto [a, b] = s.colleaguesInAccountSets();
     db.exec(QStringLiteral("insert into ExamObject(EIF_ID,EO_Class,EO_Accept) values (1,1,?)"),
             {a});
-    db.exec(
-        QStringLiteral("insert into ExamEmpPayData(EPN_ID,EAT_ID,E_ID,EAI_ID) values (1,1,?,1)"),
-        {a});
+    // A pay run's rows for him: one per item of his account set, as pay generation writes them.
+    db.exec(QStringLiteral("insert into ExamEmpPayData(EPN_ID,EAT_ID,E_ID,EAI_ID,EEPD_EAIName,EEPD_EAIType) "
+                           "select 1, EAT_ID, ?, EAI_ID, EAI_Name, EAI_Type from ExamAccItems where EAT_ID=?"),
+            {a, s.setId});
+    const int payRows = countOf(db, QStringLiteral("ExamEmpPayData"), a);
+    ASSERT_GT(payRows, 0);
 
     ASSERT_TRUE(org::DeleteEmployee(db, a));
     for (const char* table : {"Employee", "EmpSys", "ExamEmpAccTem", "UserTable", "UserRight"}) {
@@ -385,7 +388,7 @@ TEST(StaffRegister, DeleteRemovesEveryDependentRowAndKeepsHistory) {
     EXPECT_EQ(
         db.scalar(QStringLiteral("select count(*) from ExamObject where EO_Accept=?"), {a}).toInt(),
         1);
-    EXPECT_EQ(countOf(db, QStringLiteral("ExamEmpPayData"), a), 1);
+    EXPECT_EQ(countOf(db, QStringLiteral("ExamEmpPayData"), a), payRows);
     expectSound(db);
 
     // A suspended employee is deleted just as well.
