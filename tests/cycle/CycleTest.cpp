@@ -6,6 +6,7 @@
 #include "analysis/Statistics.h"
 #include "appraisal/EvaluationTables.h"
 #include "appraisal/SelfEvaluation.h"
+#include "exchange/PayExport.h"
 #include "exchange/TableExport.h"
 #include "pay/PayRun.h"
 #include "pay/PaySheet.h"
@@ -208,6 +209,16 @@ TEST_F(Cycle, OneProjectFromCreationToPaySheet) {
                                                               tables.back(), path);
     EXPECT_EQ(saved.status, exchange::SaveOutcome::Status::Saved) << saved.detail.toStdString();
     EXPECT_GT(QFileInfo(path).size(), 1000);
+
+    // The pay sheet as the pay window shows it, exported.
+    exchange::PayListTable shown{pay::paySheetCaptions(sheet), {}};
+    for (const pay::PaySheetRow& row : sheet.rows) shown.rows.push_back(pay::paySheetRowTexts(row));
+    const QString payPath = t_.tempDir() + QStringLiteral("/pay.xlsx");
+    const exchange::SaveOutcome paySaved = exchange::ExportPaySheet(
+        shown, {QStringLiteral("帐套"), QStringLiteral("2030年度考核"), QStringLiteral("公司"), QDate(2030, 12, 31)},
+        payPath);
+    EXPECT_EQ(paySaved.status, exchange::SaveOutcome::Status::Saved) << paySaved.detail.toStdString();
+    EXPECT_GT(QFileInfo(payPath).size(), 1000);
 }
 
 // The generator's finished project: every object graded from scores drawn with the seed.
