@@ -11,20 +11,6 @@ QString checkStaffFilter(const StaffFilter& f) {
     return {};
 }
 
-QString StaffFilterText(const StaffFilter& f) {
-    if (!f.enabled) return {};
-    QString text;
-    if (f.byName) text = QStringLiteral("E_Name like '%%1%'").arg(f.name.trimmed());
-    if (f.byNumber) {
-        const QString cond = QStringLiteral("E_Num='%1'").arg(f.number.trimmed());
-        text = text.isEmpty() ? cond : text + QStringLiteral(" and ") + cond;
-    }
-    if (f.headsOnly)
-        text = text.isEmpty() ? QStringLiteral(" E_Admin=-1")
-                              : text + QStringLiteral(" and E_Admin=-1");
-    return text;
-}
-
 SqlCondition staffFilterCondition(const StaffFilter& f) {
     SqlCondition c;
     if (!f.enabled) return c;

@@ -22,11 +22,6 @@ struct StaffFilter {
 // The warning that keeps the filter window open ("姓名不能空！"), or empty.
 QString checkStaffFilter(const StaffFilter& filter);
 
-// The filter as the user reads it, e.g. "E_Name like '%张%' and E_Num='A01'" or, for the
-// heads alone, " E_Admin=-1". Shown beside the list; the list itself is narrowed by
-// staffFilterCondition, whose values are bound.
-QString StaffFilterText(const StaffFilter& filter);
-
 // A piece of a where clause with its bound values; empty sql means "no condition".
 struct SqlCondition {
     QString sql;

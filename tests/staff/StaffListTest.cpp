@@ -63,23 +63,7 @@ struct Listed {
 
 }  // namespace
 
-TEST(StaffFilter, TextReadsAsTheFilterWindowBuildsIt) {
-    struct Case {
-        StaffFilter f;
-        const char* text;
-    } cases[] = {
-        {filter(false, {}, false, {}, true), " E_Admin=-1"},
-        {filter(true, QStringLiteral("张"), true, QStringLiteral(" A01 "), false),
-         "E_Name like '%张%' and E_Num='A01'"},
-        {filter(false, {}, true, QStringLiteral("A01"), true), "E_Num='A01' and E_Admin=-1"},
-        {filter(true, QStringLiteral("张"), false, {}, true), "E_Name like '%张%' and E_Admin=-1"},
-        {filter(false, {}, false, {}, false), ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(org::StaffFilterText(c.f), QString::fromUtf8(c.text));
-    StaffFilter off = filter(true, QStringLiteral("张"), false, {}, false);
-    off.enabled = false;
-    EXPECT_EQ(org::StaffFilterText(off), QString());
-
+TEST(StaffFilter, NameMustNotBeBlankWhenFilteringByName) {
     EXPECT_EQ(org::checkStaffFilter(filter(true, QStringLiteral("  "), false, {}, false)),
               QStringLiteral("姓名不能空！"));
     EXPECT_EQ(org::checkStaffFilter(filter(true, QStringLiteral("张"), false, {}, false)),

@@ -241,7 +241,6 @@ TEST_F(StaffWindows, TheFilterNarrowsTheListAndLoadingClearsIt) {
     });
     w.FilterCmdClick();
     EXPECT_EQ(numbersIn(w.staffList()), QStringList{numOf(zhang)});
-    EXPECT_EQ(org::StaffFilterText(w.staffFilter()), QStringLiteral("E_Name like '%张%'"));
     EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("FilterLabel"))->text().isEmpty());
 
     // Heads only, on the 待岗 list too: the filter applies to whichever list is open.
@@ -252,7 +251,7 @@ TEST_F(StaffWindows, TheFilterNarrowsTheListAndLoadingClearsIt) {
     });
     w.FilterCmdClick();
     EXPECT_EQ(numbersIn(w.staffList()), QStringList{numOf(zhang)});
-    EXPECT_EQ(org::StaffFilterText(w.staffFilter()), QStringLiteral(" E_Admin=-1"));
+    EXPECT_TRUE(w.staffFilter().headsOnly);
 
     // 取 消 leaves the list unfiltered; so does 载 入.
     onModal<org::TfrmEmpFilter>([](org::TfrmEmpFilter* d) { d->cancelButton()->click(); });
