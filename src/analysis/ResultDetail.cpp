@@ -4,8 +4,12 @@ namespace zelta::analysis {
 
 namespace {
 
-Answer<std::optional<db::Row>> loadObject(db::Database& db, bool allowed, const QString& view,
+// The two object views; the statement names one of them, never text from elsewhere.
+enum class ObjectView { Unit, Employee };
+
+Answer<std::optional<db::Row>> loadObject(db::Database& db, bool allowed, ObjectView side,
                                           qint64 eifId, qint64 accept) {
+    const QString view = side == ObjectView::Unit ? QStringLiteral("V_DptObject") : QStringLiteral("V_EmpObject");
     Answer<std::optional<db::Row>> a;
     if (!allowed) {
         a.notice = org::Notice::Warning;
@@ -24,13 +28,13 @@ Answer<std::optional<db::Row>> LoadUnitResult(db::Database& db, const Viewer& vi
                                               qint64 stId) {
     const auto node = ReadOrgNode(db, stId);
     const bool allowed = !node || AnalysisScope(db, viewer).allowsNode(*node);
-    return loadObject(db, allowed, QStringLiteral("V_DptObject"), eifId, stId);
+    return loadObject(db, allowed, ObjectView::Unit, eifId, stId);
 }
 
 Answer<std::optional<db::Row>> LoadEmployeeResult(db::Database& db, const Viewer& viewer,
                                                   qint64 eifId, qint64 eId) {
     const bool allowed = AnalysisScope(db, viewer).allowsEmployee(eId);
-    return loadObject(db, allowed, QStringLiteral("V_EmpObject"), eifId, eId);
+    return loadObject(db, allowed, ObjectView::Employee, eifId, eId);
 }
 
 std::vector<ObjectTable> ListObjectTables(db::Database& db, qint64 eoId) {
