@@ -131,13 +131,15 @@ PointSum SumItemPoints(db::Database& db, const EvalTable& table, EvaluatorRole r
                        const QString& failurePrefix);
 
 // Runs `body` in one transaction. `body` returns a refusal text (empty to go on); a refusal
-// rolls back whatever it wrote and comes back as the failed outcome. Database errors throw.
+// rolls back whatever it wrote and comes back as the failed outcome. A transaction that loses
+// a race with another user (a deadlock the server broke) runs again from the start, up to a
+// few times; database errors and the last lost race throw.
 template <class Body>
 db::Outcome RefusableTransaction(db::Database& db, Body&& body) {
     struct Refused {};
     QString refusal;
     try {
-        db::inTransaction(db, [&] {
+        db::inRetryingTransaction(db, [&] {
             refusal = body();
             if (!refusal.isEmpty()) throw Refused{};
         });

@@ -128,6 +128,16 @@ std::optional<ObjectScores> WeighObjectScores(const std::vector<WeightedTable>& 
     return ObjectScores{app::RoundToTenth(selfTotal), app::RoundToTenth(mainTotal)};
 }
 
+void RefreshObjectScores(Database& db, qint64 eoId) {
+    if (AllTablesAudited(db, eoId)) {
+        ComputeObjectScores(db, eoId);
+        return;
+    }
+    const QVariant finished =
+        db.scalar(QStringLiteral("select EO_EndFlag from ExamObject where EO_ID=?"), {eoId});
+    if (!finished.isNull() && finished.toLongLong() != 0) ResetObjectScores(db, eoId);
+}
+
 void ResetObjectScores(Database& db, qint64 eoId) {
     db.exec(QStringLiteral("update ExamObject set EO_SelfSum=0, EO_AdminSum=0, EO_Sum=0, "
                            "EO_EndFlag=? where EO_ID=?"),

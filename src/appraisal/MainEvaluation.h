@@ -68,6 +68,11 @@ struct ObjectScores {
 std::optional<ObjectScores> WeighObjectScores(const std::vector<WeightedTable>& tables,
                                               int nowPower);
 
+// After the object's tables changed (one added, deleted or re-weighted): the scores follow
+// them. Computed again when every table is audited; cleared when the object was finished and
+// a table now waits. Runs inside the caller's transaction (which has locked the object row).
+void RefreshObjectScores(db::Database& db, qint64 eoId);
+
 // Clears the object's computed scores (self, main, final, finished flag); the final
 // correction, the veto and their texts stay.
 void ResetObjectScores(db::Database& db, qint64 eoId);

@@ -1,8 +1,10 @@
 #include "appraisal/TableDesign.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "appraisal/CurrentProject.h"
+#include "appraisal/MainEvaluation.h"
 #include "db/SqlValue.h"
 #include "db/Transaction.h"
 #include "org/OrgPeople.h"
@@ -56,6 +58,12 @@ bool isHundred(double sum) {
 
 QString powerRangeMessage() {
     return QStringLiteral("该表所占权重应在 1 到 100 之间!");
+}
+
+// Locks an object row until the transaction ends (PostgreSQL; SQLite's writer holds the file).
+void lockObject(db::Database& db, qint64 eoId) {
+    db.select(QStringLiteral("select EO_ID from ExamObject where EO_ID=?") + db.forUpdate(),
+              {eoId});
 }
 
 // Deletes items with their scale descriptions.
@@ -322,10 +330,20 @@ SaveResult SaveTable(db::Database& db, DesignTable& table, DesignItemList& items
         return result;
     }
 
-    DesignTable saved = table;
-    std::vector<DesignItem> savedItems = items.items();
+    // Every object the save touches is locked first, in id order: the evaluators lock an
+    // object before its tables, so a save that took a table first could deadlock with them.
+    std::vector<qint64> objects{table.eoId};
+    for (const CopyTarget& c : targets) objects.push_back(c.eoId);
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+
+    DesignTable saved;
+    std::vector<DesignItem> savedItems;
     try {
-        db::inTransaction(db, [&] {
+        db::inRetryingTransaction(db, [&] {
+            saved = table;
+            savedItems = items.items();
+            for (const qint64 eoId : objects) lockObject(db, eoId);
             writeTable(db, saved, savedItems, items.stored());
             DownloadItemScales(db, saved.id);
             for (int i = 0; i < total; ++i) {
@@ -351,30 +369,42 @@ SaveResult SaveTable(db::Database& db, DesignTable& table, DesignItemList& items
 }
 
 db::Outcome DeleteTable(db::Database& db, qint64 etId) {
-    return db::tryInTransaction(db, QStringLiteral("删除失败!\n"), [&] {
-        const auto owner = db.selectOne(
-            QStringLiteral("select EO_ID from ExamTable where ET_ID=?") + db.forUpdate(), {etId});
-        if (!owner) throw db::DbError(QStringLiteral("该考核表已被删除"));
-        db.exec(QStringLiteral("delete from ExamDataConsult where ED_ID in "
+    try {
+        db::inRetryingTransaction(db, [&] {
+            // The object first, then the table, in the evaluators' order. A table never
+            // changes its object, so the object can be read before the locks.
+            const QVariant eoId =
+                db.scalar(QStringLiteral("select EO_ID from ExamTable where ET_ID=?"), {etId});
+            if (!eoId.isNull()) lockObject(db, eoId.toLongLong());
+            if (eoId.isNull() ||
+                !db.selectOne(QStringLiteral("select ET_ID from ExamTable where ET_ID=?") +
+                                  db.forUpdate(),
+                              {etId}))
+                throw db::DbError(QStringLiteral("该考核表已被删除"));
+            db.exec(QStringLiteral("delete from ExamDataConsult where ED_ID in "
                                "(select ED_ID from ExamData where ET_ID=?)"),
                 {etId});
-        db.exec(QStringLiteral("delete from PerNote where ET_ID=?"), {etId});
-        db.exec(QStringLiteral("delete from ExamData where ET_ID=?"), {etId});
-        db.exec(QStringLiteral("delete from ExamTable where ET_ID=?"), {etId});
-        RecalcWeightTotal(db, owner->id(QStringLiteral("EO_ID")));
-    });
+            db.exec(QStringLiteral("delete from PerNote where ET_ID=?"), {etId});
+            db.exec(QStringLiteral("delete from ExamData where ET_ID=?"), {etId});
+            db.exec(QStringLiteral("delete from ExamTable where ET_ID=?"), {etId});
+            RecalcWeightTotal(db, eoId.toLongLong());
+        });
+    } catch (const db::DbError& e) {
+        return db::Outcome::failure(QStringLiteral("删除失败!\n") + e.text());
+    }
+    return db::Outcome::success();
 }
 
 int RecalcWeightTotal(db::Database& db, qint64 eoId) {
     // The object row is locked first, so two saves on tables of one object add up in turn.
-    db.select(QStringLiteral("select EO_ID from ExamObject where EO_ID=?") + db.forUpdate(),
-              {eoId});
+    lockObject(db, eoId);
     const int total =
         db.scalar(QStringLiteral("select coalesce(sum(ET_Power),0) from ExamTable where EO_ID=?"),
                   {eoId})
             .toInt();
     db.exec(QStringLiteral("update ExamObject set EO_NowPower=?,EO_BeginFlag=? where EO_ID=?"),
             {total, db::yesNo(total == 100), eoId});
+    RefreshObjectScores(db, eoId);
     return total;
 }
 

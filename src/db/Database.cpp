@@ -25,6 +25,14 @@ QString engineText(const QSqlError& e) {
     return t;
 }
 
+// The engine's error as thrown, marked transient when another connection caused it:
+// PostgreSQL's serialization failure (40001) and deadlock (40P01), SQLite's busy and locked.
+DbError engineError(const QSqlError& e) {
+    static const QStringList transientCodes = {QStringLiteral("40001"), QStringLiteral("40P01"),
+                                               QStringLiteral("5"), QStringLiteral("6")};
+    return DbError(engineText(e), transientCodes.contains(e.nativeErrorCode()));
+}
+
 QString newConnectionName() {
     return QStringLiteral("zelta-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
 }
@@ -59,7 +67,7 @@ std::unique_ptr<Database> Database::openSqlite(const QString& path, const QStrin
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->name_);
     d.setDatabaseName(info.absoluteFilePath());
     d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!d.open()) throw DbError(engineText(d.lastError()));
+    if (!d.open()) throw engineError(d.lastError());
     db->afterOpen(password, false);
     return db;
 }
@@ -79,7 +87,7 @@ std::unique_ptr<Database> Database::createSqlite(const QString& path, const QStr
     db->where_ = info.absoluteFilePath();
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->name_);
     d.setDatabaseName(info.absoluteFilePath());
-    if (!d.open()) throw DbError(engineText(d.lastError()));
+    if (!d.open()) throw engineError(d.lastError());
     db->afterOpen(password, true);
     return db;
 }
@@ -147,7 +155,7 @@ std::unique_ptr<Database> Database::openPostgres(const QString& connInfo, const 
     if (!options.isEmpty()) d.setConnectOptions(options.join(QLatin1Char(';')));
     d.setPassword(password);
     db->where_ = QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host).arg(d.port()).arg(dbname);
-    if (!d.open()) throw DbError(engineText(d.lastError()));
+    if (!d.open()) throw engineError(d.lastError());
     db->exec(QStringLiteral("set client_min_messages to warning"));
     db->afterOpen(password, false);
     return db;
@@ -199,11 +207,11 @@ QVariant Database::toBindable(const QVariant& v) const {
 }
 
 void Database::prepareOrThrow(QSqlQuery& q, const QString& sql) {
-    if (!q.prepare(sql)) throw DbError(engineText(q.lastError()));
+    if (!q.prepare(sql)) throw engineError(q.lastError());
 }
 
 void Database::execOrThrow(QSqlQuery& q, const QString& sql) {
-    if (!q.exec()) throw DbError(engineText(q.lastError()));
+    if (!q.exec()) throw engineError(q.lastError());
 }
 
 void Database::bindAll(QSqlQuery& q, const Params& params) {
@@ -241,7 +249,7 @@ QVariant Database::scalar(const QString& sql, const Params& params) {
 int Database::exec(const QString& sql, const Params& params) {
     QSqlQuery q(qt());
     if (params.isEmpty()) {
-        if (!q.exec(sql)) throw DbError(engineText(q.lastError()));
+        if (!q.exec(sql)) throw engineError(q.lastError());
         return q.numRowsAffected();
     }
     prepareOrThrow(q, sql);
@@ -296,19 +304,19 @@ QStringList Database::integrityProblems(bool quick) {
 void Database::begin() {
     if (engine_ == Engine::Sqlite) {
         QSqlQuery q(qt());
-        if (!q.exec(QStringLiteral("begin immediate"))) throw DbError(engineText(q.lastError()));
+        if (!q.exec(QStringLiteral("begin immediate"))) throw engineError(q.lastError());
     } else if (!qt().transaction()) {
-        throw DbError(engineText(qt().lastError()));
+        throw engineError(qt().lastError());
     }
     inTransaction_ = true;
 }
 
 void Database::commit() {
     if (!qt().commit()) {
-        const QString t = engineText(qt().lastError());
+        const DbError e = engineError(qt().lastError());
         qt().rollback();
         inTransaction_ = false;
-        throw DbError(t);
+        throw e;
     }
     inTransaction_ = false;
 }
