@@ -166,31 +166,59 @@ TEST_F(EvaluationWindows, MainWindowScoresCorrectsAuditsAndReverses) {
     EXPECT_EQ(prompter.unanswered(), 0);
 }
 
-TEST_F(EvaluationWindows, MainWindowHoldingATableAuditedElsewhereIsToldSoOnSave) {
+// A window holds the table while another user, on a connection of his own, audits it. The
+// save refuses the frozen scores and says so; the window shows the audited table and keeps
+// the texts typed into it, and the next save writes them. Both windows.
+TEST_F(EvaluationWindows, AWindowHoldingATableAuditedElsewhereIsToldAndKeepsItsTexts) {
     for (qint64 ed : {a, b, c})
         db().exec(
             QStringLiteral(
                 "update ExamData set ED_AdminRight=70, ED_AdminPoint=ED_Point*0.7 where ED_ID=?"),
             {ed});
-    TfrmAdmin w(db(), main);
-    ASSERT_TRUE(w.selectTable(et));
-    {
-        auto other = fixture().reopen();
-        ASSERT_TRUE(AuditTable(*other, et, main, false));
+    const struct {
+        const char* name;
+        bool self;
+        const char* column;   // the window's own text
+        const char* scoreColumn;
+    } cases[] = {{"self evaluator", true, "ET_SelfIdea", "ED_SelfRight"},
+                 {"main evaluator", false, "ET_AdminIdea", "ED_AdminRight"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<EvaluationWindow> w;
+        if (k.self)
+            w = std::make_unique<TfrmSelf>(db(), self);
+        else
+            w = std::make_unique<TfrmAdmin>(db(), main);
+        ASSERT_TRUE(w->selectTable(et));
+        {
+            auto other = fixture().reopen();
+            ASSERT_TRUE(AuditTable(*other, et, main, false));
+        }
+        const double before =
+            value(QStringLiteral("select %1 from ExamData where ED_ID=?").arg(QLatin1String(k.scoreColumn)), a);
+        EXPECT_TRUE(score(*w, 0, QStringLiteral("10")));
+        const QString text = QStringLiteral("晚到的意见：") + QLatin1String(k.name);
+        w->ownMemo()->setPlainText(text);
+        w->SaveCmdClick();
+        EXPECT_TRUE(prompter.saw(QStringLiteral("该表刚被他人审核，窗口已显示审核后的内容。\n"
+                                                "您改动的评分未能保存：表已审核，评分不能再改动。\n"
+                                                "您填写的文字仍在窗口中，请再次保存。")));
+        EXPECT_DOUBLE_EQ(
+            value(QStringLiteral("select %1 from ExamData where ED_ID=?").arg(QLatin1String(k.scoreColumn)), a),
+            before);
+        EXPECT_TRUE(w->adminFlagBox()->isChecked());
+        EXPECT_EQ(w->ownMemo()->toPlainText(), text);
+        EXPECT_TRUE(w->saveButton()->isEnabled());
+
+        w->SaveCmdClick();
+        EXPECT_EQ(db().scalar(QStringLiteral("select %1 from ExamTable where ET_ID=?").arg(QLatin1String(k.column)),
+                              {et})
+                      .toString(),
+                  text);
+        EXPECT_FALSE(w->saveButton()->isEnabled());
+        ASSERT_TRUE(ReverseAudit(db(), et, main, true));
     }
-    EXPECT_TRUE(score(w, 0, QStringLiteral("10")));
-    w.ownMemo()->setPlainText(QStringLiteral("晚到的意见"));
-    w.SaveCmdClick();
-    EXPECT_TRUE(prompter.saw(ChangedByOtherText()));
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select ED_AdminRight from ExamData where ED_ID=?"), a),
-                     70);
-    EXPECT_TRUE(
-        db().scalar(QStringLiteral("select ET_AdminIdea from ExamTable where ET_ID=?"), {et})
-            .toString()
-            .isEmpty());
-    // The window keeps the edits for the user to look at; reopening shows the audited table.
-    w.CancelCmdClick();
-    EXPECT_TRUE(w.adminFlagBox()->isChecked());
+    EXPECT_EQ(prompter.unanswered(), 0);
 }
 
 TEST_F(EvaluationWindows, FinalCorrectionWindowSubmitsCorrectionAndVeto) {

@@ -324,11 +324,43 @@ bool EvaluationWindow::savePending() {
     db::Outcome o;
     if (!org::guarded([&] { o = saveChanges(); })) return false;
     if (!o) {
-        app::ShowWarning(o.message);
+        if (o.message == ChangedByOtherText())
+            reopenKeepingOwnTexts();
+        else
+            app::ShowWarning(o.message);
         return false;
     }
     reopen();
     return true;
+}
+
+void EvaluationWindow::reopenKeepingOwnTexts() {
+    // Another user audited the table or reversed its audit after this window read it. The
+    // window shows the table as it now is; the texts typed here stay, waiting to be saved
+    // (they stay writable after an audit), and the user is told what could not be kept.
+    const std::optional<QString> memo =
+        ownMemoDirty_ ? std::optional<QString>(ownMemo_->toPlainText()) : std::nullopt;
+    const std::optional<QString> interview = interviewDraft_;
+    const bool hadScores = model_->hasPendingScores() || modifyDirty_;
+    reopen();
+    if (!table_) {
+        app::ShowWarning(TableGoneText());
+        return;
+    }
+    if (memo) {
+        loading_ = true;
+        ownMemo_->setPlainText(*memo);
+        loading_ = false;
+        ownMemoDirty_ = true;
+    }
+    interviewDraft_ = interview;
+    updateState();
+    QStringList lines{table_->adminFlag ? tr("该表刚被他人审核，窗口已显示审核后的内容。")
+                                        : tr("该表的审核刚被他人撤销，窗口已显示最新内容。")};
+    if (hadScores && table_->adminFlag)
+        lines << tr("您改动的评分未能保存：表已审核，评分不能再改动。");
+    if (memo || interview) lines << tr("您填写的文字仍在窗口中，请再次保存。");
+    app::ShowWarning(lines.join(QLatin1Char('\n')));
 }
 
 void EvaluationWindow::SaveCmdClick() {

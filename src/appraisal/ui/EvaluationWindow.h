@@ -68,6 +68,8 @@ class EvaluationWindow : public QWidget {
   protected:
     // Saves what is pending; false (after showing why) when it could not.
     bool savePending();
+    // After a save refused because another user changed the table's audit state meanwhile.
+    void reopenKeepingOwnTexts();
     virtual db::Outcome saveChanges() = 0;
     // Applies the audit state of the open table to the window's own buttons.
     virtual void applyAuditState() {}  // the base constructor runs this one
