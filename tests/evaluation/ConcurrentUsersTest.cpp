@@ -25,6 +25,18 @@ namespace ev = zelta::test::evaluation;
 
 namespace {
 
+// Waits (up to five seconds) until some connection of the database waits for a row lock.
+bool waitForALockWaiter(db::Database& db) {
+    for (int i = 0; i < 500; ++i) {
+        if (db.scalar(QStringLiteral("select count(*) from pg_stat_activity where "
+                                     "datname=current_database() and wait_event_type='Lock'"))
+                .toInt() > 0)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 class ConcurrentUsers : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -45,18 +57,6 @@ class ConcurrentUsers : public ::testing::Test {
         return ev::number(
             db(), QStringLiteral("select %1 from ExamObject where EO_ID=?").arg(QLatin1String(column)),
             eo);
-    }
-
-    // Waits until some other connection of this database waits for a row lock.
-    void waitForALockWaiter() {
-        for (int i = 0; i < 500; ++i) {
-            if (db().scalar(QStringLiteral("select count(*) from pg_stat_activity where "
-                                           "datname=current_database() and wait_event_type='Lock'"))
-                    .toInt() > 0)
-                return;
-            QThread::msleep(10);
-        }
-        FAIL() << "no connection started waiting for a lock";
     }
 
     // A new table of weight `power` for the object, saved through the designer.
@@ -91,13 +91,7 @@ TEST_F(ConcurrentUsers, AnAuditTheServerPicksToBreakADeadlockRunsAgainAndSucceed
             conn->exec(QStringLiteral("set local deadlock_timeout = '10s'"));
             conn->select(QStringLiteral("select ET_ID from ExamTable where ET_ID=? for update"), {et});
             tableHeld = true;
-            for (int i = 0; i < 500; ++i) {
-                if (conn->scalar(QStringLiteral("select count(*) from pg_stat_activity where "
-                                                "datname=current_database() and wait_event_type='Lock'"))
-                        .toInt() > 0)
-                    break;
-                QThread::msleep(10);
-            }
+            waitForALockWaiter(*conn);
             conn->select(QStringLiteral("select EO_ID from ExamObject where EO_ID=? for update"), {eo});
             QThread::msleep(200);
             conn->commit();
@@ -186,7 +180,7 @@ TEST_F(ConcurrentUsers, TheDesignerWaitsForTheObjectBeforeTakingItsTable) {
                         ADD_FAILURE() << e.text().toStdString();
                     }
                 });
-                waitForALockWaiter();
+                EXPECT_TRUE(waitForALockWaiter(db())) << "the designer never waited";
                 bool free = false;
                 try {
                     db().begin();
