@@ -165,6 +165,9 @@ World prepare(db::Database& db, const Options& o) {
             db, w.running, people, em, [em](bool, const QString&, const QString&) { return em; });
         std::printf("running project with %d tables: %.1f s\n", tables, t.elapsed() / 1000.0);
     }
+    // The server's planner statistics, as its autovacuum would have them a minute later: the
+    // plans of the evaluators' lists depend on them.
+    db.exec(QStringLiteral("analyze"));
     return w;
 }
 
