@@ -15,6 +15,8 @@ namespace {
 
 // Thrown inside the save transaction when the progress callback stops it.
 struct SaveStopped {};
+// Thrown inside the save transaction when another user saved the table after it was read.
+struct SavedByOther {};
 
 DesignObject objectFromRow(const db::Row& r, bool unit) {
     DesignObject o;
@@ -163,6 +165,10 @@ std::optional<DesignProject> LoadDesignProject(db::Database& db) {
         p.endTime = row->text(QStringLiteral("EIF_EndTime"));
     }
     return p;
+}
+
+QString savedByOtherMessage() {
+    return QStringLiteral("该考核表已被他人修改，请重新打开后再设计！");
 }
 
 QString noProjectMessage() {
@@ -315,7 +321,8 @@ SaveCheck CheckTableForSave(const DesignTable& table, const QString& powerText,
 }
 
 SaveResult SaveTable(db::Database& db, DesignTable& table, DesignItemList& items,
-                     const std::vector<CopyTarget>& copies, const TableCopyProgress& progress) {
+                     const std::vector<CopyTarget>& copies, const TableCopyProgress& progress,
+                     const std::optional<DesignTable>& asRead) {
     SaveResult result;
     if (table.power < 1 || table.power > 100) {
         result.message = powerRangeMessage();
@@ -344,6 +351,17 @@ SaveResult SaveTable(db::Database& db, DesignTable& table, DesignItemList& items
             saved = table;
             savedItems = items.items();
             for (const qint64 eoId : objects) lockObject(db, eoId);
+            if (saved.id != 0) {
+                // Written over only as it was read: another designer's save in between would
+                // otherwise be lost without a word.
+                const auto row = db.selectOne(
+                    QStringLiteral("select * from ExamTable where ET_ID=?") + db.forUpdate(),
+                    {saved.id});
+                if (!row) throw db::DbError(QStringLiteral("该考核表已被删除"));
+                if ((asRead && !(tableFromRow(*row) == *asRead)) ||
+                    ListDesignItems(db, saved.id) != items.stored())
+                    throw SavedByOther{};
+            }
             writeTable(db, saved, savedItems, items.stored());
             DownloadItemScales(db, saved.id);
             for (int i = 0; i < total; ++i) {
@@ -354,6 +372,9 @@ SaveResult SaveTable(db::Database& db, DesignTable& table, DesignItemList& items
         });
     } catch (const SaveStopped&) {
         result.cancelled = true;
+        return result;
+    } catch (const SavedByOther&) {
+        result.message = saveFailedMessage() + QLatin1Char('\n') + savedByOtherMessage();
         return result;
     } catch (const db::DbError& e) {
         result.message = saveFailedMessage() + QLatin1Char('\n') + e.text();

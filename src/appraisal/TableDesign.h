@@ -165,9 +165,12 @@ struct SaveResult {
 // descriptions copied from their KPIs, then one copy of the table per target (each target's
 // employee as self evaluator, items and fresh scale descriptions of his own), and the weight
 // total and design flag of every object touched. A failure writes nothing. A table that
-// another user deleted meanwhile is not brought back.
+// another user deleted meanwhile is not brought back; one another user saved after it was
+// read (its items no longer `items.stored()`, or its row no longer `asRead` when given) is
+// not written over: savedByOtherMessage().
 SaveResult SaveTable(db::Database& db, DesignTable& table, DesignItemList& items,
-                     const std::vector<CopyTarget>& copies = {}, const TableCopyProgress& progress = {});
+                     const std::vector<CopyTarget>& copies = {}, const TableCopyProgress& progress = {},
+                     const std::optional<DesignTable>& asRead = std::nullopt);
 
 // Deletes a table with its items, their scale descriptions and the table's performance
 // notes, and recomputes the owning object's weight total, in one transaction.
@@ -212,6 +215,7 @@ void DeleteItemScale(db::Database& db, qint64 edcId);
 // Texts shared by the designers.
 QString saveSucceededMessage();    // "保存成功!"
 QString saveFailedMessage();       // "保存失败!"
+QString savedByOtherMessage();     // "该考核表已被他人修改，请重新打开后再设计！"
 QString deleteTableQuestion();     // "确定删除当前考核表吗?"
 QString saveTableFirstMessage();   // "请先保存该考核表！"
 QString unsavedChangesQuestion();  // "您改动的数据还未提交,确定退出吗?"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -330,6 +332,54 @@ TEST(TableDesign, StaleTableIsNotWrittenBack) {
     // The edits stay for the user to see.
     EXPECT_TRUE(items.hasPendingChanges());
     EXPECT_EQ(items.size(), 4);
+}
+
+// Two designers open one table; the second to save would write over the first one's change
+// with what he read before it. His save is refused and says why; the first change stays.
+TEST(TableDesign, ASaveNeverWritesOverAnotherDesignersSave) {
+    TestDatabase t;
+    DesignFixture f(t.db());
+    const qint64 eo = f.unitObject(f.org.unit(f.org.root(), QStringLiteral("部")));
+    const struct {
+        const char* name;
+        std::function<void(DesignTable&, DesignItemList&)> otherEdit;
+    } cases[] = {
+        {"table weight", [](DesignTable& tb, DesignItemList&) { tb.power = 40; }},
+        {"item weights", [](DesignTable&, DesignItemList& it) { it.setPoint(0, 70); it.setPoint(1, 30); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        t.db().exec(QStringLiteral("delete from ExamTable"));
+        DesignTable mine = f.saveTable(eo, f.evenTemplate(QStringLiteral("模板"), 2, 50), 100);
+        const DesignTable asRead = mine;
+        DesignItemList myItems;
+        myItems.load(t.db(), mine.id);
+        {
+            auto other = t.reopen();
+            const DesignTable theirsAsRead = *OpenTable(*other, mine.id);
+            DesignTable theirs = theirsAsRead;
+            DesignItemList theirItems;
+            theirItems.load(*other, mine.id);
+            k.otherEdit(theirs, theirItems);
+            ASSERT_TRUE(SaveTable(*other, theirs, theirItems, {}, {}, theirsAsRead).ok);
+        }
+        const DesignTable before = *OpenTable(t.db(), mine.id);
+        const auto beforeItems = ListDesignItems(t.db(), mine.id);
+
+        mine.name = QStringLiteral("改了名字");
+        const SaveResult r = SaveTable(t.db(), mine, myItems, {}, {}, asRead);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, saveFailedMessage() + QLatin1Char('\n') + savedByOtherMessage());
+        EXPECT_EQ(*OpenTable(t.db(), mine.id), before);
+        EXPECT_EQ(ListDesignItems(t.db(), mine.id), beforeItems);
+
+        // Opened again, the table saves.
+        DesignTable again = *OpenTable(t.db(), mine.id);
+        DesignItemList againItems;
+        againItems.load(t.db(), mine.id);
+        again.name = QStringLiteral("改了名字");
+        EXPECT_TRUE(SaveTable(t.db(), again, againItems, {}, {}, *OpenTable(t.db(), mine.id)).ok);
+    }
 }
 
 TEST(TableDesign, ObjectsListedByNode) {

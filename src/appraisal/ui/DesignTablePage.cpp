@@ -308,9 +308,9 @@ void DesignTablePage::SaveClick() {
                 progress.setValue(done);
                 QCoreApplication::processEvents();
                 return !progress.wasCanceled();
-            });
+            }, stored_);
         } else {
-            result = SaveTable(db_, table_, items_);
+            result = SaveTable(db_, table_, items_, {}, {}, stored_);
         }
     }
     if (result.cancelled) return;
