@@ -321,6 +321,10 @@ void Database::commit() {
     inTransaction_ = false;
 }
 
+void Database::lockName(const QString& name) {
+    if (isPostgres()) select(QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"), {name});
+}
+
 void Database::rollback() {
     qt().rollback();
     inTransaction_ = false;

@@ -82,6 +82,10 @@ public:
     // Appended to a select whose rows a transaction checks and then writes on: " for update"
     // on PostgreSQL locks them until commit; SQLite already holds the write lock.
     QString forUpdate() const { return isPostgres() ? QStringLiteral(" for update") : QString(); }
+    // For checks on rows that do not exist yet (is this number still free?), which no row
+    // lock can cover: transactions that take the same named lock run one after the other
+    // until commit (PostgreSQL's transaction advisory lock; SQLite's writer holds the file).
+    void lockName(const QString& name);
 
     // Binds a value the way both engines agree on: Yes/No as -1/0, dates as 'yyyy-MM-dd',
     // money to the cent.

@@ -52,6 +52,7 @@ class StaffImport {
     };
 
     void importRows();
+    void readTakenNumbers();
     // Decides about sheet row `r`; for a row to import fills `record` and `key`. `note` is
     // what the report says about the row (why it is skipped, or what was left out of it);
     // empty for a row that goes in whole and for a row with nothing in it.
@@ -70,7 +71,7 @@ class StaffImport {
     const StaffProgress& m_progress;
     const int m_chunk;
     StaffImportResult m_result;
-    QSet<QString> m_taken;            // numbers in use before the import
+    QSet<QString> m_taken;            // numbers in use, as read in the current transaction
     QHash<QString, int> m_sheetRows;  // numbers imported from the sheet, by their row
     std::optional<org::EmployeeInserter> m_inserter;
 };
@@ -89,11 +90,22 @@ StaffImportResult StaffImport::run() {
     return m_result;
 }
 
-void StaffImport::importRows() {
-    {
-        QSqlQuery q = m_db.run(QStringLiteral("select E_Num from Employee order by E_ID"));
-        while (q.next()) m_taken.insert(numberKey(q.value(0).toString()));
+// Inside a chunk's transaction, under the staff-number lock: the numbers in use now,
+// another user's meanwhile included. The sheet's own rows already imported keep their
+// "与第N行重复" report.
+void StaffImport::readTakenNumbers() {
+    org::LockStaffNumbers(m_db);
+    m_taken.clear();
+    QSqlQuery q = m_db.run(QStringLiteral("select E_Num from Employee order by E_ID"));
+    while (q.next()) {
+        const QString key = numberKey(q.value(0).toString());
+        if (!m_sheetRows.contains(key)) m_taken.insert(key);
     }
+}
+
+void StaffImport::importRows() {
+    // Read once before the first chunk too: a failure to read ends the import before it begins.
+    readTakenNumbers();
     // The register's own insert over the sheet's columns, prepared once for every row: an
     // imported employee is suspended, with a blank unit and post, like one created without a
     // post.
@@ -136,6 +148,7 @@ StaffImport::Attempt StaffImport::inOneTransaction(int first, int end) {
     try {
         if (m_db.inTransaction()) m_db.rollback();
         m_db.begin();
+        readTakenNumbers();
         for (int i = first; i <= end; ++i) {
             org::EmployeeRecord record;
             QString key;
@@ -247,6 +260,12 @@ void StaffImport::oneByOne(int first, int last) {
             try {
                 if (m_db.inTransaction()) m_db.rollback();
                 m_db.begin();
+                org::LockStaffNumbers(m_db);
+                if (!org::IsStaffNumberFree(m_db, m_grid.cell(i, 1), 0)) {
+                    m_db.rollback();
+                    count(i, Verdict::Taken, QStringLiteral("员工编号已被使用"), m_result);
+                    continue;
+                }
                 m_inserter->insert(record, std::nullopt);
                 m_db.commit();
                 m_sheetRows.insert(key, i);

@@ -74,6 +74,10 @@ bool IsStaffNumberFree(db::Database& db, const QString& number, qint64 eId) {
     return !hit.has_value();
 }
 
+void LockStaffNumbers(db::Database& db) {
+    db.lockName(QStringLiteral("zelta.staff-numbers"));
+}
+
 QString checkEmployee(db::Database& db, const EmployeeRecord& record) {
     if (record.name.trimmed().isEmpty()) return QStringLiteral("姓名不能为空!");
     if (record.num.trimmed().isEmpty()) return QStringLiteral("员工编号不能为空!");
@@ -126,7 +130,13 @@ StaffOutcome CreateEmployee(db::Database& db, const EmployeeRecord& input,
     // user deletes meanwhile cannot end up with a holder.
     qint64 eId = 0;
     bool noPost = false;
+    bool taken = false;
     const db::Outcome o = db::tryInTransaction(db, withEngineText(saveFailed()), [&] {
+        LockStaffNumbers(db);
+        if (!IsStaffNumberFree(db, record.num, 0)) {
+            taken = true;  // another user took it since the check above
+            return;
+        }
         std::optional<PostInfo> post;
         if (postId) {
             post = readPost(db, *postId, true);
@@ -138,6 +148,7 @@ StaffOutcome CreateEmployee(db::Database& db, const EmployeeRecord& input,
         eId = insertEmployeeIn(db, record, post);
     });
     if (!o) return {o, false, 0};
+    if (taken) return StaffOutcome::warning(QStringLiteral("员工编号有重复!"));
     if (noPost) return StaffOutcome::warning(QStringLiteral("新增失败,无法确定岗位信息!"));
     return {o, false, eId};
 }
@@ -152,7 +163,13 @@ StaffOutcome UpdateEmployee(db::Database& db, const EmployeeRecord& record) {
     const QString update =
         QStringLiteral("update Employee set %1 where E_ID=?").arg(sets.join(','));
     bool missing = false;
+    bool taken = false;
     const db::Outcome o = db::tryInTransaction(db, withEngineText(saveFailed()), [&] {
+        LockStaffNumbers(db);
+        if (!IsStaffNumberFree(db, record.num, record.id)) {
+            taken = true;  // another user took it since the check above
+            return;
+        }
         if (db.exec(update, params) == 0) {
             missing = true;
             return;
@@ -160,6 +177,7 @@ StaffOutcome UpdateEmployee(db::Database& db, const EmployeeRecord& record) {
         db.exec(QStringLiteral("update UserTable set U_Name=? where E_ID=?"),
                 {record.num.trimmed(), record.id});
     });
+    if (o && taken) return StaffOutcome::warning(QStringLiteral("员工编号有重复!"));
     if (o && missing)
         return {
             db::Outcome::failure(withEngineText(saveFailed()) + QStringLiteral("该员工已不存在。")),

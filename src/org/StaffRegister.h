@@ -33,8 +33,14 @@ std::optional<PostInfo> readPost(db::Database& db, qint64 postId, bool lock = fa
 // surrounding blanks do not make two numbers different.
 bool IsStaffNumberFree(db::Database& db, const QString& number, qint64 eId);
 
+// Inside a transaction that checks a staff number and then writes it: until commit, no other
+// user's check-and-write of a staff number runs, so two users cannot both find a number free
+// and both take it.
+void LockStaffNumbers(db::Database& db);
+
 // The save checks of the staff form, in order: name, staff number, duplicate number.
-// Returns the warning to show, or an empty text when the record may be saved.
+// Returns the warning to show, or an empty text when the record may be saved. The duplicate
+// check is made again inside the save's transaction, under LockStaffNumbers.
 QString checkEmployee(db::Database& db, const EmployeeRecord& record);
 
 struct StaffOutcome {

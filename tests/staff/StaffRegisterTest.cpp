@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <utility>
 
+#include "OtherUser.h"
 #include "StaffFixture.h"
 #include "db/PasswordHash.h"
 #include "org/StaffAccounts.h"
@@ -163,6 +165,42 @@ TEST(StaffRegister, SaveChecksRefuseInOrderAndWriteNothing) {
     }
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Employee")).toInt(), before);
     expectSound(db);
+}
+
+// Two users give the same new number at once: one to a new employee, one to an existing
+// employee. The other user, on his own connection, has taken it and not yet committed when
+// this user's save checks; the save waits, looks again and refuses, so the number stays one
+// employee's.
+TEST(StaffRegister, TwoUsersCannotBothTakeOneStaffNumber) {
+    StaffDb s;
+    auto& db = s.db;
+    const qint64 existing = s.hire("A01", "甲", s.o.hqPost);
+    const struct {
+        const char* name;
+        std::function<org::StaffOutcome()> save;
+    } cases[] = {
+        {"create", [&] { return org::CreateEmployee(db, person(QStringLiteral("X01"), QStringLiteral("乙")), s.o.hqPost.id); }},
+        {"update", [&] {
+             org::EmployeeRecord r = person(QStringLiteral("X01"), QStringLiteral("甲"));
+             r.id = existing;
+             return org::UpdateEmployee(db, r);
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        db.exec(QStringLiteral("delete from Employee where E_Num='X01'"));
+        org::StaffOutcome out;
+        test::whileOtherUserHolds(
+            s.t,
+            [&](db::Database& other) {
+                org::LockStaffNumbers(other);
+                org::insertEmployeeIn(other, person(QStringLiteral("X01"), QStringLiteral("丙")), std::nullopt);
+            },
+            [&] { out = k.save(); });
+        EXPECT_TRUE(out.refused);
+        EXPECT_EQ(out.message(), QStringLiteral("员工编号有重复!"));
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Employee where lower(E_Num)='x01'")).toInt(), 1);
+    }
 }
 
 TEST(StaffRegister, CreateStandsOrFallsAsAWhole) {
