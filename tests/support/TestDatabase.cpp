@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "db/Schema.h"
+#include "setup/ServerSecurity.h"
 #include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 
@@ -57,6 +58,13 @@ TestDatabase::TestDatabase(Contents contents) {
 TestDatabase::~TestDatabase() {
     db_.reset();
     if (!pgDbName_.isEmpty()) {
+        try {
+            // Server roles belong to the server, not to the database: they go first.
+            auto owner = db::Database::openPostgres(pgConnInfo_, password());
+            setup::security::dropRoles(*owner);
+        } catch (const db::DbError& e) {
+            ADD_FAILURE() << "could not drop the test database's roles: " << e.text().toStdString();
+        }
         try {
             auto admin = db::Database::openPostgres(serverInfo(), password());
             admin->exec(QStringLiteral("drop database if exists %1 with (force)").arg(pgDbName_));
