@@ -54,8 +54,8 @@ void syncLogin(Database& db, qint64 eId) {
 
 QString scramVerifier(Database& db, const QString& role, const QString& password) {
     const QVariant handle = db.qt().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
-        throw DbError(QStringLiteral("无法计算服务器密码：连接不是 PostgreSQL"));
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        throw DbError(QStringLiteral("无法计算服务器密码：连接不是 PostgreSQL（%1）").arg(QString::fromLatin1(handle.typeName())));
     PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
     const QByteArray pw = password.toUtf8();
     const QByteArray user = role.toUtf8();
@@ -72,8 +72,8 @@ bool setLoginPassword(Database& db, qint64 eId, const QString& password, bool mu
     const QVariant login = db.scalar(QStringLiteral("select U_Name from UserTable where E_ID=? order by E_ID"), {eId});
     if (!login.isValid()) return false;
     const QString verifier = scramVerifier(db, roleName(tag, login.toString()), password);
-    return db.scalar(QStringLiteral("select zelta_set_login_password(cast(? as integer), ?, ?)"),
-                     {eId, verifier, mustChange})
+    return db.scalar(QStringLiteral("select zelta_set_login_password(cast(? as integer), ?, cast(? as integer) <> 0)"),
+                     {eId, verifier, mustChange ? 1 : 0})
         .toBool();
 }
 

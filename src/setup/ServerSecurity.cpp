@@ -263,25 +263,32 @@ const Policy kPolicies[] = {
      "(select zelta_writes_all()) or EO_AdminMan = " ME
      " or EO_ID in (select zelta_eval_objects()) or EO_ID in (select zelta_design_objects())",
      nullptr},
-    // Appraisal tables: read by their own evaluators and by whoever reads the whole object;
-    // written by their evaluators, designers within scope and the project manager.
+    // Appraisal tables: read by whoever reads the whole object, and by the evaluators of any
+    // of the object's tables: the audit of the last open table sums the object's tables, so
+    // an evaluator reads the other tables' rows (not their items or notes); written by their
+    // own evaluators, designers within scope and the project manager.
     {"ExamTable", "zelta_read", "select",
      "(select zelta_sees_all()) or ET_AcceptMan = " ME " or ET_AdminMan = " ME
-     " or EO_ID in (select zelta_wide_objects())",
+     " or EO_ID in (select zelta_wide_objects()) or EO_ID in (select zelta_eval_objects())",
      nullptr},
     {"ExamTable", "zelta_write", "all",
      "(select zelta_writes_all()) or ET_AcceptMan = " ME " or ET_AdminMan = " ME
      " or EO_ID in (select zelta_design_objects())",
      nullptr},
-    // Items and performance notes follow their table.
+    // Items and performance notes: read by the table's own evaluators and whoever reads the
+    // whole object; written by the table's evaluators, designers and the project manager.
     {"ExamData", "zelta_read", "select",
-     "(select zelta_sees_all()) or exists (select 1 from ExamTable t where t.ET_ID = ExamData.ET_ID)", nullptr},
+     "(select zelta_sees_all()) or exists (select 1 from ExamTable t where t.ET_ID = ExamData.ET_ID and "
+     "(t.ET_AcceptMan = " ME " or t.ET_AdminMan = " ME " or t.EO_ID in (select zelta_wide_objects())))",
+     nullptr},
     {"ExamData", "zelta_write", "all",
      "(select zelta_writes_all()) or exists (select 1 from ExamTable t where t.ET_ID = ExamData.ET_ID and "
      "(t.ET_AcceptMan = " ME " or t.ET_AdminMan = " ME " or t.EO_ID in (select zelta_design_objects())))",
      nullptr},
     {"PerNote", "zelta_read", "select",
-     "(select zelta_sees_all()) or exists (select 1 from ExamTable t where t.ET_ID = PerNote.ET_ID)", nullptr},
+     "(select zelta_sees_all()) or exists (select 1 from ExamTable t where t.ET_ID = PerNote.ET_ID and "
+     "(t.ET_AcceptMan = " ME " or t.ET_AdminMan = " ME " or t.EO_ID in (select zelta_wide_objects())))",
+     nullptr},
     {"PerNote", "zelta_write", "all",
      "(select zelta_writes_all()) or exists (select 1 from ExamTable t where t.ET_ID = PerNote.ET_ID and "
      "(t.ET_AcceptMan = " ME " or t.ET_AdminMan = " ME " or t.EO_ID in (select zelta_design_objects())))",
