@@ -32,12 +32,11 @@ ServerConnection serverConnectionFor(const QString& connInfo, const QString& set
 
 bool isLoginRefusal(const QString& errorText) {
     // The server's own words for a refused login (SQLSTATE 28P01 and 28000), in English and
-    // in its Chinese translation.
-    static const char* const kWords[] = {"authentication failed", "does not exist", "not permitted to log in",
-                                         "no password", "认证失败", "不存在", "不允许登录"};
-    for (const char* w : kWords)
-        if (errorText.contains(QString::fromUtf8(w), Qt::CaseInsensitive)) return true;
-    return false;
+    // in its Chinese translation, and the client library's when no password was typed.
+    const auto has = [&](const char* w) { return errorText.contains(QString::fromUtf8(w), Qt::CaseInsensitive); };
+    return has("authentication failed") || has("not permitted to log in") || has("no password supplied") ||
+           (has("role") && has("does not exist")) || has("认证失败") || has("不允许登录") ||
+           (has("角色") && has("不存在"));
 }
 
 namespace {

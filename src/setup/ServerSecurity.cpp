@@ -408,8 +408,9 @@ int createRolesForExistingLogins(db::Database& db) {
             db::roles::syncLogin(db, r.id(QStringLiteral("E_ID")));
             ++n;
         }
-        // The stored hashes are of no use any more and would only invite guessing.
-        db.exec(QStringLiteral("update UserTable set U_Pwd=null"));
+        // The stored hashes are of no use any more and would only invite guessing; the mark
+        // of a password still to be changed stays.
+        db.exec(QStringLiteral("update UserTable set U_Pwd=null where U_Pwd<>'!'"));
     });
     return n;
 }
