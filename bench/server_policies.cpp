@@ -37,6 +37,7 @@ struct Server {
 
     ~Server() {
         evaluator.reset();
+        if (qEnvironmentVariableIsSet("ZELTA_BENCH_KEEP")) return;  // to look into it afterwards
         if (owner) setup::security::dropRoles(*owner);
         owner.reset();
         if (!dbName.isEmpty()) {

@@ -119,40 +119,56 @@ set search_path = {S}, pg_temp as $f$
   select zelta_right_scope('{9}') > 0 or zelta_right_scope('{10}') = 3
 $f$)SQL",
 
-    // Objects the user reads whole: those he corrects, his own, and those in his scope.
-    R"SQL(create or replace function zelta_wide_objects() returns setof integer language sql stable
+    // Per-row checks: each looks at the one row it is given, through indexes, so a statement
+    // pays for the rows it touches and not for the size of the project. The user is looked up
+    // inline (a function call per row costs more than the lookup).
+    //
+    // The user corrects the object, or is its appraisee.
+    R"SQL(create or replace function zelta_reads_object(eo integer) returns boolean language sql stable
 security definer set search_path = {S}, pg_temp as $f$
-  with m as (select zelta_me() as id)
-  select o.EO_ID from ExamObject o, m where o.EO_AdminMan = m.id
-  union select o.EO_ID from ExamObject o, m where o.EO_Class = 1 and o.EO_Accept = m.id
-  union select o.EO_ID from ExamObject o where o.EO_Class = 1 and o.EO_Accept in (select zelta_scope_staff({READERS}))
-  union select o.EO_ID from ExamObject o where o.EO_Class = 0 and o.EO_Accept in (select zelta_scope_units({READERS}))
+  select exists (select 1 from ExamObject o, ZeltaLoginRole m where o.EO_ID = eo and m.RoleName = session_user
+                 and (o.EO_AdminMan = m.E_ID or (o.EO_Class = 1 and o.EO_Accept = m.E_ID)))
 $f$)SQL",
 
-    // Objects with a table the user evaluates (self or main).
-    R"SQL(create or replace function zelta_eval_objects() returns setof integer language sql stable
+    // The user evaluates one of the object's tables (self or main).
+    R"SQL(create or replace function zelta_evaluates_object(eo integer) returns boolean language sql stable
 security definer set search_path = {S}, pg_temp as $f$
-  with m as (select zelta_me() as id)
-  select t.EO_ID from ExamTable t, m where t.ET_AcceptMan = m.id or t.ET_AdminMan = m.id
+  select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.EO_ID = eo and m.RoleName = session_user
+                 and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID))
 $f$)SQL",
 
-    // Objects a designer with scope 2 designs.
-    R"SQL(create or replace function zelta_design_objects() returns setof integer language sql stable
+    // The objects with a table the user evaluates, as a set: a statement over many objects
+    // (the evaluation windows' lists) asks once instead of once per object.
+    R"SQL(create or replace function zelta_evaluated_objects() returns setof integer language sql stable
 security definer set search_path = {S}, pg_temp as $f$
-  select o.EO_ID from ExamObject o where o.EO_Class = 1 and o.EO_Accept in (select zelta_scope_staff('{10}'))
-  union select o.EO_ID from ExamObject o where o.EO_Class = 0 and o.EO_Accept in (select zelta_scope_units('{10}'))
+  select t.EO_ID from ExamTable t, ZeltaLoginRole m where m.RoleName = session_user
+    and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID)
 $f$)SQL",
 
-    // Employees whose pay the user handles.
-    R"SQL(create or replace function zelta_pay_staff() returns setof integer language plpgsql stable
+    // The user evaluates the table, or reads its object whole.
+    R"SQL(create or replace function zelta_reads_table(et integer) returns boolean language sql stable
 security definer set search_path = {S}, pg_temp as $f$
-begin
-  if zelta_right_scope({PAY}) = 3 then
-    return query select E_ID from Employee;
-  else
-    return query select zelta_scope_staff({PAY});
-  end if;
-end
+  select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.ET_ID = et and m.RoleName = session_user
+                 and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID or zelta_reads_object(t.EO_ID)))
+$f$)SQL",
+
+    // The user evaluates the table.
+    R"SQL(create or replace function zelta_evaluates_table(et integer) returns boolean language sql stable
+security definer set search_path = {S}, pg_temp as $f$
+  select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.ET_ID = et and m.RoleName = session_user
+                 and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID))
+$f$)SQL",
+
+    // Objects (and their tables) of the employees and units under the user's own unit, when
+    // he holds one of `actions` with data scope 2. Only asked for such users.
+    R"SQL(create or replace function zelta_scope_objects(actions integer[]) returns setof integer language sql
+stable security definer set search_path = {S}, pg_temp as $f$
+  select o.EO_ID from ExamObject o where o.EO_Class = 1 and o.EO_Accept in (select zelta_scope_staff(actions))
+  union select o.EO_ID from ExamObject o where o.EO_Class = 0 and o.EO_Accept in (select zelta_scope_units(actions))
+$f$)SQL",
+    R"SQL(create or replace function zelta_scope_tables(actions integer[]) returns setof integer language sql
+stable security definer set search_path = {S}, pg_temp as $f$
+  select t.ET_ID from ExamTable t where t.EO_ID in (select zelta_scope_objects(actions))
 $f$)SQL",
 
     // Keeps the role of an employee in line with his login row (see ServerRoles.h).
@@ -245,63 +261,76 @@ $f$)SQL",
 struct Policy {
     const char* table;
     const char* name;
-    const char* command;  // select, insert, update, delete, all
+    const char* command;  // select, insert, update, delete, or write (the three writing ones)
     const char* usingSql; // null for insert
-    const char* checkSql; // null: none (or the using expression, for all/update)
+    const char* checkSql; // null: the using expression where the command takes a check
 };
 
 // Conditions; the (select f()) form runs each function once per statement.
 #define ME "(select zelta_me())"
+// A set is built only for users whose scope is their own unit.
+#define SCOPED_READ(cond) "((select zelta_right_scope({READERS})) = 2 and " cond ")"
+#define PAY_SCOPE                                                                              \
+    "(select zelta_right_scope({PAY})) = 3 or ((select zelta_right_scope({PAY})) = 2 and " \
+    "E_ID in (select zelta_scope_staff({PAY})))"
+#define SCOPED_DESIGN(cond) "((select zelta_right_scope('{10}')) = 2 and " cond ")"
 const Policy kPolicies[] = {
     // Appraisal objects: read by the final corrector, the appraisee, the evaluators of its
     // tables and readers within scope; written by the corrector, the evaluators (the audit
     // writes the object's scores), designers within scope and the project manager.
     {"ExamObject", "zelta_read", "select",
-     "(select zelta_sees_all()) or EO_ID in (select zelta_wide_objects()) or EO_ID in (select zelta_eval_objects())",
+     "(select zelta_sees_all()) or EO_AdminMan = " ME " or (EO_Class = 1 and EO_Accept = " ME ")"
+     " or EO_ID in (select zelta_evaluated_objects()) or " SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
      nullptr},
-    {"ExamObject", "zelta_write", "all",
-     "(select zelta_writes_all()) or EO_AdminMan = " ME
-     " or EO_ID in (select zelta_eval_objects()) or EO_ID in (select zelta_design_objects())",
+    {"ExamObject", "zelta_write", "write",
+     "(select zelta_writes_all()) or EO_AdminMan = " ME " or EO_ID in (select zelta_evaluated_objects()) or "
+     SCOPED_DESIGN("EO_ID in (select zelta_scope_objects('{10}'))"),
      nullptr},
     // Appraisal tables: read by whoever reads the whole object, and by the evaluators of any
     // of the object's tables: the audit of the last open table sums the object's tables, so
-    // an evaluator reads the other tables' rows (not their items or notes); written by their
-    // own evaluators, designers within scope and the project manager.
+    // an evaluator reads the other tables' rows (not their items, notes or history); written
+    // by their own evaluators, designers within scope and the project manager.
     {"ExamTable", "zelta_read", "select",
      "(select zelta_sees_all()) or ET_AcceptMan = " ME " or ET_AdminMan = " ME
-     " or EO_ID in (select zelta_wide_objects()) or EO_ID in (select zelta_eval_objects())",
+     " or zelta_reads_object(EO_ID) or zelta_evaluates_object(EO_ID) or "
+     SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
      nullptr},
-    {"ExamTable", "zelta_write", "all",
-     "(select zelta_writes_all()) or ET_AcceptMan = " ME " or ET_AdminMan = " ME
-     " or EO_ID in (select zelta_design_objects())",
+    {"ExamTable", "zelta_write", "write",
+     "(select zelta_writes_all()) or ET_AcceptMan = " ME " or ET_AdminMan = " ME " or "
+     SCOPED_DESIGN("EO_ID in (select zelta_scope_objects('{10}'))"),
      nullptr},
     // Items and performance notes: read by the table's own evaluators and whoever reads the
     // whole object; written by the table's evaluators, designers and the project manager.
     {"ExamData", "zelta_read", "select",
-     "(select zelta_sees_all()) or exists (select 1 from ExamTable t where t.ET_ID = ExamData.ET_ID and "
-     "(t.ET_AcceptMan = " ME " or t.ET_AdminMan = " ME " or t.EO_ID in (select zelta_wide_objects())))",
+     "(select zelta_sees_all()) or zelta_reads_table(ET_ID) or "
+     SCOPED_READ("ET_ID in (select zelta_scope_tables({READERS}))"),
      nullptr},
-    {"ExamData", "zelta_write", "all",
-     "(select zelta_writes_all()) or exists (select 1 from ExamTable t where t.ET_ID = ExamData.ET_ID and "
-     "(t.ET_AcceptMan = " ME " or t.ET_AdminMan = " ME " or t.EO_ID in (select zelta_design_objects())))",
+    {"ExamData", "zelta_write", "write",
+     "(select zelta_writes_all()) or zelta_evaluates_table(ET_ID) or "
+     SCOPED_DESIGN("ET_ID in (select zelta_scope_tables('{10}'))"),
      nullptr},
     {"PerNote", "zelta_read", "select",
-     "(select zelta_sees_all()) or exists (select 1 from ExamTable t where t.ET_ID = PerNote.ET_ID and "
-     "(t.ET_AcceptMan = " ME " or t.ET_AdminMan = " ME " or t.EO_ID in (select zelta_wide_objects())))",
+     "(select zelta_sees_all()) or zelta_reads_table(ET_ID) or "
+     SCOPED_READ("ET_ID in (select zelta_scope_tables({READERS}))"),
      nullptr},
-    {"PerNote", "zelta_write", "all",
-     "(select zelta_writes_all()) or exists (select 1 from ExamTable t where t.ET_ID = PerNote.ET_ID and "
-     "(t.ET_AcceptMan = " ME " or t.ET_AdminMan = " ME " or t.EO_ID in (select zelta_design_objects())))",
+    {"PerNote", "zelta_write", "write",
+     "(select zelta_writes_all()) or zelta_evaluates_table(ET_ID) or "
+     SCOPED_DESIGN("ET_ID in (select zelta_scope_tables('{10}'))"),
      nullptr},
-    // The score history holds old and new scores: read with the object; each user records
-    // his own changes; nobody edits it.
+    // The score history holds old and new scores: a row of a table's item is read with the
+    // table's items, a row of the object (final correction, veto) with the object; each user
+    // records his own changes; nobody edits it.
     {"ScoreHistory", "zelta_read", "select",
-     "(select zelta_sees_all()) or exists (select 1 from ExamObject o where o.EO_ID = ScoreHistory.EO_ID)", nullptr},
+     "(select zelta_sees_all()) or SH_UserID = " ME " or (coalesce(ET_ID, 0) <> 0 and zelta_reads_table(ET_ID))"
+     " or (coalesce(ET_ID, 0) = 0 and (zelta_reads_object(EO_ID) or zelta_evaluates_object(EO_ID))) or "
+     SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
+     nullptr},
     {"ScoreHistory", "zelta_insert", "insert", nullptr, "SH_UserID = " ME " or (select zelta_writes_all())"},
     // Pay data: every employee reads his own rows; the pay windows' users read and write
     // the rows of the employees in their scope.
     {"ExamEmpPayData", "zelta_own", "select", "E_ID = " ME, nullptr},
-    {"ExamEmpPayData", "zelta_pay", "all", "E_ID in (select zelta_pay_staff())", nullptr},
+    {"ExamEmpPayData", "zelta_pay", "select", PAY_SCOPE, nullptr},
+    {"ExamEmpPayData", "zelta_pay_write", "write", PAY_SCOPE, nullptr},
     // Rights and logins: everyone reads them (the windows list them); the permission manager
     // changes them; the staff register adds and removes them for others, granting no more
     // than a new login gets.
@@ -318,6 +347,9 @@ const Policy kPolicies[] = {
      nullptr},
 };
 #undef ME
+#undef SCOPED_READ
+#undef SCOPED_DESIGN
+#undef PAY_SCOPE
 
 // The indexes the policies' lookups need.
 const char* const kIndexes[] = {
@@ -386,12 +418,26 @@ void install(db::Database& db) {
         for (const Policy& p : kPolicies) {
             const QString table = QString::fromLatin1(p.table);
             db.exec(QStringLiteral("alter table %1 enable row level security").arg(table));
+            // A policy "for all" would be asked on every select too; a write policy is laid as
+            // one policy per writing command so reading pays only for the reading policy.
+            const QString command = QString::fromLatin1(p.command);
+            const QStringList commands = command == QLatin1String("write")
+                                             ? QStringList{QStringLiteral("insert"), QStringLiteral("update"),
+                                                           QStringLiteral("delete")}
+                                             : QStringList{command};
             db.exec(QStringLiteral("drop policy if exists %1 on %2").arg(QLatin1String(p.name), table));
-            QString sql = QStringLiteral("create policy %1 on %2 for %3 to %4")
-                              .arg(QLatin1String(p.name), table, QLatin1String(p.command), groupIdent);
-            if (p.usingSql) sql += QStringLiteral(" using (%1)").arg(fill(QString::fromUtf8(p.usingSql)));
-            if (p.checkSql) sql += QStringLiteral(" with check (%1)").arg(fill(QString::fromUtf8(p.checkSql)));
-            db.exec(sql);
+            for (const QString& c : commands) {
+                const QString name = commands.size() == 1 ? QString::fromLatin1(p.name)
+                                                          : QString::fromLatin1(p.name) + QLatin1Char('_') + c;
+                db.exec(QStringLiteral("drop policy if exists %1 on %2").arg(name, table));
+                QString sql = QStringLiteral("create policy %1 on %2 for %3 to %4").arg(name, table, c, groupIdent);
+                const char* usingSql = c == QLatin1String("insert") ? nullptr : p.usingSql;
+                const char* checkSql = p.checkSql ? p.checkSql : (c == QLatin1String("delete") ? nullptr : p.usingSql);
+                if (c == QLatin1String("select")) checkSql = nullptr;
+                if (usingSql) sql += QStringLiteral(" using (%1)").arg(fill(QString::fromUtf8(usingSql)));
+                if (checkSql) sql += QStringLiteral(" with check (%1)").arg(fill(QString::fromUtf8(checkSql)));
+                db.exec(sql);
+            }
         }
 
         if (db.exec(QStringLiteral("update ZeltaMeta set MetaValue=? where MetaKey='RoleTag'"), {tag}) == 0)
