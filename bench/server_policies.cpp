@@ -118,13 +118,17 @@ Server* setUp() {
     return s.get();
 }
 
+// The server, or nothing after marking the benchmark skipped.
+Server* serverFor(benchmark::State& state) {
+    Server* s = setUp();
+    if (!s) state.SkipWithError("ZELTA_TEST_PG not set");
+    return s;
+}
+
 // Audits the evaluator's open tables one after another (each computes its object's scores).
 void Audit(benchmark::State& state, bool asOwnRole) {
-    Server* s = setUp();
-    if (!s) {
-        state.SkipWithError("ZELTA_TEST_PG not set");
-        return;
-    }
+    Server* s = serverFor(state);
+    if (!s) return;
     db::Database& d = asOwnRole ? *s->evaluator : *s->owner;
     size_t& next = asOwnRole ? s->nextRole : s->nextOwner;
     for (auto _ : state) {
@@ -142,11 +146,8 @@ void Audit(benchmark::State& state, bool asOwnRole) {
 
 // Lists the evaluator's tables of the current project, as the main evaluation window does.
 void List(benchmark::State& state, bool asOwnRole) {
-    Server* s = setUp();
-    if (!s) {
-        state.SkipWithError("ZELTA_TEST_PG not set");
-        return;
-    }
+    Server* s = serverFor(state);
+    if (!s) return;
     db::Database& d = asOwnRole ? *s->evaluator : *s->owner;
     for (auto _ : state) benchmark::DoNotOptimize(appraisal::ListMainTables(d, s->evaluatorId));
 }

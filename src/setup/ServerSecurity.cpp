@@ -145,18 +145,17 @@ security definer set search_path = {S}, pg_temp as $f$
     and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID)
 $f$)SQL",
 
-    // The user evaluates the table, or reads its object whole.
-    R"SQL(create or replace function zelta_reads_table(et integer) returns boolean language sql stable
-security definer set search_path = {S}, pg_temp as $f$
-  select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.ET_ID = et and m.RoleName = session_user
-                 and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID or zelta_reads_object(t.EO_ID)))
-$f$)SQL",
-
     // The user evaluates the table.
     R"SQL(create or replace function zelta_evaluates_table(et integer) returns boolean language sql stable
 security definer set search_path = {S}, pg_temp as $f$
   select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.ET_ID = et and m.RoleName = session_user
                  and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID))
+$f$)SQL",
+
+    // The user evaluates the table, or reads its object whole.
+    R"SQL(create or replace function zelta_reads_table(et integer) returns boolean language sql stable
+security definer set search_path = {S}, pg_temp as $f$
+  select zelta_evaluates_table(et) or exists (select 1 from ExamTable t where t.ET_ID = et and zelta_reads_object(t.EO_ID))
 $f$)SQL",
 
     // Objects (and their tables) of the employees and units under the user's own unit, when

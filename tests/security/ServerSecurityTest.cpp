@@ -226,6 +226,47 @@ TEST_F(SecuredCompany, AnOrdinaryUserCannotWriteOrGrantBeyondHisRights) {
     EXPECT_EQ(count(owner, QStringLiteral("select count(*) from UserRight where E_ID=? and UR_IsRight<>0"), {alice}), 3);
 }
 
+TEST_F(SecuredCompany, PayAndStaffWorkGoesThroughForTheirRightsOnly) {
+    // Pay: admin (global) writes anyone's, carol only her unit's.
+    const QString raise = QStringLiteral("update ExamEmpPayData set EEPD_Pay=EEPD_Pay+1 where E_ID=?");
+    struct Case {
+        const char* what;
+        qint64 SecuredCompany::*user;
+        qint64 SecuredCompany::*of;
+        int rows;
+    };
+    const Case cases[] = {
+        {"admin, alice's pay", &SecuredCompany::admin, &SecuredCompany::alice, 1},
+        {"carol, dave's pay", &SecuredCompany::carol, &SecuredCompany::dave, 1},
+        {"carol, alice's pay", &SecuredCompany::carol, &SecuredCompany::alice, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(connectAs(this->*c.user)->exec(raise, {this->*c.of}), c.rows);
+    }
+
+    // Bob is given the staff register: he creates an employee (and so a login and its role)
+    // on his own connection, but cannot widen anybody's data scope or rights.
+    db::Database& owner = t_->db();
+    ASSERT_TRUE(org::SetActionRights(owner, {bob}, {3}, true));
+    auto b = connectAs(bob);
+    org::EmployeeRecord r;
+    r.num = QStringLiteral("F001");
+    r.name = QStringLiteral("弗兰克");
+    const auto created = org::CreateEmployee(*b, r, t_->adminPostId());
+    ASSERT_TRUE(created) << created.message().toStdString();
+    EXPECT_EQ(count(owner, QStringLiteral("select count(*) from pg_roles where rolname=? and rolcanlogin"),
+                    {roles::roleName(roles::activeTag(owner), QStringLiteral("F001"))}),
+              1);
+    EXPECT_EQ(count(owner, QStringLiteral("select count(*) from UserRight where E_ID=? and UR_IsRight<>0"), {created.eId}), 3);
+    EXPECT_EQ(b->exec(QStringLiteral("update UserTable set UR_DBRight=3 where E_ID=?"), {bob}), 0);
+    EXPECT_THROW(b->exec(QStringLiteral("update UserTable set UR_DBRight=3 where E_ID=?"), {created.eId}), db::DbError);
+    EXPECT_THROW(b->exec(QStringLiteral("insert into UserRight(E_ID,F_Actions,UR_IsRight) values (?,0,-1)"), {created.eId}),
+                 db::DbError);
+    EXPECT_EQ(b->exec(QStringLiteral("delete from UserRight where E_ID=? and F_Actions=3"), {bob}), 0);
+    EXPECT_FALSE(org::SetDataScope(*b, {created.eId}, 3));
+}
+
 TEST_F(SecuredCompany, EvaluationRunsUnchangedOnTheEvaluatorsOwnConnection) {
     auto d = connectAs(alice);
     // Her self evaluation of her own table.
