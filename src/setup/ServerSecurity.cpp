@@ -253,6 +253,53 @@ begin
   return new;
 end
 $f$)SQL",
+    // Scores by their owners: on a row the policies let him update, a self evaluator changes
+    // only the self columns, a main evaluator only the main ones, the final corrector only
+    // the correction; designers within scope and the project manager change anything.
+    R"SQL(create or replace function zelta_guard_scores() returns trigger language plpgsql security definer
+set search_path = {S}, pg_temp as $f$
+declare
+  me integer := zelta_me();
+  self_man integer; main_man integer; eo integer;
+  allowed text[] := array[]::text[];
+  k text;
+begin
+  if me is null or zelta_writes_all() then return new; end if;
+  if tg_table_name = 'examdata' then
+    select ET_AcceptMan, ET_AdminMan, EO_ID into self_man, main_man, eo from ExamTable where ET_ID = old.et_id;
+    if self_man = me then allowed := allowed || array['ed_selfright', 'ed_selfpoint']; end if;
+    if main_man = me then allowed := allowed || array['ed_adminright', 'ed_adminpoint']; end if;
+  elsif tg_table_name = 'examtable' then
+    eo := old.eo_id;
+    if old.et_acceptman = me then allowed := allowed || array['et_selfflag', 'et_selfsum', 'et_selfidea']; end if;
+    if old.et_adminman = me then
+      allowed := allowed || array['et_adminflag', 'et_adminsum', 'et_modify', 'et_modifymemo', 'et_sum',
+                                  'et_adminidea', 'et_interview'];
+    end if;
+  else
+    eo := old.eo_id;
+    if old.eo_adminman = me then
+      allowed := allowed || array['eo_adminedit', 'eo_admineditmemo', 'eo_ifoneno', 'eo_onenomemo', 'eo_judge', 'eo_sum'];
+    end if;
+    if exists (select 1 from ExamTable t where t.EO_ID = eo and (t.ET_AcceptMan = me or t.ET_AdminMan = me)) then
+      allowed := allowed || array['eo_selfsum', 'eo_adminsum', 'eo_endflag', 'eo_sum'];
+    end if;
+  end if;
+  if zelta_right_scope('{10}') = 2 and eo in (select zelta_scope_objects('{10}')) then return new; end if;
+  for k in select n.key from jsonb_each(to_jsonb(new)) n where n.value is distinct from (to_jsonb(old) -> n.key) loop
+    if not k = any(allowed) then
+      raise exception '没有修改 % 的权限', k using errcode = '42501';
+    end if;
+  end loop;
+  return new;
+end
+$f$)SQL",
+    "drop trigger if exists zelta_guard_scores on ExamData",
+    "create trigger zelta_guard_scores before update on ExamData for each row execute function zelta_guard_scores()",
+    "drop trigger if exists zelta_guard_scores on ExamTable",
+    "create trigger zelta_guard_scores before update on ExamTable for each row execute function zelta_guard_scores()",
+    "drop trigger if exists zelta_guard_scores on ExamObject",
+    "create trigger zelta_guard_scores before update on ExamObject for each row execute function zelta_guard_scores()",
     "drop trigger if exists zelta_guard_login_row on UserTable",
     "create trigger zelta_guard_login_row before insert or update on UserTable for each row execute function zelta_guard_login_row()",
 };
@@ -260,7 +307,8 @@ $f$)SQL",
 struct Policy {
     const char* table;
     const char* name;
-    const char* command;  // select, insert, update, delete, or write (the three writing ones)
+    const char* command;  // select, insert, update, delete, a list of them ("insert,delete"),
+                          // or write (the three writing ones)
     const char* usingSql; // null for insert
     const char* checkSql; // null: the using expression where the command takes a check
 };
@@ -275,16 +323,18 @@ struct Policy {
 #define SCOPED_DESIGN(cond) "((select zelta_right_scope('{10}')) = 2 and " cond ")"
 const Policy kPolicies[] = {
     // Appraisal objects: read by the final corrector, the appraisee, the evaluators of its
-    // tables and readers within scope; written by the corrector, the evaluators (the audit
-    // writes the object's scores), designers within scope and the project manager.
+    // tables and readers within scope; updated by the corrector, the evaluators (the audit
+    // writes the object's scores) and designers within scope; made by the project manager.
+    // Which columns each of them may change is the score guard's business.
     {"ExamObject", "zelta_read", "select",
      "(select zelta_sees_all()) or EO_AdminMan = " ME " or (EO_Class = 1 and EO_Accept = " ME ")"
      " or EO_ID in (select zelta_evaluated_objects()) or " SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
      nullptr},
-    {"ExamObject", "zelta_write", "write",
+    {"ExamObject", "zelta_write", "update",
      "(select zelta_writes_all()) or EO_AdminMan = " ME " or EO_ID in (select zelta_evaluated_objects()) or "
      SCOPED_DESIGN("EO_ID in (select zelta_scope_objects('{10}'))"),
      nullptr},
+    {"ExamObject", "zelta_create", "insert,delete", "(select zelta_writes_all())", nullptr},
     // Appraisal tables: read by whoever reads the whole object, and by the evaluators of any
     // of the object's tables: the audit of the last open table sums the object's tables, so
     // an evaluator reads the other tables' rows (not their items, notes or history); written
@@ -294,20 +344,25 @@ const Policy kPolicies[] = {
      " or zelta_reads_object(EO_ID) or zelta_evaluates_object(EO_ID) or "
      SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
      nullptr},
-    {"ExamTable", "zelta_write", "write",
+    {"ExamTable", "zelta_write", "update",
      "(select zelta_writes_all()) or ET_AcceptMan = " ME " or ET_AdminMan = " ME " or "
      SCOPED_DESIGN("EO_ID in (select zelta_scope_objects('{10}'))"),
      nullptr},
+    {"ExamTable", "zelta_create", "insert,delete",
+     "(select zelta_writes_all()) or " SCOPED_DESIGN("EO_ID in (select zelta_scope_objects('{10}'))"), nullptr},
     // Items and performance notes: read by the table's own evaluators and whoever reads the
-    // whole object; written by the table's evaluators, designers and the project manager.
+    // whole object; items scored by the table's evaluators, added and removed by designers
+    // and the project manager; notes kept by the evaluators.
     {"ExamData", "zelta_read", "select",
      "(select zelta_sees_all()) or zelta_reads_table(ET_ID) or "
      SCOPED_READ("ET_ID in (select zelta_scope_tables({READERS}))"),
      nullptr},
-    {"ExamData", "zelta_write", "write",
+    {"ExamData", "zelta_write", "update",
      "(select zelta_writes_all()) or zelta_evaluates_table(ET_ID) or "
      SCOPED_DESIGN("ET_ID in (select zelta_scope_tables('{10}'))"),
      nullptr},
+    {"ExamData", "zelta_create", "insert,delete",
+     "(select zelta_writes_all()) or " SCOPED_DESIGN("ET_ID in (select zelta_scope_tables('{10}'))"), nullptr},
     {"PerNote", "zelta_read", "select",
      "(select zelta_sees_all()) or zelta_reads_table(ET_ID) or "
      SCOPED_READ("ET_ID in (select zelta_scope_tables({READERS}))"),
@@ -423,7 +478,7 @@ void install(db::Database& db) {
             const QStringList commands = command == QLatin1String("write")
                                              ? QStringList{QStringLiteral("insert"), QStringLiteral("update"),
                                                            QStringLiteral("delete")}
-                                             : QStringList{command};
+                                             : command.split(QLatin1Char(','));
             db.exec(QStringLiteral("drop policy if exists %1 on %2").arg(QLatin1String(p.name), table));
             for (const QString& c : commands) {
                 const QString name = commands.size() == 1 ? QString::fromLatin1(p.name)

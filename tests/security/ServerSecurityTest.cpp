@@ -7,6 +7,7 @@
 
 #include "TestDatabase.h"
 #include "app/Login.h"
+#include "appraisal/FinalCorrection.h"
 #include "appraisal/MainEvaluation.h"
 #include "appraisal/SelfEvaluation.h"
 #include "db/DbError.h"
@@ -199,6 +200,8 @@ TEST_F(SecuredCompany, AnOrdinaryUserCannotWriteOrGrantBeyondHisRights) {
         {"a right of her own", QStringLiteral("update UserRight set UR_IsRight=-1 where E_ID=?"), {alice}},
         {"someone's login", QStringLiteral("delete from UserTable where E_ID=?"), {bob}},
         {"her own data scope", QStringLiteral("update UserTable set UR_DBRight=3 where E_ID=?"), {alice}},
+        {"an item of her own table", QStringLiteral("delete from ExamData where ET_ID=?"), {tableOf[alice]}},
+        {"a table of her own", QStringLiteral("delete from ExamTable where ET_ID=?"), {tableOf[alice]}},
     };
     for (const Case& c : silent) {
         SCOPED_TRACE(c.what);
@@ -208,6 +211,16 @@ TEST_F(SecuredCompany, AnOrdinaryUserCannotWriteOrGrantBeyondHisRights) {
         {"pay for herself", QStringLiteral("insert into ExamEmpPayData(EPN_ID,E_ID,EEPD_Pay) values (1,?,5000)"), {alice}},
         {"a forged history row", QStringLiteral("insert into ScoreHistory(SH_UserID,EO_ID) values (?,?)"), {bob, objectOf[bob]}},
         {"the login map", QStringLiteral("select count(*) from ZeltaLoginRole"), {}},
+        // On rows she may score, only her own side of the scoring.
+        {"the main score of her own table", QStringLiteral("update ExamData set ED_AdminRight=99 where ET_ID=?"),
+         {tableOf[alice]}},
+        {"the audit of her own table", QStringLiteral("update ExamTable set ET_AdminFlag=-1, ET_Sum=99 where ET_ID=?"),
+         {tableOf[alice]}},
+        {"the self score of the table she audits", QStringLiteral("update ExamData set ED_SelfRight=99 where ET_ID=?"),
+         {tableOf[dave]}},
+        {"the weight of an item", QStringLiteral("update ExamData set ED_Point=50 where ET_ID=?"), {tableOf[dave]}},
+        {"the final correction of an object she evaluates",
+         QStringLiteral("update ExamObject set EO_AdminEdit=10 where EO_ID=?"), {objectOf[dave]}},
         {"another's role", QStringLiteral("select zelta_sync_login(cast(? as integer))"), {bob}},
     };
     for (const Case& c : refused) {
@@ -219,7 +232,11 @@ TEST_F(SecuredCompany, AnOrdinaryUserCannotWriteOrGrantBeyondHisRights) {
                  db::DbError);
     // Nothing reached the rows.
     db::Database& owner = t_->db();
-    EXPECT_EQ(count(owner, QStringLiteral("select count(*) from ExamData where ED_AdminRight=99")), 0);
+    EXPECT_EQ(count(owner, QStringLiteral("select count(*) from ExamData where ED_AdminRight=99 or ED_SelfRight=99 or "
+                                          "ED_Point=50")),
+              0);
+    EXPECT_EQ(count(owner, QStringLiteral("select count(*) from ExamData")), 4) << "no item went";
+    EXPECT_EQ(count(owner, QStringLiteral("select count(*) from ExamObject where EO_AdminEdit<>0")), 0);
     EXPECT_EQ(count(owner, QStringLiteral("select count(*) from ExamEmpPayData where EEPD_Pay=99999")), 0);
     EXPECT_EQ(count(owner, QStringLiteral("select count(*) from ScoreHistory")), 3);
     EXPECT_EQ(count(owner, QStringLiteral("select UR_DBRight from UserTable where E_ID=?"), {alice}), 1);
@@ -301,6 +318,31 @@ TEST_F(SecuredCompany, EvaluationRunsUnchangedOnTheEvaluatorsOwnConnection) {
     ASSERT_TRUE(appraisal::AuditTable(*a, daveSecond, admin, false));
     EXPECT_EQ(owner.scalar(QStringLiteral("select EO_EndFlag from ExamObject where EO_ID=?"), {objectOf[dave]}).toInt(), -1);
     EXPECT_GE(count(owner, QStringLiteral("select count(*) from ScoreHistory where SH_UserID=?"), {alice}), 2);
+}
+
+TEST_F(SecuredCompany, TheFinalCorrectorCorrectsOnHisOwnConnection) {
+    db::Database& owner = t_->db();
+    owner.exec(QStringLiteral("update ExamObject set EO_AdminMan=? where EO_ID=?"), {bob, objectOf[dave]});
+    auto b = connectAs(bob);
+    // He reads the object he corrects whole, but not the appraisee's pay.
+    EXPECT_EQ(reach(*b, dave), (Reach{0, 1, 1, 1, 1, 1, 1}));
+    const appraisal::CorrectionObjectList list = appraisal::ListCorrectionObjects(*b, bob);
+    ASSERT_EQ(list.employeeObjects.size(), 1u);
+    EXPECT_EQ(list.employeeObjects.front().eoId, objectOf[dave]);
+
+    appraisal::CorrectionInput input;
+    input.adminEdit = 5;
+    input.judge = QStringLiteral("良好");
+    const auto done = appraisal::SubmitFinalCorrection(*b, objectOf[dave], bob, input);
+    ASSERT_TRUE(done) << done.message.toStdString();
+    EXPECT_DOUBLE_EQ(owner.scalar(QStringLiteral("select EO_AdminEdit from ExamObject where EO_ID=?"), {objectOf[dave]})
+                         .toDouble(),
+                     5);
+    // Alice evaluates a table of the object but does not correct it: refused by the
+    // operation, and by the server when she tries it by hand.
+    auto a = connectAs(alice);
+    EXPECT_FALSE(appraisal::SubmitFinalCorrection(*a, objectOf[dave], alice, input));
+    EXPECT_THROW(a->exec(QStringLiteral("update ExamObject set EO_Judge='差' where EO_ID=?"), {objectOf[dave]}), db::DbError);
 }
 
 TEST_F(SecuredCompany, RolesFollowTheLoginsThroughTheStaffOperations) {
