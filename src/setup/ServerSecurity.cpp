@@ -45,21 +45,26 @@ set search_path = pg_catalog as $f$
 $f$)SQL",
 
     // The employee the connected role logs in for; null for the owner and other roles.
-    R"SQL(create or replace function zelta_me() returns integer language sql stable security definer
+    R"SQL(create or replace function zelta_me() returns integer language plpgsql stable
+security definer
 set search_path = {S}, pg_temp as $f$
-  select E_ID from ZeltaLoginRole where RoleName = session_user
+begin
+  return (select E_ID from ZeltaLoginRole where RoleName = session_user);
+end
 $f$)SQL",
 
     // 0 when the user holds none of `actions`, else his data scope (1 to 3). A right is held
     // as the main window grants it: some row grants it and no row refuses it.
-    R"SQL(create or replace function zelta_right_scope(actions integer[]) returns integer language sql stable
+    R"SQL(create or replace function zelta_right_scope(actions integer[]) returns integer language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
-  with m as (select zelta_me() as id)
+begin
+  return (with m as (select zelta_me() as id)
   select case when exists (select 1 from UserRight r, m where r.E_ID = m.id and r.F_Actions = any(actions)
                            group by r.F_Actions having bool_and(r.UR_IsRight <> 0))
     then coalesce((select case when u.UR_DBRight between 1 and 3 then u.UR_DBRight else 1 end
                    from UserTable u, m where u.E_ID = m.id order by u.E_ID limit 1), 1)
-    else 0 end
+    else 0 end);
+end
 $f$)SQL",
 
     // The unit of the user's own organization ({level, ST_ID}), as the scoped trees take it:
@@ -108,54 +113,61 @@ end
 $f$)SQL",
 
     // Reads every appraisal object: the project manager, and readers with global scope.
-    R"SQL(create or replace function zelta_sees_all() returns boolean language sql stable security definer
+    R"SQL(create or replace function zelta_sees_all() returns boolean language plpgsql stable
+security definer
 set search_path = {S}, pg_temp as $f$
-  select zelta_right_scope('{9}') > 0 or zelta_right_scope({READERS}) = 3
+begin
+  return (select zelta_right_scope('{9}') > 0 or zelta_right_scope({READERS}) = 3);
+end
 $f$)SQL",
 
     // Writes every appraisal object: the project manager and designers with global scope.
-    R"SQL(create or replace function zelta_writes_all() returns boolean language sql stable security definer
+    R"SQL(create or replace function zelta_writes_all() returns boolean language plpgsql stable
+security definer
 set search_path = {S}, pg_temp as $f$
-  select zelta_right_scope('{9}') > 0 or zelta_right_scope('{10}') = 3
+begin
+  return (select zelta_right_scope('{9}') > 0 or zelta_right_scope('{10}') = 3);
+end
 $f$)SQL",
 
     // Per-row checks: each looks at the one row it is given, through indexes, so a statement
     // pays for the rows it touches and not for the size of the project. The user is looked up
-    // inline (a function call per row costs more than the lookup).
+    // inline (a function call per row costs more than the lookup). Like the helpers above
+    // they are PL/pgSQL, whose statements are planned once per session, not once per call.
     //
     // The user corrects the object, or is its appraisee.
-    R"SQL(create or replace function zelta_reads_object(eo integer) returns boolean language sql stable
+    R"SQL(create or replace function zelta_reads_object(eo integer) returns boolean language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
-  select exists (select 1 from ExamObject o, ZeltaLoginRole m where o.EO_ID = eo and m.RoleName = session_user
-                 and (o.EO_AdminMan = m.E_ID or (o.EO_Class = 1 and o.EO_Accept = m.E_ID)))
+begin
+  return (select exists (select 1 from ExamObject o, ZeltaLoginRole m where o.EO_ID = eo and m.RoleName = session_user
+                 and (o.EO_AdminMan = m.E_ID or (o.EO_Class = 1 and o.EO_Accept = m.E_ID))));
+end
 $f$)SQL",
 
     // The user evaluates one of the object's tables (self or main).
-    R"SQL(create or replace function zelta_evaluates_object(eo integer) returns boolean language sql stable
+    R"SQL(create or replace function zelta_evaluates_object(eo integer) returns boolean language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
-  select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.EO_ID = eo and m.RoleName = session_user
-                 and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID))
-$f$)SQL",
-
-    // The objects with a table the user evaluates, as a set: a statement over many objects
-    // (the evaluation windows' lists) asks once instead of once per object.
-    R"SQL(create or replace function zelta_evaluated_objects() returns setof integer language sql stable
-security definer set search_path = {S}, pg_temp as $f$
-  select t.EO_ID from ExamTable t, ZeltaLoginRole m where m.RoleName = session_user
-    and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID)
+begin
+  return (select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.EO_ID = eo and m.RoleName = session_user
+                 and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID)));
+end
 $f$)SQL",
 
     // The user evaluates the table.
-    R"SQL(create or replace function zelta_evaluates_table(et integer) returns boolean language sql stable
+    R"SQL(create or replace function zelta_evaluates_table(et integer) returns boolean language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
-  select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.ET_ID = et and m.RoleName = session_user
-                 and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID))
+begin
+  return (select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.ET_ID = et and m.RoleName = session_user
+                 and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID)));
+end
 $f$)SQL",
 
     // The user evaluates the table, or reads its object whole.
-    R"SQL(create or replace function zelta_reads_table(et integer) returns boolean language sql stable
+    R"SQL(create or replace function zelta_reads_table(et integer) returns boolean language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
-  select zelta_evaluates_table(et) or exists (select 1 from ExamTable t where t.ET_ID = et and zelta_reads_object(t.EO_ID))
+begin
+  return (select zelta_evaluates_table(et) or exists (select 1 from ExamTable t where t.ET_ID = et and zelta_reads_object(t.EO_ID)));
+end
 $f$)SQL",
 
     // Objects (and their tables) of the employees and units under the user's own unit, when
@@ -315,6 +327,11 @@ struct Policy {
 
 // Conditions; the (select f()) form runs each function once per statement.
 #define ME "(select zelta_me())"
+// Probed per object through the tables' index on EO_ID, or hashed once for a statement over
+// many objects, as the planner finds cheaper.
+#define EVALUATES_OBJECT                                                                           \
+    "exists (select 1 from ExamTable t where t.EO_ID = ExamObject.EO_ID and (t.ET_AcceptMan = " ME \
+    " or t.ET_AdminMan = " ME "))"
 // A set is built only for users whose scope is their own unit.
 #define SCOPED_READ(cond) "((select zelta_right_scope({READERS})) = 2 and " cond ")"
 #define PAY_SCOPE                                                                              \
@@ -328,10 +345,10 @@ const Policy kPolicies[] = {
     // Which columns each of them may change is the score guard's business.
     {"ExamObject", "zelta_read", "select",
      "(select zelta_sees_all()) or EO_AdminMan = " ME " or (EO_Class = 1 and EO_Accept = " ME ")"
-     " or EO_ID in (select zelta_evaluated_objects()) or " SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
+     " or " EVALUATES_OBJECT " or " SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
      nullptr},
     {"ExamObject", "zelta_write", "update",
-     "(select zelta_writes_all()) or EO_AdminMan = " ME " or EO_ID in (select zelta_evaluated_objects()) or "
+     "(select zelta_writes_all()) or EO_AdminMan = " ME " or " EVALUATES_OBJECT " or "
      SCOPED_DESIGN("EO_ID in (select zelta_scope_objects('{10}'))"),
      nullptr},
     {"ExamObject", "zelta_create", "insert,delete", "(select zelta_writes_all())", nullptr},
@@ -401,6 +418,7 @@ const Policy kPolicies[] = {
      nullptr},
 };
 #undef ME
+#undef EVALUATES_OBJECT
 #undef SCOPED_READ
 #undef SCOPED_DESIGN
 #undef PAY_SCOPE
