@@ -534,6 +534,7 @@ int createRolesForExistingLogins(db::Database& db) {
 }
 
 void dropRoles(db::Database& db) {
+    if (!db.isPostgres() || !db.tableExists(QStringLiteral("ZeltaMeta"))) return;
     const QString tag = db::roles::activeTag(db);
     if (tag.isEmpty()) return;
     const QString group = db::roles::groupRole(tag);

@@ -14,9 +14,10 @@ namespace zelta::setup::security {
 //    create roles), that keep each login's role in line with its UserTable row and set its
 //    password, after checking the caller's rights in the program's own tables;
 //  - row-level policies on the appraisal tables (objects, tables, items, performance notes,
-//    score history) and on pay data, and guards on the rights and login tables, so that a
-//    user who connects with any SQL client reads and writes no more than the program's
-//    operations would let him.
+//    score history) and on pay data, a guard that lets an evaluator change only his own side
+//    of the scores and a corrector only the correction, and guards on the rights and login
+//    tables, so that a user who connects with any SQL client reads and writes no more than
+//    the program's operations would let him.
 // Idempotent: running it again replaces the functions and policies. Runs in one
 // transaction. The owner keeps every right (table owners are not subject to the policies).
 void install(db::Database& db);

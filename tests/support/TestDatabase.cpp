@@ -56,15 +56,18 @@ TestDatabase::TestDatabase(Contents contents) {
 }
 
 TestDatabase::~TestDatabase() {
-    db_.reset();
     if (!pgDbName_.isEmpty()) {
         try {
             // Server roles belong to the server, not to the database: they go first.
-            auto owner = db::Database::openPostgres(pgConnInfo_, password());
+            if (db_ && db_->inTransaction()) db_->rollback();
+            auto owner = db_ ? std::move(db_) : db::Database::openPostgres(pgConnInfo_, password());
             setup::security::dropRoles(*owner);
         } catch (const db::DbError& e) {
             ADD_FAILURE() << "could not drop the test database's roles: " << e.text().toStdString();
         }
+    }
+    db_.reset();
+    if (!pgDbName_.isEmpty()) {
         try {
             auto admin = db::Database::openPostgres(serverInfo(), password());
             admin->exec(QStringLiteral("drop database if exists %1 with (force)").arg(pgDbName_));
