@@ -3,9 +3,14 @@
 //   zelta-admin demo PATH
 //   zelta-admin check PATH
 //   zelta-admin reset-password PATH --login LOGIN
+//   zelta-admin secure --pg CONNINFO [--passwords FILE]
 // "--pg 'host=... port=... dbname=... user=...'" names a PostgreSQL database in place of PATH;
 // its password, like the file's, comes from the setting (ZELTA_DB_PASSWORD or ZeltaDB.ini).
+// The user it names is the database's owner, who must be allowed to create roles: a
+// database made on a server gets one server role per login and the server's row policies
+// (setup/ServerSecurity.h); "secure" converts a database made before.
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
@@ -16,9 +21,11 @@
 #include "app/AppConfig.h"
 #include "db/Database.h"
 #include "db/PasswordHash.h"
+#include "db/ServerRoles.h"
 #include "org/Permissions.h"
 #include "setup/DemoData.h"
 #include "setup/Invariants.h"
+#include "setup/ServerSecurity.h"
 #include "db/Schema.h"
 #include "setup/ShippedRows.h"
 #include "db/Transaction.h"
@@ -41,13 +48,14 @@ int usage() {
              "  zelta-admin create (PATH | --pg CONNINFO) --admin-login LOGIN --admin-password PASSWORD\n"
              "  zelta-admin demo (PATH | --pg CONNINFO)\n"
              "  zelta-admin check (PATH | --pg CONNINFO)\n"
-             "  zelta-admin reset-password (PATH | --pg CONNINFO) --login LOGIN\n";
+             "  zelta-admin reset-password (PATH | --pg CONNINFO) --login LOGIN\n"
+             "  zelta-admin secure --pg CONNINFO [--passwords FILE]\n";
     err().flush();
     return 2;
 }
 
 struct Args {
-    QString command, path, pg, login, password;
+    QString command, path, pg, login, password, passwordsFile;
 };
 
 bool parse(const QStringList& a, Args* args) {
@@ -64,6 +72,8 @@ bool parse(const QStringList& a, Args* args) {
             if (!next(&args->pg)) return false;
         } else if (k == QLatin1String("--admin-login") || k == QLatin1String("--login")) {
             if (!next(&args->login)) return false;
+        } else if (k == QLatin1String("--passwords")) {
+            if (!next(&args->passwordsFile)) return false;
         } else if (k == QLatin1String("--admin-password")) {
             if (!next(&args->password)) return false;
         } else if (!k.startsWith(QLatin1String("--")) && args->path.isEmpty()) {
@@ -91,6 +101,8 @@ QString buildTarget(const Args& a, const std::function<void(db::Database&)>& fil
     if (d->tableExists(QStringLiteral("ZeltaMeta")) || d->tableExists(QStringLiteral("Employee")))
         throw db::DbError(QStringLiteral("目标数据库中已有本系统的表，不会覆盖"));
     db::schema::create(*d);
+    // Before the first login is made, so every login gets its server role.
+    setup::security::install(*d);
     fill(*d);
     return d->describe();
 }
@@ -175,6 +187,55 @@ int runResetPassword(const Args& a) {
     return 0;
 }
 
+// Converts a server database made before its logins were roles: installs the roles and
+// policies and gives every login a role without a password. With --passwords, every login
+// gets a one-time password, written to FILE (readable by the owner only) for the
+// administrator to hand out; without, he gives them with reset-password or the permission
+// window. Either way each user chooses his own password at his first login.
+int runSecure(const Args& a) {
+    if (a.pg.isEmpty()) {
+        err() << "secure works on a server database: --pg CONNINFO\n";
+        return 2;
+    }
+    std::unique_ptr<QFile> list;
+    if (!a.passwordsFile.isEmpty()) {
+        list = std::make_unique<QFile>(a.passwordsFile);
+        if (!list->open(QIODevice::NewOnly | QIODevice::WriteOnly | QIODevice::Text)) {
+            err() << "zelta-admin: cannot create " << a.passwordsFile << " (it must not exist yet): "
+                  << list->errorString() << "\n";
+            return 1;
+        }
+        list->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    auto d = openTarget(a);
+    setup::security::install(*d);
+    const int n = setup::security::createRolesForExistingLogins(*d);
+    out() << "server roles for " << n << " login(s) in " << d->describe() << "\n";
+    if (list) {
+        QTextStream to(list.get());
+        int given = 0;
+        try {
+        db::inTransaction(*d, [&] {
+            for (const db::Row& r : d->select(QStringLiteral("select E_ID,U_Name from UserTable order by U_Name"))) {
+                const QString password = db::generatePassword();
+                if (!db::roles::setLoginPassword(*d, r.id(QStringLiteral("E_ID")), password, true)) continue;
+                to << r.text(QStringLiteral("U_Name")) << '\t' << password << '\n';
+                ++given;
+            }
+        });
+        } catch (...) {
+            list->remove();  // none of its passwords was set
+            throw;
+        }
+        to.flush();
+        out() << "one-time passwords for " << given << " login(s) written to " << a.passwordsFile << "\n";
+    } else {
+        out() << "no login has a password yet: give them with reset-password or the permission window\n";
+    }
+    out() << "each user must choose his own password at his first login\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +247,7 @@ int main(int argc, char** argv) {
         if (a.command == QLatin1String("demo")) return runDemo(a);
         if (a.command == QLatin1String("check")) return runCheck(a);
         if (a.command == QLatin1String("reset-password")) return runResetPassword(a);
+        if (a.command == QLatin1String("secure")) return runSecure(a);
     } catch (const db::DbError& e) {
         err() << "zelta-admin: " << e.text() << "\n";
         return 3;

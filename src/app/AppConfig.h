@@ -7,9 +7,11 @@ namespace zelta::app {
 // ZeltaDB.ini: in $ZELTA_CONFIG_DIR when set, else in the user's configuration folder.
 // [DBPath] PathStr  the database file
 // [IME]    Name     the input method text boxes switch to
-// [DB]     Server   a PostgreSQL connection text ("host=... port=... dbname=... user=...");
-//                   when set, the program works on that server instead of the file
-// [DB]     Password the database password (env ZELTA_DB_PASSWORD wins); never shown
+// [DB]     Server   a PostgreSQL connection text ("host=... port=... dbname=..."); when set,
+//                   the program works on that server instead of the file, connecting as the
+//                   role of the user who logs in (a text naming a user= is a database whose
+//                   logins are not roles yet: that user, with the password below)
+// [DB]     Password the file's database password (env ZELTA_DB_PASSWORD wins); never shown
 class AppConfig {
 public:
     static QString filePath();

@@ -2,7 +2,9 @@
 
 #include <QObject>
 
+#include "db/ConnInfo.h"
 #include "db/PasswordHash.h"
+#include "db/ServerRoles.h"
 #include "org/StaffAccounts.h"
 
 namespace zelta::app {
@@ -11,9 +13,56 @@ QString noPasswordMessage() {
     return QObject::tr("登录失败：该账号尚未设置密码，请向系统管理员索取初始密码！");
 }
 
+ServerConnection serverConnectionFor(const QString& connInfo, const QString& settingPassword,
+                                     const QString& login, const QString& typedPassword) {
+    ServerConnection out;
+    const db::ConnInfo info = db::parseConnInfo(connInfo);
+    if (info.ok() && !info.value(QStringLiteral("user")).isEmpty()) {
+        out.connInfo = connInfo;
+        out.password = settingPassword;
+        return out;
+    }
+    out.perLogin = true;
+    out.password = db::normalizedPassword(typedPassword);
+    out.connInfo = db::roles::connInfoForLogin(connInfo, login);
+    if (out.connInfo.isEmpty())
+        out.error = info.ok() ? QObject::tr("服务器连接串中缺少数据库名（dbname）") : info.error;
+    return out;
+}
+
+bool isLoginRefusal(const QString& errorText) {
+    // The server's own words for a refused login (SQLSTATE 28P01 and 28000), in English and
+    // in its Chinese translation, and the client library's when no password was typed.
+    const auto has = [&](const char* w) { return errorText.contains(QString::fromUtf8(w), Qt::CaseInsensitive); };
+    return has("authentication failed") || has("not permitted to log in") || has("no password supplied") ||
+           (has("role") && has("does not exist")) || has("认证失败") || has("不允许登录") ||
+           (has("角色") && has("不存在"));
+}
+
+namespace {
+
+// On a server whose logins are roles, the server checked the password when the connection
+// was made as the role of `name`: what is left is to find the login and whether its
+// password must be changed ("!" in U_Pwd).
+LoginCheck checkServerLogin(db::Database& db, const QString& tag, const QString& name) {
+    LoginCheck out;
+    const auto row = db.selectOne(
+        QStringLiteral("select E_ID,U_Name,U_Pwd from UserTable where lower(U_Name)=lower(?) order by E_ID"),
+        {name.trimmed()});
+    if (!row) return out;
+    const QString connectedAs = db.scalar(QStringLiteral("select session_user")).toString();
+    if (connectedAs != db::roles::roleName(tag, row->text(QStringLiteral("U_Name")))) return out;
+    out.eId = row->id(QStringLiteral("E_ID"));
+    out.mustChange = db::mustChangePassword(row->text(QStringLiteral("U_Pwd")));
+    return out;
+}
+
+}  // namespace
+
 LoginCheck CheckLogin(db::Database& db, const QString& name, const QString& password) {
     LoginCheck out;
     try {
+        if (const QString tag = db::roles::activeTag(db); !tag.isEmpty()) return checkServerLogin(db, tag, name);
         // Login names are unique without regard to case; the order only makes the pick
         // definite should a database hold duplicates anyway.
         const auto row = db.selectOne(
@@ -51,7 +100,9 @@ PasswordChange ChangePassword(db::Database& db, qint64 eId, const QString& oldPa
         if (!row)
             return {PasswordChange::Failed,
                     QObject::tr("修改失败：") + QObject::tr("找不到该用户的登录信息")};
-        if (!db::verifyPassword(row->text(QStringLiteral("U_Pwd")), oldPassword))
+        const bool oldMatches = db::roles::active(db) ? db::roles::serverAcceptsPassword(db, db::normalizedPassword(oldPassword))
+                                                      : db::verifyPassword(row->text(QStringLiteral("U_Pwd")), oldPassword);
+        if (!oldMatches)
             return {PasswordChange::WrongOldPassword, QObject::tr("修改失败：旧密码错误！")};
         org::setPassword(db, eId, fresh);
     } catch (const db::DbError& e) {

@@ -19,10 +19,29 @@ struct LoginCheck {
 // Shown when an account without a password tries to log in.
 QString noPasswordMessage();
 
+// How the desktop reaches a PostgreSQL server. A connection text that names no user is a
+// server whose logins are roles: the desktop connects as the role of the login being made,
+// with the password typed at the login window, and the configuration holds no password. A
+// text that names a user is a database not converted yet: that one user, with the password
+// of the setting.
+struct ServerConnection {
+    QString connInfo;
+    QString password;
+    bool perLogin = false;
+    QString error;  // the text names no database, so no role can be named
+};
+ServerConnection serverConnectionFor(const QString& connInfo, const QString& settingPassword,
+                                     const QString& login, const QString& typedPassword);
+// Whether the server's refusal of a connection is about the login (wrong password, unknown
+// or disabled role) rather than about reaching the server.
+bool isLoginRefusal(const QString& errorText);
+
 // Looks the login name up without regard to letter case or surrounding blanks and checks the
 // password against the stored Argon2id hash. An account without a stored password cannot log
 // in (whoever came first could otherwise claim it). Unknown names and accounts without a
-// password take as long to refuse as a wrong password does.
+// password take as long to refuse as a wrong password does. On a server whose logins are
+// roles the server has checked the password already: the login must be the one the
+// connection belongs to.
 LoginCheck CheckLogin(db::Database& db, const QString& name, const QString& password);
 
 // Changes the password of user `eId`. The new password and its confirmation must agree

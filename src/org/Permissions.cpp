@@ -1,6 +1,7 @@
 #include "org/Permissions.h"
 
 #include "db/PasswordHash.h"
+#include "db/ServerRoles.h"
 #include "db/Transaction.h"
 #include "org/StaffAccounts.h"
 
@@ -42,6 +43,13 @@ db::Outcome ResetPasswords(db::Database& db, const QList<qint64>& eIds, const QS
     QStringList skipped;
     const db::Outcome o = db::tryInTransaction(db, QStringLiteral("重置失败："), [&] {
         skipped.clear();
+        if (db::roles::active(db)) {
+            // The server keeps the password; the table only marks that it must be changed.
+            for (qint64 eId : eIds)
+                if (!db::roles::setLoginPassword(db, eId, db::normalizedPassword(password), true))
+                    skipped << db.scalar(QStringLiteral("select E_Name from Employee where E_ID=?"), {eId}).toString();
+            return;
+        }
         // One hash for all: Argon2id is slow by design, and they share the password anyway.
         const QString hash = db::hashOneTimePassword(password);
         for (qint64 eId : eIds) {

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "db/PasswordHash.h"
+#include "db/ServerRoles.h"
 #include "db/SqlValue.h"
 
 namespace zelta::org {
@@ -16,7 +17,9 @@ QString dataScopeName(int scope) {
 }
 
 AccountWriter::AccountWriter(db::Database& db)
-    : placement_(db.prepare(QStringLiteral(
+    : db_(db),
+      serverRoles_(db::roles::active(db)),
+      placement_(db.prepare(QStringLiteral(
           "insert into EmpSys(E_ID,ES_0,ES_1,ES_2,ES_3,ES_4,ES_5,ES_6,ES_7,ES_8,ES_9,ES_10,ES_Post) "
           "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"))),
       login_(db.prepare(
@@ -43,6 +46,7 @@ void AccountWriter::placement(qint64 eId, const Placement& p) {
 void AccountWriter::login(qint64 eId) {
     login_.execute({eId});
     rights_.execute({eId});
+    if (serverRoles_) db::roles::syncLogin(db_, eId);
 }
 
 void writePlacement(db::Database& db, qint64 eId, const Placement& p) { AccountWriter(db).placement(eId, p); }
@@ -59,6 +63,12 @@ void setDataScope(db::Database& db, qint64 eId, int scope) {
 }
 
 void setPassword(db::Database& db, qint64 eId, const QString& password) {
+    if (db::roles::active(db)) {
+        // A new role has no password yet; an empty one leaves it so.
+        if (!db::normalizedPassword(password).isEmpty())
+            db::roles::setLoginPassword(db, eId, db::normalizedPassword(password), false);
+        return;
+    }
     const QString hash = db::hashPassword(password);
     db.exec(QStringLiteral("update UserTable set U_Pwd=? where E_ID=?"),
             {hash.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(hash), eId});

@@ -30,6 +30,8 @@ public:
     void login(qint64 eId);
 
 private:
+    db::Database& db_;
+    bool serverRoles_;  // each login is a server role: create it with the login
     db::Statement placement_;
     db::Statement login_;
     db::Statement rights_;
@@ -37,6 +39,8 @@ private:
 void grantAllRights(db::Database& db, qint64 eId);
 void setDataScope(db::Database& db, qint64 eId, int scope);
 // Stores the Argon2id hash of `password` (an empty password stores null: "no password").
+// On a server whose logins are roles, the role gets the password instead and the table
+// keeps none.
 void setPassword(db::Database& db, qint64 eId, const QString& password);
 
 }  // namespace zelta::org

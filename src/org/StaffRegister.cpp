@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "db/ServerRoles.h"
 #include "db/SqlValue.h"
 #include "db/Transaction.h"
 #include "org/PathTree.h"
@@ -176,6 +177,7 @@ StaffOutcome UpdateEmployee(db::Database& db, const EmployeeRecord& record) {
         }
         db.exec(QStringLiteral("update UserTable set U_Name=? where E_ID=?"),
                 {record.num.trimmed(), record.id});
+        db::roles::syncLogin(db, record.id);  // the server role follows its login's name
     });
     if (o && taken) return StaffOutcome::warning(QStringLiteral("员工编号有重复!"));
     if (o && missing)
@@ -192,6 +194,7 @@ db::Outcome DeleteEmployee(db::Database& db, qint64 eId) {
         db.exec(QStringLiteral("delete from UserTable where E_ID=?"), {eId});
         db.exec(QStringLiteral("delete from UserRight where E_ID=?"), {eId});
         db.exec(QStringLiteral("delete from Employee where E_ID=?"), {eId});
+        db::roles::syncLogin(db, eId);  // his server role goes with him
     });
 }
 
@@ -203,6 +206,7 @@ db::Outcome SuspendEmployee(db::Database& db, qint64 eId) {
         db.exec(QStringLiteral("delete from EmpSys where E_ID=?"), {eId});
         db.exec(QStringLiteral("delete from ExamEmpAccTem where E_ID=?"), {eId});
         db.exec(QStringLiteral("delete from UserRight where E_ID=?"), {eId});
+        db::roles::syncLogin(db, eId);  // his server role can no longer log in
     });
 }
 

@@ -12,8 +12,11 @@
 
 #include "DamagedFile.h"
 #include "TestDatabase.h"
+#include "app/Login.h"
 #include "db/PasswordHash.h"
+#include "db/ServerRoles.h"
 #include "db/Database.h"
+#include "db/Transaction.h"
 
 // zelta-admin end to end: the built tool beside this test program (<build>/tools/zelta-admin).
 
@@ -119,6 +122,12 @@ TEST_F(AdminTool, DemoAndCheckOnPostgres) {
     const Result demo = run({QStringLiteral("demo"), QStringLiteral("--pg"), t.pgConnInfo()});
     ASSERT_EQ(demo.code, 0) << demo.out.toStdString();
     EXPECT_TRUE(demo.out.contains(QStringLiteral("demo login: admin / admin123")));
+    // Every demo login is a server role and logs in with its demo password.
+    const auto admin = zelta::db::Database::openPostgres(
+        zelta::db::roles::connInfoForLogin(t.pgConnInfo(), QStringLiteral("admin")), QStringLiteral("admin123"));
+    EXPECT_TRUE(zelta::app::CheckLogin(*admin, QStringLiteral("admin"), QString()).passed());
+    EXPECT_EQ(t.db().scalar(QStringLiteral("select count(*) from UserTable where U_Pwd is not null")).toInt(), 0)
+        << "the server keeps the passwords, the table none";
     const Result again = run({QStringLiteral("demo"), QStringLiteral("--pg"), t.pgConnInfo()});
     EXPECT_NE(again.code, 0) << "a laid-out database is not laid out twice";
 
@@ -204,4 +213,40 @@ TEST_F(AdminTool, ResetPasswordRescuesALockedOutAdministrator) {
     const Result unknown = run({QStringLiteral("reset-password"), file("new.db"), QStringLiteral("--login"), QStringLiteral("nobody")});
     EXPECT_EQ(unknown.code, 1) << unknown.out.toStdString();
     EXPECT_TRUE(unknown.out.contains(QStringLiteral("nobody")));
+}
+
+TEST_F(AdminTool, SecureGivesAnOlderServerDatabaseItsRolesAndOneTimePasswords) {
+    if (qEnvironmentVariableIsEmpty("ZELTA_TEST_PG")) GTEST_SKIP() << "ZELTA_TEST_PG not set";
+    TestDatabase t;  // made the old way: logins with hashes in the table, no roles
+    zelta::db::inTransaction(t.db(), [&] {
+        t.db().exec(QStringLiteral("update UserTable set U_Pwd=? where E_ID=?"),
+                    {zelta::db::hashPassword(QStringLiteral("old-pw")), t.adminId()});
+    });
+    const QStringList secure = {QStringLiteral("secure"), QStringLiteral("--pg"), t.pgConnInfo(),
+                                QStringLiteral("--passwords"), file("passwords.txt")};
+    const Result done = run(secure);
+    ASSERT_EQ(done.code, 0) << done.out.toStdString();
+    EXPECT_TRUE(done.out.contains(QStringLiteral("server roles for 1 login(s)"))) << done.out.toStdString();
+    EXPECT_EQ(QFileInfo(file("passwords.txt")).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    QFile list(file("passwords.txt"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QStringList line = QString::fromUtf8(list.readAll()).trimmed().split(QLatin1Char('\t'));
+    ASSERT_EQ(line.size(), 2);
+    EXPECT_EQ(line.at(0), QStringLiteral("admin"));
+
+    // The administrator logs in as his role with the one-time password and must change it.
+    const auto admin = zelta::db::Database::openPostgres(
+        zelta::db::roles::connInfoForLogin(t.pgConnInfo(), QStringLiteral("admin")), line.at(1));
+    const auto check = zelta::app::CheckLogin(*admin, QStringLiteral("admin"), line.at(1));
+    EXPECT_TRUE(check.passed());
+    EXPECT_TRUE(check.mustChange);
+    EXPECT_EQ(t.db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {t.adminId()}).toString(),
+              QStringLiteral("!"))
+        << "the old hash is gone";
+
+    // The list is never overwritten; without one, running again changes nothing.
+    EXPECT_EQ(run(secure).code, 1);
+    const Result again = run({QStringLiteral("secure"), QStringLiteral("--pg"), t.pgConnInfo()});
+    EXPECT_EQ(again.code, 0) << again.out.toStdString();
+    EXPECT_TRUE(zelta::app::CheckLogin(*admin, QStringLiteral("admin"), QString()).mustChange);
 }

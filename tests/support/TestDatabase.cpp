@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "db/Schema.h"
+#include "setup/ServerSecurity.h"
 #include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 
@@ -55,6 +56,16 @@ TestDatabase::TestDatabase(Contents contents) {
 }
 
 TestDatabase::~TestDatabase() {
+    if (!pgDbName_.isEmpty()) {
+        try {
+            // Server roles belong to the server, not to the database: they go first.
+            if (db_ && db_->inTransaction()) db_->rollback();
+            auto owner = db_ ? std::move(db_) : db::Database::openPostgres(pgConnInfo_, password());
+            setup::security::dropRoles(*owner);
+        } catch (const db::DbError& e) {
+            ADD_FAILURE() << "could not drop the test database's roles: " << e.text().toStdString();
+        }
+    }
     db_.reset();
     if (!pgDbName_.isEmpty()) {
         try {

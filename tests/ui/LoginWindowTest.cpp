@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include "DamagedFile.h"
@@ -11,8 +12,10 @@
 #include "app/ui/TfrmPwd.h"
 #include "app/ui/TfrmYhdl.h"
 #include "db/PasswordHash.h"
+#include "db/ServerRoles.h"
 #include "org/Permissions.h"
 #include "org/StaffAccounts.h"
+#include "setup/ServerSecurity.h"
 
 using namespace zelta;
 using app::TfrmYhdl;
@@ -284,4 +287,36 @@ TEST_F(LoginWindow, ADamagedFileIsRefusedWithAClearWarning) {
     EXPECT_EQ(prompter.shown()[0].icon, app::Prompter::Icon::Warning);
     EXPECT_TRUE(prompter.shown()[0].text.contains(QStringLiteral("数据库文件已损坏")))
         << prompter.shown()[0].text.toStdString();
+}
+
+TEST_F(LoginWindow, OnAServerWhoseLoginsAreRolesEachUserConnectsAsHimself) {
+    if (!fixture().isPostgres()) GTEST_SKIP() << "server roles exist only on a PostgreSQL server";
+    setup::security::install(db());
+    setup::security::createRolesForExistingLogins(db());
+    ASSERT_TRUE(org::ResetPasswords(db(), {fixture().adminId()}, QStringLiteral("Temp-123")));
+    {
+        // The configuration names the server and the database, no user and no password.
+        QString server = fixture().pgConnInfo();
+        server.remove(QRegularExpression(QStringLiteral("\\buser=\\S+")));
+        QSettings s(app::AppConfig::filePath(), QSettings::IniFormat);
+        s.setValue(QStringLiteral("DB/Server"), server.simplified());
+        s.sync();
+    }
+    login(QStringLiteral("nobody"), QStringLiteral("Temp-123"));
+    EXPECT_TRUE(window_->isVisible());
+    ASSERT_EQ(prompter.shown().size(), 1u) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("登录失败：用户名或密码错误！"));
+
+    test::onModal<app::TfrmPwd>([](app::TfrmPwd* pwd) {
+        pwd->newEdit()->setText(QStringLiteral("my-own-pw"));
+        pwd->confirmEdit()->setText(QStringLiteral("my-own-pw"));
+        pwd->changeButton()->click();
+    });
+    login(QStringLiteral("Admin"), QStringLiteral("Temp-123"));
+    EXPECT_EQ(window_->result(), QDialog::Accepted);
+    EXPECT_EQ(app::Session::loginUserId(), fixture().adminId());
+    EXPECT_EQ(app::Session::db().scalar(QStringLiteral("select session_user")).toString(),
+              db::roles::roleName(db::roles::activeTag(db()), QStringLiteral("admin")));
+    EXPECT_TRUE(db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {fixture().adminId()}).isNull())
+        << "the server keeps the password; the table keeps none";
 }

@@ -160,10 +160,15 @@ void TfrmYhdl::BrowseCmdClick() {
 }
 
 std::unique_ptr<db::Database> TfrmYhdl::openDatabase() {
-    std::unique_ptr<db::Database> d =
-        usesServer()
-            ? db::Database::openPostgres(AppConfig::serverConnInfo(), AppConfig::databasePassword())
-            : db::Database::openSqlite(path_->text(), AppConfig::databasePassword());
+    std::unique_ptr<db::Database> d;
+    if (usesServer()) {
+        const ServerConnection c = serverConnectionFor(AppConfig::serverConnInfo(), AppConfig::databasePassword(),
+                                                       name_->text(), password_->text());
+        if (!c.error.isEmpty()) throw db::DbError(c.error);
+        d = db::Database::openPostgres(c.connInfo, c.password);
+    } else {
+        d = db::Database::openSqlite(path_->text(), AppConfig::databasePassword());
+    }
     // A damaged file is refused here, before anyone works on it and damages it further.
     if (const QStringList damage = d->integrityProblems(true); !damage.isEmpty())
         throw db::DbError(tr("数据库文件已损坏（%1），请用备份恢复，或用 zelta-admin check 检查。")
@@ -192,6 +197,14 @@ void TfrmYhdl::LoginCmdClick() {
     try {
         Session::setDatabase(openDatabase());
     } catch (const db::DbError& e) {
+        // Where every login is a server role, a wrong password is the server's refusal.
+        if (usesServer() && isLoginRefusal(e.text()) &&
+            serverConnectionFor(AppConfig::serverConnInfo(), {}, name_->text(), {}).perLogin) {
+            Session::setLoginUserId(-1);
+            ShowError(tr("登录失败：用户名或密码错误！"));
+            name_->setFocus();
+            return;
+        }
         Prompter::current().message(Prompter::Icon::Warning, tr("数据库连接信息"),
                                     tr("数据库连接失败：请检查数据库路径是否正确！") + e.text());
         return;

@@ -1,0 +1,109 @@
+#include "db/ServerRoles.h"
+
+#include <libpq-fe.h>
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QStringList>
+
+#include "db/ConnInfo.h"
+#include "db/Database.h"
+
+namespace zelta::db::roles {
+
+namespace {
+
+QString asciiLower(const QString& s) {
+    QString out = s;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
+    return out;
+}
+
+QString sha256Hex(const QString& s, int digits) {
+    return QString::fromLatin1(QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Sha256).toHex().left(digits));
+}
+
+}  // namespace
+
+QString databaseTag(const QString& databaseName) {
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9_]{1,24}$"));
+    if (plain.match(databaseName).hasMatch()) return databaseName;
+    return QStringLiteral("h") + sha256Hex(databaseName, 12);
+}
+
+QString roleName(const QString& tag, const QString& login) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,30}$"));
+    const QString part = plain.match(login).hasMatch() ? asciiLower(login)
+                                                       : QStringLiteral("#") + sha256Hex(asciiLower(login), 24);
+    return tag + QLatin1Char('.') + part;
+}
+
+QString groupRole(const QString& tag) { return tag + QStringLiteral(".#group"); }
+
+QString activeTag(Database& db) {
+    if (!db.isPostgres()) return {};
+    return db.scalar(QStringLiteral("select MetaValue from ZeltaMeta where MetaKey='RoleTag'")).toString();
+}
+
+void syncLogin(Database& db, qint64 eId) {
+    if (!active(db)) return;
+    db.scalar(QStringLiteral("select zelta_sync_login(cast(? as integer))"), {eId});
+}
+
+QString scramVerifier(Database& db, const QString& role, const QString& password) {
+    const QVariant handle = db.qt().driver()->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        throw DbError(QStringLiteral("无法计算服务器密码：连接不是 PostgreSQL（%1）").arg(QString::fromLatin1(handle.typeName())));
+    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    const QByteArray pw = password.toUtf8();
+    const QByteArray user = role.toUtf8();
+    char* verifier = PQencryptPasswordConn(conn, pw.constData(), user.constData(), "scram-sha-256");
+    if (!verifier) throw DbError(QStringLiteral("无法计算服务器密码：") + QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    const QString out = QString::fromLatin1(verifier);
+    PQfreemem(verifier);
+    return out;
+}
+
+bool setLoginPassword(Database& db, qint64 eId, const QString& password, bool mustChange) {
+    const QString tag = activeTag(db);
+    if (tag.isEmpty()) return false;
+    const QVariant login = db.scalar(QStringLiteral("select U_Name from UserTable where E_ID=? order by E_ID"), {eId});
+    if (!login.isValid()) return false;
+    const QString verifier = scramVerifier(db, roleName(tag, login.toString()), password);
+    return db.scalar(QStringLiteral("select zelta_set_login_password(cast(? as integer), ?, cast(? as integer) <> 0)"),
+                     {eId, verifier, mustChange ? 1 : 0})
+        .toBool();
+}
+
+bool serverAcceptsPassword(Database& db, const QString& password) {
+    const QSqlDatabase d = db.qt();
+    QString info = QStringLiteral("host='%1' port=%2 dbname='%3' user='%4'");
+    const auto quoted = [](QString v) {
+        return v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    };
+    info = info.arg(quoted(d.hostName())).arg(d.port()).arg(quoted(d.databaseName()), quoted(d.userName()));
+    for (const QString& option : d.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        info += QLatin1Char(' ') + option;
+    try {
+        auto probe = Database::openPostgres(info, password);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+QString connInfoForLogin(const QString& connInfo, const QString& login) {
+    const ConnInfo info = parseConnInfo(connInfo);
+    if (!info.ok()) return {};
+    const QString dbname = info.value(QStringLiteral("dbname"));
+    if (dbname.isEmpty()) return {};
+    ConnInfo out;
+    for (const auto& kv : info.params)
+        if (kv.first != QLatin1String("user") && kv.first != QLatin1String("password")) out.params.push_back(kv);
+    out.params.push_back({QStringLiteral("user"), roleName(databaseTag(dbname), login.trimmed())});
+    return out.shown();
+}
+
+}  // namespace zelta::db::roles
