@@ -1,6 +1,11 @@
 // Several users at once against one PostgreSQL database.
 //
-//   bench_load --pg CONNINFO [--users 2,8,32] [--seconds 60] [--employees 10000]
+//   bench_load --pg CONNINFO [--users 2,8,32] [--seconds 60] [--employees 10000] [--secured]
+//
+// With --secured the database is first made one whose logins are server roles with row
+// policies (as `zelta-admin secure` does), and every simulated user connects as his own role,
+// so the policies' cost shows in the figures. The administrator and the pay clerk stay on the
+// owner's connection.
 //
 // On an empty database it first builds the organization (10,000 employees by default), a
 // finished project with an account set whose pay is generated, and a running project whose
@@ -45,6 +50,7 @@
 #include "db/Database.h"
 #include "db/PasswordHash.h"
 #include "db/Schema.h"
+#include "db/ServerRoles.h"
 #include "db/Transaction.h"
 #include "pay/AccountMembers.h"
 #include "pay/AccountSets.h"
@@ -53,6 +59,7 @@
 #include "setup/DemoCycle.h"
 #include "setup/Invariants.h"
 #include "setup/OrgGenerator.h"
+#include "setup/ServerSecurity.h"
 
 using namespace zelta;
 
@@ -69,6 +76,7 @@ struct Options {
     std::vector<int> users = {2, 8, 32};
     int seconds = 60;
     int employees = 10000;
+    bool secured = false;
 };
 
 std::optional<Options> parse(const QStringList& args) {
@@ -87,6 +95,8 @@ std::optional<Options> parse(const QStringList& args) {
             o.seconds = std::max(1, args[++i].toInt());
         } else if (a == QLatin1String("--employees") && hasValue) {
             o.employees = std::max(100, args[++i].toInt());
+        } else if (a == QLatin1String("--secured")) {
+            o.secured = true;
         } else {
             return std::nullopt;
         }
@@ -202,7 +212,8 @@ void runUser(const Options& o, const UserPlan& plan, Clock::time_point deadline,
     auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
     auto error = [&](const QString& what) { tally.errors.push_back(plan.login + QStringLiteral("：") + what); };
     try {
-        auto db = connect(o);
+        auto db = o.secured ? db::Database::openPostgres(db::roles::connInfoForLogin(o.conn, plan.login), kPassword)
+                            : connect(o);
         const app::LoginCheck login = app::CheckLogin(*db, plan.login, kPassword);
         if (login.eId != plan.eId) {
             error(QStringLiteral("登录失败 ") + login.errorText);
@@ -392,7 +403,10 @@ std::vector<UserPlan> pickUsers(db::Database& db, const World& w, int n) {
     }
     for (UserPlan& u : users) {
         u.login = db.scalar(QStringLiteral("select U_Name from UserTable where E_ID=?"), {u.eId}).toString();
-        db.exec(QStringLiteral("update UserTable set U_Pwd=? where E_ID=?"), {db::hashPassword(kPassword), u.eId});
+        if (db::roles::active(db))
+            db::inTransaction(db, [&] { db::roles::setLoginPassword(db, u.eId, kPassword, false); });
+        else
+            db.exec(QStringLiteral("update UserTable set U_Pwd=? where E_ID=?"), {db::hashPassword(kPassword), u.eId});
     }
     return users;
 }
@@ -528,13 +542,29 @@ int main(int argc, char** argv) {
     const auto o = parse(app.arguments());
     if (!o) {
         std::fprintf(stderr,
-                     "usage: bench_load --pg CONNINFO [--users 2,8,32] [--seconds 60] [--employees 10000]\n"
+                     "usage: bench_load --pg CONNINFO [--users 2,8,32] [--seconds 60] [--employees 10000] [--secured]\n"
                      "       (or ZELTA_TEST_PG=CONNINFO; the server password from ZELTA_DB_PASSWORD)\n");
         return 2;
     }
     try {
         auto db = connect(*o);
         const World w = prepare(*db, *o);
+        if (o->secured) {
+            // The policies and their functions as this build has them (installing again
+            // replaces them); the roles once.
+            QElapsedTimer t;
+            t.start();
+            const bool first = !db::roles::active(*db);
+            setup::security::install(*db);
+            if (first) {
+                const int n = setup::security::createRolesForExistingLogins(*db);
+                db->exec(QStringLiteral("analyze"));
+                std::printf("server roles for %d logins: ", n);
+            }
+            std::printf("row policies installed in %.1f s\n", t.elapsed() / 1000.0);
+        }
+        if (!o->secured && db::roles::active(*db))
+            throw db::DbError(QStringLiteral("该数据库的登录名已是服务器角色：请加 --secured"));
         bool ok = true;
         for (int n : o->users) ok = runRound(*o, *db, w, n) && ok;
         return ok ? 0 : 1;

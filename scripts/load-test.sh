@@ -10,6 +10,8 @@
 #   ZELTA_LOAD_PG         a server to use instead of a throwaway cluster (an EMPTY database)
 #   ZELTA_LOAD_SECONDS    seconds per round (default 60)
 #   ZELTA_LOAD_EMPLOYEES  size of the organization (default 10000)
+#   ZELTA_LOAD_SECURED=1  logins become server roles with row policies, and every simulated
+#                         user connects as his own role (the cost of the policies)
 set -euo pipefail
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,6 +22,8 @@ source "$repo_root/scripts/test.sh"
 seconds=${ZELTA_LOAD_SECONDS:-60}
 employees=${ZELTA_LOAD_EMPLOYEES:-10000}
 users=("$@")
+extra=()
+[ "${ZELTA_LOAD_SECURED:-0}" = "1" ] && extra+=(--secured)
 [ ${#users[@]} -gt 0 ] || users=(2 8 32)
 
 bash "$repo_root/scripts/install-deps.sh" </dev/null
@@ -42,7 +46,7 @@ status=0
 for n in "${users[@]}"; do
   log "load: $n users for $seconds s ($conn)"
   "$build_dir/bench/bench_load" --pg "$conn" --users "$n" --seconds "$seconds" \
-    --employees "$employees" || status=1
+    --employees "$employees" "${extra[@]}" || status=1
   log "zelta-admin check after $n users"
   "$build_dir/tools/zelta-admin" check --pg "$conn" || status=1
 done

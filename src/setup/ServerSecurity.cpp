@@ -49,7 +49,7 @@ $f$)SQL",
 security definer
 set search_path = {S}, pg_temp as $f$
 begin
-  return (select E_ID from ZeltaLoginRole where RoleName = session_user);
+  return (select E_ID from ZeltaLoginRole where RoleName = (session_user::text collate "default"));
 end
 $f$)SQL",
 
@@ -57,12 +57,15 @@ $f$)SQL",
     // as the main window grants it: some row grants it and no row refuses it.
     R"SQL(create or replace function zelta_right_scope(actions integer[]) returns integer language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
+declare me integer := zelta_me();
 begin
-  return (with m as (select zelta_me() as id)
-  select case when exists (select 1 from UserRight r, m where r.E_ID = m.id and r.F_Actions = any(actions)
+  -- The user's id as a value, not a joined row: the rights are then found through their
+  -- index instead of a scan of every user's rights.
+  if me is null then return 0; end if;
+  return (select case when exists (select 1 from UserRight r where r.E_ID = me and r.F_Actions = any(actions)
                            group by r.F_Actions having bool_and(r.UR_IsRight <> 0))
     then coalesce((select case when u.UR_DBRight between 1 and 3 then u.UR_DBRight else 1 end
-                   from UserTable u, m where u.E_ID = m.id order by u.E_ID limit 1), 1)
+                   from UserTable u where u.E_ID = me order by u.E_ID limit 1), 1)
     else 0 end);
 end
 $f$)SQL",
@@ -139,7 +142,7 @@ $f$)SQL",
     R"SQL(create or replace function zelta_reads_object(eo integer) returns boolean language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
 begin
-  return (select exists (select 1 from ExamObject o, ZeltaLoginRole m where o.EO_ID = eo and m.RoleName = session_user
+  return (select exists (select 1 from ExamObject o, ZeltaLoginRole m where o.EO_ID = eo and m.RoleName = (session_user::text collate "default")
                  and (o.EO_AdminMan = m.E_ID or (o.EO_Class = 1 and o.EO_Accept = m.E_ID))));
 end
 $f$)SQL",
@@ -148,7 +151,7 @@ $f$)SQL",
     R"SQL(create or replace function zelta_evaluates_object(eo integer) returns boolean language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
 begin
-  return (select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.EO_ID = eo and m.RoleName = session_user
+  return (select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.EO_ID = eo and m.RoleName = (session_user::text collate "default")
                  and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID)));
 end
 $f$)SQL",
@@ -157,7 +160,7 @@ $f$)SQL",
     R"SQL(create or replace function zelta_evaluates_table(et integer) returns boolean language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
 begin
-  return (select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.ET_ID = et and m.RoleName = session_user
+  return (select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.ET_ID = et and m.RoleName = (session_user::text collate "default")
                  and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID)));
 end
 $f$)SQL",
