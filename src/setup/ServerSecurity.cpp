@@ -309,6 +309,48 @@ begin
   return new;
 end
 $f$)SQL",
+    // Performance notes by their owners: the main evaluator of the note's table writes and
+    // deletes notes; its self evaluator only confirms them; either adds a remark.
+    R"SQL(create or replace function zelta_guard_notes() returns trigger language plpgsql security definer
+set search_path = {S}, pg_temp as $f$
+declare
+  me integer := zelta_me();
+  row_et integer := case when tg_op = 'DELETE' then old.et_id else new.et_id end;
+  self_man integer; main_man integer;
+  allowed text[] := array['pn_memo'];
+  k text;
+begin
+  if me is null or zelta_writes_all() then
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  if zelta_right_scope('{10}') = 2 and row_et in (select zelta_scope_tables('{10}')) then
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  select ET_AcceptMan, ET_AdminMan into self_man, main_man from ExamTable where ET_ID = row_et;
+  if tg_op <> 'UPDATE' then
+    if main_man is distinct from me then
+      raise exception '只有主评人可以增删绩效信息' using errcode = '42501';
+    end if;
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  if new.et_id is distinct from old.et_id then
+    raise exception '没有修改 et_id 的权限' using errcode = '42501';
+  end if;
+  if main_man = me then allowed := allowed || array['pn_time', 'pn_info']; end if;
+  if self_man = me and new.pn_check <> 0 then allowed := allowed || array['pn_check']; end if;
+  for k in select n.key from jsonb_each(to_jsonb(new)) n where n.value is distinct from (to_jsonb(old) -> n.key) loop
+    if not k = any(allowed) then
+      raise exception '没有修改 % 的权限', k using errcode = '42501';
+    end if;
+  end loop;
+  return new;
+end
+$f$)SQL",
+    "drop trigger if exists zelta_guard_notes on PerNote",
+    "create trigger zelta_guard_notes before insert or update or delete on PerNote for each row execute function zelta_guard_notes()",
     "drop trigger if exists zelta_guard_scores on ExamData",
     "create trigger zelta_guard_scores before update on ExamData for each row execute function zelta_guard_scores()",
     "drop trigger if exists zelta_guard_scores on ExamTable",

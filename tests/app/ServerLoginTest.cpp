@@ -72,7 +72,9 @@ TEST(ServerLogin, TheConnectionFollowsTheConfiguration) {
         EXPECT_EQ(s.perLogin, c.perLogin);
         EXPECT_EQ(s.connInfo, QString::fromUtf8(c.expectedInfo));
         EXPECT_EQ(s.error.isEmpty(), *c.expectedInfo != '\0');
-        if (s.error.isEmpty()) EXPECT_EQ(s.password, QString::fromUtf8(c.expectedPassword));
+        if (s.error.isEmpty()) {
+            EXPECT_EQ(s.password, QString::fromUtf8(c.expectedPassword));
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "org/EmployeeRecord.h"
 #include "org/Permissions.h"
 #include "org/StaffRegister.h"
+#include "appraisal/PerformanceNotes.h"
 #include "setup/ServerSecurity.h"
 #include "setup/ShippedRows.h"
 
@@ -222,6 +223,12 @@ TEST_F(SecuredCompany, AnOrdinaryUserCannotWriteOrGrantBeyondHisRights) {
         {"the final correction of an object she evaluates",
          QStringLiteral("update ExamObject set EO_AdminEdit=10 where EO_ID=?"), {objectOf[dave]}},
         {"another's role", QStringLiteral("select zelta_sync_login(cast(? as integer))"), {bob}},
+        // The notes on her own table are her main evaluator's to write; she only confirms them.
+        {"rewriting a note on her own table", QStringLiteral("update PerNote set PN_Info='改写' where ET_ID=?"),
+         {tableOf[alice]}},
+        {"deleting a note on her own table", QStringLiteral("delete from PerNote where ET_ID=?"), {tableOf[alice]}},
+        {"a note of her own on her own table",
+         QStringLiteral("insert into PerNote(ET_ID,PN_Info,PN_Check) values (?,'自己写的',0)"), {tableOf[alice]}},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.what);
@@ -239,6 +246,7 @@ TEST_F(SecuredCompany, AnOrdinaryUserCannotWriteOrGrantBeyondHisRights) {
     EXPECT_EQ(count(owner, QStringLiteral("select count(*) from ExamObject where EO_AdminEdit<>0")), 0);
     EXPECT_EQ(count(owner, QStringLiteral("select count(*) from ExamEmpPayData where EEPD_Pay=99999")), 0);
     EXPECT_EQ(count(owner, QStringLiteral("select count(*) from ScoreHistory")), 3);
+    EXPECT_EQ(count(owner, QStringLiteral("select count(*) from PerNote where PN_Info='绩效信息'")), 4);
     EXPECT_EQ(count(owner, QStringLiteral("select UR_DBRight from UserTable where E_ID=?"), {alice}), 1);
     EXPECT_EQ(count(owner, QStringLiteral("select count(*) from UserRight where E_ID=? and UR_IsRight<>0"), {alice}), 3);
 }
@@ -299,6 +307,12 @@ TEST_F(SecuredCompany, EvaluationRunsUnchangedOnTheEvaluatorsOwnConnection) {
     ASSERT_TRUE(appraisal::SaveMain(*d, daves, alice, false, main));
     const auto audited = appraisal::AuditTable(*d, daves, alice, false);
     ASSERT_TRUE(audited) << audited.message.toStdString();
+    // The notes: she confirms the one on her own table and writes one on dave's.
+    const qint64 ownNote = d->scalar(QStringLiteral("select PN_ID from PerNote where ET_ID=?"), {own}).toLongLong();
+    ASSERT_TRUE(appraisal::ConfirmPerformanceNote(*d, ownNote, alice));
+    const auto note = appraisal::SavePerformanceNote(*d, daves, alice, {0, daves, QStringLiteral("2026-06-01"),
+                                                                        QStringLiteral("按期交付"), false, {}});
+    ASSERT_TRUE(note.ok) << note.message.toStdString();
     // But not bob's table: the operation refuses, and the server would not have let it.
     EXPECT_FALSE(appraisal::SaveMain(*d, tableOf[bob], alice, false, main));
     // Dave's other table is still open: the object is not finished, though alice cannot read
