@@ -78,12 +78,12 @@ BackgroundPanel::BackgroundPanel(QWidget* parent) : QWidget(parent) {
     row->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 40, 32, 32);
+    layout->setContentsMargins(32, 24, 32, 16);
     layout->addWidget(title);
     layout->addWidget(subtitle);
-    layout->addSpacing(36);
+    layout->addSpacing(20);
     layout->addLayout(row);
-    layout->addSpacing(28);
+    layout->addSpacing(16);
     rightsNote_ = new QLabel(this);
     rightsNote_->setObjectName(QStringLiteral("rightsNote"));
     rightsNote_->setAlignment(Qt::AlignCenter);

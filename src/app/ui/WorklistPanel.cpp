@@ -70,7 +70,7 @@ WorklistPanel::WorklistPanel(db::Database& db, qint64 userId, QWidget* parent)
     tree_->setHeaderLabels({tr("考核表/考核对象"), tr("被考核者")});
     tree_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tree_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    tree_->setMinimumHeight(160);
+    tree_->setMinimumHeight(110);
     tree_->setToolTip(tr("双击打开该项"));
     connect(tree_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { itemDoubleClicked(item); });
@@ -94,7 +94,7 @@ WorklistPanel* WorklistPanel::attachTo(BackgroundPanel* background, db::Database
     auto* panel = new WorklistPanel(db, userId, background);
     panel->setMaximumWidth(960);
     if (auto* layout = qobject_cast<QVBoxLayout*>(background->layout())) {
-        layout->insertSpacing(layout->count() - 1, 24);
+        layout->insertSpacing(layout->count() - 1, 12);
         layout->insertWidget(layout->count() - 1, panel, 1, Qt::AlignHCenter);
     }
     panel->setMinimumWidth(720);
