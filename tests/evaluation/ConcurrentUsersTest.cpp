@@ -28,6 +28,8 @@ namespace {
 // Waits (up to five seconds) until some connection of the database waits for a row lock.
 bool waitForALockWaiter(db::Database& db) {
     for (int i = 0; i < 500; ++i) {
+        // Inside a transaction the activity view is read once and kept: read it afresh.
+        db.select(QStringLiteral("select pg_stat_clear_snapshot()"));
         if (db.scalar(QStringLiteral("select count(*) from pg_stat_activity where "
                                      "datname=current_database() and wait_event_type='Lock'"))
                 .toInt() > 0)
@@ -103,6 +105,9 @@ TEST_F(ConcurrentUsers, AnAuditTheServerPicksToBreakADeadlockRunsAgainAndSucceed
     db::Outcome audited;
     std::thread auditor([&] {
         auto conn = fixture.reopen();
+        // Its own deadlock check comes a while after it starts to wait, by when the other
+        // user has surely closed the circle (a busy test machine can be slow to).
+        conn->exec(QStringLiteral("set deadlock_timeout = '3s'"));
         while (!tableHeld) QThread::msleep(5);
         try {
             audited = AuditTable(*conn, et, main, false);
