@@ -493,6 +493,9 @@ void install(db::Database& db) {
     db::inTransaction(db, [&] {
         const QString tag = tagOf(db);
         const QString group = db::roles::groupRole(tag);
+        // Grants and roles are DDL, which takes no bound parameters: every name spliced into
+        // the statements below is an identifier the server itself has quoted (quote_ident),
+        // never a value.
         const QString groupIdent = quoteIdent(db, group);
         const QString schema = quoteIdent(db, db.scalar(QStringLiteral("select current_schema()")).toString());
         const QString dbIdent = quoteIdent(db, db.scalar(QStringLiteral("select current_database()")).toString());
