@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "app/Lookups.h"
@@ -10,6 +11,7 @@
 #include "db/DbError.h"
 #include "db/Transaction.h"
 #include "pay/AccountSets.h"
+#include "pay/PayAmount.h"
 #include "pay/PayOutcome.h"
 
 namespace zelta::pay {
@@ -33,16 +35,18 @@ public:
         if (levels.empty()) return {};
         const db::Row& level = levels.front();
         const qint64 plId = level.id(QStringLiteral("PL_ID"));
-        db::Money total = rule(false, plId, objectGrade(1, eId));
+        // Both parts are added as exact decimals and the sum rounded once to the cent.
+        std::vector<PayPart> parts;
+        rule(false, plId, objectGrade(1, eId), parts);
         if (level.flag(QStringLiteral("PL_IsOgn"))) {
             const qint64 unit = unitOf(eId, level.integer(QStringLiteral("PL_OgnLevel")));
             if (unit > 0) {
                 auto it = unitGrades_.find(unit);
                 if (it == unitGrades_.end()) it = unitGrades_.emplace(unit, objectGrade(0, unit)).first;
-                total += rule(true, plId, it->second);
+                rule(true, plId, it->second, parts);
             }
         }
-        return total;
+        return PayAmount(parts);
     }
 
 private:
@@ -71,21 +75,23 @@ private:
         return rows.empty() ? 0 : rows.front().id(QStringLiteral("ES"));
     }
 
-    // coefficient × base of the first rule of the level for the grade, to the cent.
-    db::Money rule(bool unit, qint64 plId, qint64 gradeId) {
-        if (gradeId < 0) return {};
+    // Adds coefficient × base of the first rule of the level for the grade, when there is one.
+    void rule(bool unit, qint64 plId, qint64 gradeId, std::vector<PayPart>& parts) {
+        if (gradeId < 0) return;
         const auto key = std::make_tuple(unit, plId, gradeId);
-        if (auto it = rules_.find(key); it != rules_.end()) return it->second;
+        auto it = rules_.find(key);
+        if (it == rules_.end()) it = rules_.emplace(key, readRule(unit, plId, gradeId)).first;
+        if (it->second) parts.push_back(*it->second);
+    }
+
+    std::optional<PayPart> readRule(bool unit, qint64 plId, qint64 gradeId) {
         const QString sql = unit ? QStringLiteral("select OP_Mod as M,OP_Num as N from OgnPay where "
                                                   "CMD_ID=? and PL_ID=? order by OP_ID")
                                  : QStringLiteral("select EP_Mod as M,EP_Num as N from EmpPay where "
                                                   "CMD_ID=? and PL_ID=? order by EP_ID");
-        db::Money part;
-        if (const auto row = db_.selectOne(sql, {gradeId, plId}))
-            part = db::Money::fromCents(qint64(std::llround(
-                row->number(QStringLiteral("M")) * double(row->money(QStringLiteral("N")).cents()))));
-        rules_.emplace(key, part);
-        return part;
+        const auto row = db_.selectOne(sql, {gradeId, plId});
+        if (!row) return std::nullopt;
+        return PayPart{row->number(QStringLiteral("M")), row->money(QStringLiteral("N"))};
     }
 
     db::Database& db_;
@@ -95,7 +101,7 @@ private:
     std::map<int, db::Statement> placement_;
     std::map<int, qint64> grades_;
     std::map<qint64, qint64> unitGrades_;
-    std::map<std::tuple<bool, qint64, qint64>, db::Money> rules_;
+    std::map<std::tuple<bool, qint64, qint64>, std::optional<PayPart>> rules_;
 };
 
 // One member's pay rows and his performance pay, unless he is paid already or has left the

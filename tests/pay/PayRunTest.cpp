@@ -182,6 +182,53 @@ TEST(PayRun, GeneratePayWritesEachMemberOnceWithHisItems) {
     expectPaySound(db);
 }
 
+// Amounts whose binary products fall just below a half cent, and two parts that would each
+// round up: stored exactly as the decimals give them.
+TEST(PayRun, GeneratedPayIsTheExactDecimalRoundedOnce) {
+    TestDatabase t;
+    auto& db = t.db();
+    PayRunWorld w(db);
+    const auto setRules = [&](qint64 pl, double mod, const char* num) {
+        db::Money base;
+        ASSERT_TRUE(db::Money::parse(QString::fromLatin1(num), &base));
+        for (const char* table : {"EmpPay", "OgnPay"}) {
+            const QString p = QLatin1String(table) == QLatin1String("EmpPay") ? QStringLiteral("EP")
+                                                                             : QStringLiteral("OP");
+            db.exec(QStringLiteral("update %1 set %2_Mod=?,%2_Num=? where PL_ID=?")
+                        .arg(QLatin1String(table), p),
+                    {mod, QVariant::fromValue(base), pl});
+        }
+    };
+    struct Case {
+        double mod;
+        const char* base;
+        bool withUnit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1.15, "3333.30", false, "3833.30"},
+        {0.35, "3333.30", false, "1166.66"},
+        {2.05, "3333.30", false, "6833.27"},
+        {1.5, "333.33", true, "999.99"},
+    };
+    int i = 0;
+    std::vector<std::pair<qint64, db::Money>> expected;
+    for (const Case& c : cases) {
+        const qint64 level = w.addLevel(QStringLiteral("级别%1").arg(++i), c.withUnit, 1);
+        setRules(level, c.mod, c.base);
+        const qint64 e = w.addMember(QStringLiteral("员工%1").arg(i), level, w.eat);
+        w.addObject(w.project, 1, e, 95);
+        db::Money m;
+        ASSERT_TRUE(db::Money::parse(QString::fromLatin1(c.expected), &m));
+        expected.emplace_back(e, m);
+    }
+    ASSERT_TRUE(pay::GeneratePay(db, w.project, QStringLiteral("2026年度考核"), w.eat));
+    for (const auto& [e, m] : expected) {
+        EXPECT_EQ(w.performancePay(e), m) << m.toString().toStdString();
+        EXPECT_EQ(pay::PerformancePayAmount(db, e, w.project), m);
+    }
+}
+
 TEST(PayRun, FailureOrStopMidRunLeavesWholeMembersAndASecondRunFinishes) {
     TestDatabase t;
     auto& db = t.db();
