@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev libgl-dev libegl-dev libqt6svg6
-  libxlsxwriter-dev libzip-dev libsodium-dev libpq-dev
+  libxlsxwriter-dev libzip-dev libsodium-dev libpq-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql
   fonts-noto-cjk xvfb xauth qt6-translations-l10n poppler-utils
