@@ -20,5 +20,8 @@ void passwordPost(WebRequest& r);
 
 void worklist(WebRequest& r);
 
+void selfForm(WebRequest& r);
+void selfPost(WebRequest& r);
+
 
 }  // namespace zelta::web::pages

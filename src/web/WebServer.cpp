@@ -106,7 +106,7 @@ bool WebServer::bind(QString* error) {
         port_ = http_->bind_to_port(host, options_.port) ? options_.port : -1;
     }
     if (port_ <= 0) {
-        *error = QStringLiteral("无法在 %1:%2 上监听").arg(options_.host).arg(options_.port);
+        *error = QStringLiteral("无法在 %1:%2 上监听").arg(options_.host, QString::number(options_.port));
         return false;
     }
     return true;
@@ -182,6 +182,8 @@ void WebServer::routes() {
     http_->Get("/password", wrap(Access::PasswordChange, pages::passwordForm));
     http_->Post("/password", wrap(Access::PasswordChange, pages::passwordPost));
     http_->Get("/worklist", wrap(Access::User, pages::worklist));
+    http_->Get("/self", wrap(Access::User, pages::selfForm));
+    http_->Post("/self", wrap(Access::User, pages::selfPost));
 
     // The page assets: a fixed list, so no other path can ever be served.
     for (const char* name : {"site.css", "site.js"}) {

@@ -57,11 +57,9 @@ void worklist(WebRequest& r) {
         const QString end = db::formatDate(list.endDate);
         body += list.daysLeft >= 0
                     ? QStringLiteral("<p class=\"deadline\" id=\"deadline\">%1 截止日期：%2，还剩 %3 天</p>")
-                          .arg(esc(list.projectName), end)
-                          .arg(list.daysLeft)
+                          .arg(esc(list.projectName), end, QString::number(list.daysLeft))
                     : QStringLiteral("<p class=\"deadline overdue\" id=\"deadline\">%1 截止日期：%2，已逾期 %3 天</p>")
-                          .arg(esc(list.projectName), end)
-                          .arg(-list.daysLeft);
+                          .arg(esc(list.projectName), end, QString::number(-list.daysLeft));
     } else {
         body += QStringLiteral("<p class=\"deadline\" id=\"deadline\">%1</p>").arg(esc(list.projectName));
     }
