@@ -11,7 +11,9 @@ using namespace zelta;
 
 namespace {
 
-db::Money cents(qint64 c) { return db::Money::fromCents(c); }
+db::Money cents(qint64 c) {
+    return db::Money::fromCents(c);
+}
 
 }  // namespace
 

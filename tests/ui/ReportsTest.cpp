@@ -226,7 +226,7 @@ TEST_F(Reports, EachLayoutPrintsItsBandsToPdf) {
 }
 
 // 200 rows run over several pages: every row printed once, the title band only on the first
-// page, the footer on every page.
+// page, the column headings atop every page of rows, the footer on every page.
 TEST_F(Reports, LongResultBreaksAcrossPagesWithFooterOnEach) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
@@ -243,7 +243,12 @@ TEST_F(Reports, LongResultBreaksAcrossPagesWithFooterOnEach) {
             EXPECT_TRUE(has(text, kCompany)) << "page " << p;
             EXPECT_TRUE(has(text, QStringLiteral("打印时间："))) << "page " << p;
             EXPECT_EQ(has(text, c.fixed.first()), p == 1) << "page " << p;
-            for (auto m = row.globalMatch(text); m.hasNext(); m.next()) ++rowsSeen;
+            int rowsHere = 0;
+            for (auto m = row.globalMatch(text); m.hasNext(); m.next()) ++rowsHere;
+            if (rowsHere > 0)
+                for (const QString& heading : c.fixed.mid(1))
+                    EXPECT_TRUE(has(text, heading)) << "page " << p << " " << heading.toStdString();
+            rowsSeen += rowsHere;
         }
         EXPECT_EQ(rowsSeen, 200);
         // the charts come after the last row

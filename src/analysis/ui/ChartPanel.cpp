@@ -1,40 +1,23 @@
 #include "analysis/ui/ChartPanel.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QColor>
 #include <QContextMenuEvent>
-#include <QLineSeries>
 #include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QStackedBarSeries>
-#include <QValueAxis>
-#include <algorithm>
+#include <QStackedLayout>
 
+#include "analysis/ui/SlotChartView.h"
 #include "app/ui/Prompter.h"
 
 namespace zelta::analysis {
 
 namespace {
 
-// Scores run from 0 to 100; a corrected score above that widens the axis.
-QValueAxis* valueAxis(const QString& title, const QList<double>& values) {
-    double top = 100, bottom = 0;
-    for (double v : values) {
-        top = std::max(top, v * 1.1);
-        bottom = std::min(bottom, v * 1.1);
-    }
-    auto* axis = new QValueAxis;
-    axis->setTitleText(title);
-    axis->setRange(bottom, top);
-    axis->applyNiceNumbers();
-    axis->setLabelFormat(QStringLiteral("%.0f"));
-    return axis;
-}
-
-// Distinct colours for bars and slices, repeated when there are more marks.
-QColor markColour(qsizetype i) {
+// Distinct colours for slices, repeated when there are more slices.
+QColor sliceColour(qsizetype i) {
     static const QColor colours[] = {QColor(0x20, 0x9f, 0xdf), QColor(0x99, 0xca, 0x53),
                                      QColor(0xf6, 0xa6, 0x25), QColor(0x6d, 0x5f, 0xd5),
                                      QColor(0xbf, 0x59, 0x3e), QColor(0x2e, 0xb8, 0x9b),
@@ -43,43 +26,21 @@ QColor markColour(qsizetype i) {
     return colours[i % (sizeof colours / sizeof colours[0])];
 }
 
-// The category axis drops a label it already has, which would merge two employees of one
-// name into one bar: a repeated label gets invisible zero-width spaces to stay its own.
-QBarCategoryAxis* categoryAxis(const QStringList& labels) {
-    auto* axis = new QBarCategoryAxis;
-    QStringList unique;
-    for (QString label : labels) {
-        while (unique.contains(label)) label += QChar(0x200B);
-        unique << label;
-    }
-    axis->append(unique);
-    return axis;
-}
-
-// Adds `series` over the labels (below) and a value axis titled `axisTitle` (left), without a
-// legend; returns the number of marks that have a label of their own.
-int addWithAxes(QChart* chart, QAbstractSeries* series, const QStringList& labels,
-                const QString& axisTitle, const QList<double>& values) {
-    chart->addSeries(series);
-    QBarCategoryAxis* x = categoryAxis(labels);
-    QValueAxis* y = valueAxis(axisTitle, values);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    chart->legend()->setVisible(false);
-    return static_cast<int>(std::min<qsizetype>(values.size(), x->count()));
-}
-
 }  // namespace
 
-ChartPanel::ChartPanel(QWidget* parent) : QChartView(parent) {
-    setRenderHint(QPainter::Antialiasing);
+ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent) {
     setMinimumSize(320, 240);
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    slots_ = new SlotChartView(this);
+    pie_ = new QChartView(this);
+    pie_->setRenderHint(QPainter::Antialiasing);
+    stack_->addWidget(slots_);
+    stack_->addWidget(pie_);
     clearChart();
 }
 
-QChart* ChartPanel::freshChart(const QString& title) {
+QChart* ChartPanel::freshPie(const QString& title) {
     auto* fresh = new QChart;
     fresh->setTitle(title);
     QFont f = fresh->titleFont();
@@ -87,59 +48,52 @@ QChart* ChartPanel::freshChart(const QString& title) {
     f.setBold(true);
     fresh->setTitleFont(f);
     fresh->setAnimationOptions(QChart::NoAnimation);
-    QChart* old = QChartView::chart();
-    setChart(fresh);
+    QChart* old = pie_->chart();
+    pie_->setChart(fresh);
     delete old;
     return fresh;
 }
 
 void ChartPanel::clearChart() {
-    freshChart(QString());
+    freshPie(QString());
+    slots_->clear();
+    stack_->setCurrentWidget(slots_);
     marks_ = 0;
     labels_.clear();
 }
 
 QString ChartPanel::title() const {
-    return chart() ? chart()->title() : QString();
+    if (stack_->currentWidget() == pie_) return pie_->chart() ? pie_->chart()->title() : QString();
+    return slots_->data().title;
+}
+
+void ChartPanel::showSlots(int kind, const QString& title, const QString& axisTitle,
+                           const QStringList& labels, const QList<double>& values) {
+    SlotChartData data;
+    data.kind = SlotChartData::Kind(kind);
+    data.title = title;
+    data.axisTitle = axisTitle;
+    data.labels = labels;
+    data.values = values;
+    slots_->setData(std::move(data));
+    stack_->setCurrentWidget(slots_);
+    marks_ = int(values.size());
+    labels_ = labels;
 }
 
 void ChartPanel::showBars(const QString& title, const QString& axisTitle, const QStringList& labels,
                           const QList<double>& values) {
-    QChart* chart = freshChart(title);
-    // One set per bar, holding its value at its own category and nothing elsewhere, stacked:
-    // every bar gets a colour of its own and stands centred over its label.
-    auto* series = new QStackedBarSeries;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        auto* set = new QBarSet(labels.value(i));
-        set->setColor(markColour(i));
-        set->setLabelColor(Qt::white);
-        for (qsizetype j = 0; j < values.size(); ++j) *set << (i == j ? values[i] : 0.0);
-        series->append(set);
-    }
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
-    series->setLabelsFormat(QStringLiteral("@value"));
-    series->setLabelsPrecision(4);
-    marks_ = addWithAxes(chart, series, labels, axisTitle, values);
-    labels_ = labels;
+    showSlots(int(SlotChartData::Kind::Bars), title, axisTitle, labels, values);
 }
 
 void ChartPanel::showLine(const QString& title, const QString& axisTitle, const QStringList& labels,
                           const QList<double>& values) {
-    QChart* chart = freshChart(title);
-    auto* series = new QLineSeries;
-    for (qsizetype i = 0; i < values.size(); ++i) series->append(double(i), values[i]);
-    series->setPointsVisible(true);
-    series->setPointLabelsVisible(true);
-    series->setPointLabelsFormat(QStringLiteral("@yPoint"));
-    series->setPointLabelsClipping(false);
-    marks_ = addWithAxes(chart, series, labels, axisTitle, values);
-    labels_ = labels;
+    showSlots(int(SlotChartData::Kind::Line), title, axisTitle, labels, values);
 }
 
 void ChartPanel::showPie(const QString& title, const QStringList& labels,
                          const QList<double>& counts) {
-    QChart* chart = freshChart(title);
+    QChart* chart = freshPie(title);
     double total = 0;
     for (double c : counts) total += c;
     auto* series = new QPieSeries;
@@ -149,12 +103,13 @@ void ChartPanel::showPie(const QString& title, const QStringList& labels,
             QStringLiteral("%1 %2 (%3%)").arg(labels.value(i)).arg(counts[i]).arg(share, 0, 'f', 1),
             counts[i]);
         slice->setLabelVisible(true);
-        slice->setColor(markColour(i));
+        slice->setColor(sliceColour(i));
     }
     series->setPieSize(0.6);
     chart->addSeries(series);
     chart->legend()->setVisible(true);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    stack_->setCurrentWidget(pie_);
     marks_ = static_cast<int>(counts.size());
     labels_ = labels;
 }
@@ -175,6 +130,13 @@ void ChartPanel::saveAs() {
 
 void ChartPanel::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    if (stack_->currentWidget() == slots_ && marks_ > 0) {
+        menu.addAction(tr("放大(+)"), slots_, &SlotChartView::zoomIn);
+        menu.addAction(tr("缩小(-)"), slots_, &SlotChartView::zoomOut);
+        menu.addAction(tr("全部显示(0)"), slots_, &SlotChartView::showAll);
+        menu.addAction(tr("恢复可读宽度"), slots_, &SlotChartView::readableZoom);
+        menu.addSeparator();
+    }
     menu.addAction(tr("保存为图片..."), this, &ChartPanel::saveAs);
     menu.exec(event->globalPos());
 }

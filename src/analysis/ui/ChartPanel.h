@@ -1,14 +1,21 @@
 #pragma once
 
-#include <QChartView>
 #include <QList>
 #include <QStringList>
+#include <QWidget>
+
+class QChartView;
+class QChart;
+class QStackedLayout;
 
 namespace zelta::analysis {
 
+class SlotChartView;
+
 // A chart of the analysis windows: bars, a line or a pie, with the values on the marks, and
-// "保存为图片..." in its context menu to keep it as a PNG file.
-class ChartPanel : public QChartView {
+// "保存为图片..." in its context menu to keep it as a PNG file. Bars and lines are painted by
+// the same painter as the printed report's charts and scroll and zoom when they are many.
+class ChartPanel : public QWidget {
     Q_OBJECT
 
   public:
@@ -30,7 +37,11 @@ class ChartPanel : public QChartView {
     QStringList markLabels() const { return labels_; }
     QString title() const;
 
-    // Saves the chart as a PNG image; false when it could not be written.
+    // The bars and lines, and the pie.
+    SlotChartView* slotView() const { return slots_; }
+    QChartView* pieView() const { return pie_; }
+
+    // Saves the chart as shown as a PNG image; false when it could not be written.
     bool savePng(const QString& path);
 
   protected:
@@ -38,8 +49,13 @@ class ChartPanel : public QChartView {
 
   private:
     void saveAs();
-    QChart* freshChart(const QString& title);
+    void showSlots(int kind, const QString& title, const QString& axisTitle,
+                   const QStringList& labels, const QList<double>& values);
+    QChart* freshPie(const QString& title);
 
+    QStackedLayout* stack_ = nullptr;
+    SlotChartView* slots_ = nullptr;
+    QChartView* pie_ = nullptr;
     int marks_ = 0;
     QStringList labels_;
 };

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/ui/SlotChartPainter.h"
+
 namespace zelta::analysis {
 
 namespace {
@@ -81,79 +83,47 @@ QColor markColour(int i) {
     return QColor::fromHsv((i * 53 + 210) % 360, 150, 225);
 }
 
-QString number(double v) {
-    return QString::number(v, 'f', 2);
-}
-
-// A value axis from 0 to a round top (scores: at least 100).
-double axisTop(const QList<double>& values) {
-    double top = 100;
-    for (double v : values) top = std::max(top, v);
-    return std::ceil(top / 20.0) * 20.0;
-}
-
 void drawText(QPainter& p, const QRectF& r, int flags, const QString& text) {
     const QFontMetricsF fm(p.font());
     const bool oneLine = !(flags & Qt::TextWordWrap);
     p.drawText(r, flags, oneLine ? fm.elidedText(text, Qt::ElideRight, r.width()) : text);
 }
 
-// Bars or a line over labelled slots, with a 0..top value axis.
-void paintSlots(QPainter& p, const Mm& mm, const ReportChart& c, double x, double y, double w,
-                double h) {
-    const double axisW = 16, labelH = 10, topPad = 6;
-    const double px = x + axisW, py = y + topPad, pw = w - axisW - 2, ph = h - topPad - labelH;
-    const double top = axisTop(c.values);
-    p.setFont(reportFont(7));
-    p.setPen(QPen(Qt::black, mm(0.2)));
-    for (int t = 0; t <= 5; ++t) {
-        const double ty = py + ph - ph * t / 5.0;
-        p.setPen(QPen(t == 0 ? Qt::black : QColor(200, 200, 200), mm(0.2)));
-        p.drawLine(mm.point(px, ty), mm.point(px + pw, ty));
-        p.setPen(Qt::black);
-        drawText(p, mm.rect(px - 9, ty - 2.5, 8, 5), Qt::AlignRight | Qt::AlignVCenter,
-                 QString::number(top * t / 5.0, 'f', 0));
-    }
-    p.drawLine(mm.point(px, py), mm.point(px, py + ph));
-    // the axis title, turned to run up the axis
-    p.save();
-    p.translate(mm.point(x + 2, py + ph / 2));
-    p.rotate(-90);
-    drawText(p, QRectF(-mm(ph / 2), -mm(2.5), mm(ph), mm(5)), Qt::AlignCenter, c.axisTitle);
-    p.restore();
+const double kMarkPoints = 7;  // the names and values of bars and lines
 
-    const int n = int(c.values.size());
-    if (n == 0) return;
-    const double slot = pw / n;
-    const bool roomForText = slot >= 7;
-    QPolygonF line;
-    for (int i = 0; i < n; ++i) {
-        const double v = std::clamp(c.values[i], 0.0, top);
-        const double cx = px + slot * (i + 0.5);
-        const double vy = py + ph - ph * v / top;
-        if (c.kind == ReportChart::Kind::Bars) {
-            const double bw = std::max(slot * 0.6, 0.3);
-            p.setPen(QPen(markColour(i).darker(130), mm(0.15)));
-            p.setBrush(markColour(i));
-            p.drawRect(mm.rect(cx - bw / 2, vy, bw, py + ph - vy));
-        } else {
-            line << mm.point(cx, vy);
-        }
-        p.setPen(Qt::black);
-        if (roomForText) {
-            drawText(p, mm.rect(cx - slot / 2, vy - 4.5, slot, 4), Qt::AlignCenter,
-                     number(c.values[i]));
-            drawText(p, mm.rect(cx - slot / 2, py + ph + 1, slot, labelH - 1),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, c.labels.value(i));
-        }
-    }
-    if (c.kind == ReportChart::Kind::Line) {
-        p.setPen(QPen(QColor(22, 74, 140), mm(0.4)));
-        p.setBrush(Qt::NoBrush);
-        p.drawPolyline(line);
-        p.setBrush(QColor(22, 74, 140));
-        for (const QPointF& pt : line) p.drawEllipse(pt, mm(0.8), mm(0.8));
-    }
+// The narrowest slot, in millimetres, in which the chart painter writes a name and a value
+// whole: the same for every chart, as it depends on the font only.
+double readableSlotMm() {
+    static const double mm = [] {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        probe.setDotsPerMeterX(600 * 10000 / 254);
+        probe.setDotsPerMeterY(600 * 10000 / 254);
+        const SlotChartPainter painter({}, reportFont(kMarkPoints), &probe);
+        return painter.readableSlotWidth() / probe.logicalDpiX() * 25.4;
+    }();
+    return mm;
+}
+
+// The most marks one printed chart holds with every name and value readable.
+int marksPerChart() {
+    const double plotMm = kContentW - 4 - 16;  // less the value axis and its numbers
+    return std::max(1, int(plotMm / (readableSlotMm() * 1.1)));
+}
+
+// Bars or a line through the painter the screen uses.
+void paintSlots(QPainter& p, const Mm& mm, const ReportChart& c,
+                const ReportData::ChartPiece& piece, double x, double y, double w, double h) {
+    SlotChartData data;
+    data.kind = c.kind == ReportChart::Kind::Line ? SlotChartData::Kind::Line
+                                                  : SlotChartData::Kind::Bars;
+    data.axisTitle = c.axisTitle;
+    data.labels = c.labels.mid(piece.first, piece.count);
+    data.values = c.values.mid(piece.first, piece.count);
+    const ValueAxis axis = valueAxisFor(c.values);  // one scale for every part
+    const SlotChartPainter painter(std::move(data), reportFont(kMarkPoints), p.device(), &axis);
+    const QRectF area = mm.rect(x, y, w, h);
+    const double slot = painter.plotRect(area, 1).width() / std::max(1, piece.count);
+    painter.paint(p, area, slot);
 }
 
 // Slices marked with label and percentage; the legend beside them with the percentages.
@@ -199,25 +169,64 @@ void paintPie(QPainter& p, const Mm& mm, const ReportChart& c, double x, double 
     }
 }
 
-void paintChart(QPainter& p, const Mm& mm, const ReportChart& c, double y) {
+void paintChart(QPainter& p, const Mm& mm, const ReportChart& c,
+                const ReportData::ChartPiece& piece, double y) {
     p.setPen(Qt::black);
     p.setFont(reportFont(10.5, true));
-    drawText(p, mm.rect(kLeft, y, kContentW, 8), Qt::AlignCenter, c.title);
+    const QString title = piece.parts > 1 ? QStringLiteral("%1（%2/%3）").arg(c.title).arg(piece.part).arg(piece.parts)
+                                          : c.title;
+    drawText(p, mm.rect(kLeft, y, kContentW, 8), Qt::AlignCenter, title);
     p.setPen(QPen(QColor(120, 120, 120), mm(0.2)));
     p.setBrush(Qt::NoBrush);
     p.drawRect(mm.rect(kLeft, y + 8, kContentW, kChartH - 10));
     if (c.kind == ReportChart::Kind::Pie)
         paintPie(p, mm, c, kLeft + 2, y + 10, kContentW - 4, kChartH - 14);
     else
-        paintSlots(p, mm, c, kLeft + 2, y + 10, kContentW - 4, kChartH - 14);
+        paintSlots(p, mm, c, piece, kLeft + 2, y + 10, kContentW - 4, kChartH - 14);
+}
+
+// The column headings band at `y`.
+void paintHeadings(QPainter& p, const Mm& mm, const QList<ReportColumn>& columns,
+                   const QList<double>& edges, double y) {
+    p.setFont(reportFont(9.5, true));
+    p.setPen(QPen(Qt::black, mm(0.3)));
+    p.setBrush(QColor(230, 236, 245));
+    p.drawRect(mm.rect(kLeft, y, kContentW, kHeadingH));
+    for (int c = 0; c < columns.size(); ++c) {
+        if (c > 0) p.drawLine(mm.point(edges[c], y), mm.point(edges[c], y + kHeadingH));
+        drawText(p, mm.rect(edges[c] + 1, y, edges[c + 1] - edges[c] - 2, kHeadingH),
+                 Qt::AlignCenter, columns[c].heading);
+    }
 }
 
 }  // namespace
+
+QList<ReportData::ChartPiece> ReportData::chartPieces() const {
+    QList<ChartPiece> pieces;
+    const int most = marksPerChart();
+    for (int i = 0; i < charts.size(); ++i) {
+        const int n = int(charts[i].values.size());
+        if (charts[i].kind == ReportChart::Kind::Pie || n <= most) {
+            pieces << ChartPiece{i, 0, n, 1, 1};
+            continue;
+        }
+        // parts of as equal a size as can be
+        const int parts = (n + most - 1) / most;
+        int first = 0;
+        for (int k = 0; k < parts; ++k) {
+            const int count = (n - first) / (parts - k);
+            pieces << ChartPiece{i, first, count, k + 1, parts};
+            first += count;
+        }
+    }
+    return pieces;
+}
 
 std::vector<ReportData::Page> ReportData::paginate() const {
     std::vector<Page> pages;
     Page page;
     page.titleBand = true;
+    page.headings = true;
     double y = firstBodyTop();
     int row = 0;
     const int total = int(rows.size());
@@ -229,14 +238,16 @@ std::vector<ReportData::Page> ReportData::paginate() const {
         y += page.rowCount * kRowH;
         if (row < total) {
             pages.push_back(page);
+            // a further page of rows starts with the column headings again
             page = Page{};
             page.firstRow = row;
-            y = kTop;
+            page.headings = true;
+            y = kTop + kHeadingH;
         }
     }
     if (total == 0) page.firstRow = 0;
     y += kGap;
-    for (int i = 0; i < charts.size(); ++i) {
+    for (const ChartPiece& piece : chartPieces()) {
         if (y + kChartH > kBodyBottom) {
             pages.push_back(page);
             page = Page{};
@@ -244,7 +255,7 @@ std::vector<ReportData::Page> ReportData::paginate() const {
             y = kTop;
         }
         if (page.charts.isEmpty()) page.chartTopMm = y;
-        page.charts << i;
+        page.charts << piece;
         y += kChartH;
     }
     pages.push_back(page);
@@ -278,15 +289,9 @@ void ReportData::paintPage(QPainter& p, int index) const {
         p.setFont(reportFont(11, true));
         drawText(p, mm.rect(kLeft, y, kContentW, kSubtitleH), Qt::AlignCenter, subtitle);
         y += kSubtitleH;
-        p.setFont(reportFont(9.5, true));
-        p.setPen(QPen(Qt::black, mm(0.3)));
-        p.setBrush(QColor(230, 236, 245));
-        p.drawRect(mm.rect(kLeft, y, kContentW, kHeadingH));
-        for (int c = 0; c < columns.size(); ++c) {
-            if (c > 0) p.drawLine(mm.point(edges[c], y), mm.point(edges[c], y + kHeadingH));
-            drawText(p, mm.rect(edges[c] + 1, y, edges[c + 1] - edges[c] - 2, kHeadingH),
-                     Qt::AlignCenter, columns[c].heading);
-        }
+    }
+    if (page.headings) {
+        paintHeadings(p, mm, columns, edges, y);
         y += kHeadingH;
     }
 
@@ -307,8 +312,8 @@ void ReportData::paintPage(QPainter& p, int index) const {
 
     // summary band
     double cy = page.chartTopMm;
-    for (int i : page.charts) {
-        paintChart(p, mm, charts[i], cy);
+    for (const ChartPiece& piece : page.charts) {
+        paintChart(p, mm, charts[piece.chart], piece, cy);
         cy += kChartH;
     }
 

@@ -14,8 +14,10 @@ namespace zelta::analysis {
 
 // A banded A4 portrait report, measured in millimetres: the page header picture on the first
 // page, the title band (title, subtitle, column headings), one framed detail row per result
-// row breaking across pages, the summary band with the charts after the last row, and the page
-// footer ("打印时间：" and the company name) on every page.
+// row breaking across pages with the column headings repeated atop each further page, the
+// summary band with the charts after the last row, and the page footer ("打印时间：" and the
+// company name) on every page. A chart of more bars than a chart's width can name is printed
+// in parts, each with its names and values, on one scale.
 
 struct ReportChart {
     enum class Kind { Bars, Line, Pie };
@@ -40,12 +42,24 @@ struct ReportData {
     QString companyName;  // C_Name
     QDateTime printedAt;
 
+    // One chart, or one part of a long bar or line chart: marks first..first+count-1.
+    struct ChartPiece {
+        int chart = 0;  // index into `charts`
+        int first = 0;
+        int count = 0;
+        int part = 1;  // 1-based, of `parts`
+        int parts = 1;
+    };
+    // The pieces `charts` print as, in order.
+    QList<ChartPiece> chartPieces() const;
+
     // Where every band falls; computed in millimetres, so the same on paper, PDF and screen.
     struct Page {
         int firstRow = 0;
         int rowCount = 0;
         bool titleBand = false;
-        QList<int> charts;  // indexes into `charts` printed on this page
+        bool headings = false;  // the column headings over the rows (title band or repeated)
+        QList<ChartPiece> charts;  // printed on this page
         double chartTopMm = 0;
     };
     std::vector<Page> paginate() const;
