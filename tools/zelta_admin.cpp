@@ -4,6 +4,8 @@
 //   zelta-admin check PATH
 //   zelta-admin reset-password PATH --login LOGIN
 //   zelta-admin secure --pg CONNINFO [--passwords FILE]
+//   zelta-admin backup PATH [DEST]
+//   zelta-admin restore BACKUP PATH
 // "--pg 'host=... port=... dbname=... user=...'" names a PostgreSQL database in place of PATH;
 // its password, like the file's, comes from the setting (ZELTA_DB_PASSWORD or ZeltaDB.ini).
 // The user it names is the database's owner, who must be allowed to create roles: a
@@ -23,6 +25,7 @@
 #include "db/PasswordHash.h"
 #include "db/ServerRoles.h"
 #include "org/Permissions.h"
+#include "setup/Backups.h"
 #include "setup/DemoData.h"
 #include "setup/Invariants.h"
 #include "setup/ServerSecurity.h"
@@ -49,13 +52,15 @@ int usage() {
              "  zelta-admin demo (PATH | --pg CONNINFO)\n"
              "  zelta-admin check (PATH | --pg CONNINFO)\n"
              "  zelta-admin reset-password (PATH | --pg CONNINFO) --login LOGIN\n"
-             "  zelta-admin secure --pg CONNINFO [--passwords FILE]\n";
+             "  zelta-admin secure --pg CONNINFO [--passwords FILE]\n"
+             "  zelta-admin backup PATH [DEST]\n"
+             "  zelta-admin restore BACKUP PATH\n";
     err().flush();
     return 2;
 }
 
 struct Args {
-    QString command, path, pg, login, password, passwordsFile;
+    QString command, path, second, pg, login, password, passwordsFile;
 };
 
 bool parse(const QStringList& a, Args* args) {
@@ -78,10 +83,14 @@ bool parse(const QStringList& a, Args* args) {
             if (!next(&args->password)) return false;
         } else if (!k.startsWith(QLatin1String("--")) && args->path.isEmpty()) {
             args->path = k;
+        } else if (!k.startsWith(QLatin1String("--")) && args->second.isEmpty()) {
+            args->second = k;  // backup's DEST, restore's PATH
         } else {
             return false;
         }
     }
+    const bool twoPaths = args->command == QLatin1String("backup") || args->command == QLatin1String("restore");
+    if (!args->second.isEmpty() && !twoPaths) return false;
     return !args->path.isEmpty() != !args->pg.isEmpty();  // exactly one target
 }
 
@@ -236,6 +245,42 @@ int runSecure(const Args& a) {
     return 0;
 }
 
+// A server database is backed up by the server's own tools.
+int serverBackupNote() {
+    err() << "a server database is backed up with pg_dump and restored with pg_restore (see README)\n";
+    return 2;
+}
+
+// A consistent copy, taken while the program may be in use, kept only when it passes the
+// engine's integrity check and the rules of "check".
+int runBackup(const Args& a) {
+    if (!a.pg.isEmpty()) return serverBackupNote();
+    const auto r = setup::backups::BackupDatabaseFile(a.path, a.second, setup::backups::Trigger::Manual,
+                                                      app::AppConfig::databasePassword());
+    if (!r.ok) {
+        err() << "zelta-admin: " << r.message << "\n";
+        return 1;
+    }
+    out() << "backup " << r.file.path << " (" << r.file.size << " bytes), checked\n";
+    return 0;
+}
+
+// Puts a checked backup in place of PATH; the file it replaces is kept beside the others.
+int runRestore(const Args& a) {
+    if (!a.pg.isEmpty()) return serverBackupNote();
+    if (a.second.isEmpty()) return usage();
+    QString kept;
+    const db::Outcome o = setup::backups::RestoreBackup(a.path, a.second, setup::backups::defaultFolder(a.second),
+                                                        app::AppConfig::databasePassword(), &kept);
+    if (!o) {
+        err() << "zelta-admin: " << o.message << "\n";
+        return 1;
+    }
+    out() << "restored " << QFileInfo(a.second).absoluteFilePath() << " from " << a.path << "\n";
+    if (!kept.isEmpty()) out() << "the replaced file is kept as " << kept << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,6 +293,8 @@ int main(int argc, char** argv) {
         if (a.command == QLatin1String("check")) return runCheck(a);
         if (a.command == QLatin1String("reset-password")) return runResetPassword(a);
         if (a.command == QLatin1String("secure")) return runSecure(a);
+        if (a.command == QLatin1String("backup")) return runBackup(a);
+        if (a.command == QLatin1String("restore")) return runRestore(a);
     } catch (const db::DbError& e) {
         err() << "zelta-admin: " << e.text() << "\n";
         return 3;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace zelta::app {
 
@@ -58,5 +59,14 @@ QString AppConfig::databasePassword() {
     if (s.contains(QStringLiteral("DB/Password"))) return s.value(QStringLiteral("DB/Password")).toString();
     return kDefaultDatabasePassword;
 }
+
+int AppConfig::backupKeep() {
+    QSettings s(filePath(), QSettings::IniFormat);
+    bool ok = false;
+    const int keep = s.value(QStringLiteral("Backup/Keep"), 10).toInt(&ok);
+    return ok ? std::max(0, keep) : 10;
+}
+
+QString AppConfig::backupFolder() { return readKey(QStringLiteral("Backup/Folder")).trimmed(); }
 
 }  // namespace zelta::app

@@ -12,6 +12,9 @@ namespace zelta::app {
 //                   role of the user who logs in (a text naming a user= is a database whose
 //                   logins are not roles yet: that user, with the password below)
 // [DB]     Password the file's database password (env ZELTA_DB_PASSWORD wins); never shown
+// [Backup] Keep     how many automatic backups of the database file are kept (default 10;
+//                   0 takes none)
+// [Backup] Folder   where the backups go (default: "<file>.backups" beside the file)
 class AppConfig {
 public:
     static QString filePath();
@@ -23,6 +26,8 @@ public:
     static void setImeName(const QString& name);
     static QString serverConnInfo();               // empty: use the file
     static QString databasePassword();
+    static int backupKeep();
+    static QString backupFolder();                 // empty: the default beside the file
 
     static const QString kDefaultDatabasePassword;
 };

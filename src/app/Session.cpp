@@ -1,5 +1,7 @@
 #include "app/Session.h"
 
+#include "db/AuditTrail.h"
+
 namespace zelta::app {
 
 namespace {
@@ -74,6 +76,7 @@ void Session::reset() {
     s.currentUserName.clear();
     s.currentDataScope = 1;
     s.imeName.clear();
+    db::audit::setActor(0);
 }
 
 }  // namespace zelta::app

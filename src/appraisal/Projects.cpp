@@ -6,6 +6,7 @@
 
 #include "app/Lookups.h"
 #include "app/Rounding.h"
+#include "db/AuditTrail.h"
 #include "db/Transaction.h"
 
 namespace zelta::appraisal {
@@ -101,7 +102,15 @@ void startIn(Database& db, qint64 eifId, bool restart, ProjectOutcome& out) {
         out.units = insertUnitObjects(db, eifId, restart);
         out.id = eifId;
         out.notice = Notice::Info;
+        db::audit::record(db, {restart ? db::audit::Kind::ProjectRestarted : db::audit::Kind::ProjectStarted, eifId,
+                               project->name, {},
+                               QObject::tr("员工考核对象%1个，机构考核对象%2个").arg(out.employees).arg(out.units),
+                               {}});
     }
+}
+
+QString periodText(const QDate& begin, const QDate& end) {
+    return begin.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") + end.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 }  // namespace
@@ -146,11 +155,16 @@ ProjectOutcome SaveProject(Database& db, const ProjectRow& row) {
     if (auto refusal = checkPeriod(row.beginTime, row.endTime)) return *refusal;
     ProjectOutcome out;
     if (row.id == 0) {
-        out.id = db.insertReturning(
-            QStringLiteral(
-                "insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,"
-                "EIF_IfOld,EIF_IsDel) values (?,?,?,0,0,0)"),
-            {name, row.beginTime, row.endTime}, QStringLiteral("EIF_ID"));
+        // One transaction only so that the audit row goes in with the project.
+        db::inTransaction(db, [&] {
+            out.id = db.insertReturning(
+                QStringLiteral(
+                    "insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,"
+                    "EIF_IfOld,EIF_IsDel) values (?,?,?,0,0,0)"),
+                {name, row.beginTime, row.endTime}, QStringLiteral("EIF_ID"));
+            db::audit::record(db, {db::audit::Kind::ProjectCreated, out.id, name, {}, periodText(row.beginTime, row.endTime),
+                                   {}});
+        });
     } else {
         db.exec(QStringLiteral("update ExamItemFlow set EIF_Name=?,EIF_BeginTime=?,EIF_EndTime=? "
                                "where EIF_ID=?"),
@@ -170,7 +184,10 @@ db::Outcome DeleteProject(Database& db, qint64 eifId) {
             out = db::Outcome::failure(QObject::tr("当前项目正在考核中,不能删除!"));
             return;
         }
-        db.exec(QStringLiteral("update ExamItemFlow set EIF_IsDel=1 where EIF_ID=?"), {eifId});
+        const auto project = OpenProject(db, eifId);
+        if (db.exec(QStringLiteral("update ExamItemFlow set EIF_IsDel=1 where EIF_ID=? and EIF_IsDel=0"), {eifId}) > 0)
+            db::audit::record(db, {db::audit::Kind::ProjectDeleted, eifId, project ? project->name : QString(),
+                                   project ? periodText(project->beginTime, project->endTime) : QString(), {}, {}});
     });
     return out;
 }
@@ -195,7 +212,8 @@ ProjectOutcome CopyProject(Database& db, qint64 oldEifId, const QString& name,
     ProjectOutcome out;
     try {
         db::inTransaction(db, [&] {
-            if (!OpenProject(db, oldEifId)) throw db::DbError(QObject::tr("考核项目不存在"));
+            const auto source = OpenProject(db, oldEifId);
+            if (!source) throw db::DbError(QObject::tr("考核项目不存在"));
             const qint64 newId = db.insertReturning(
                 QStringLiteral("insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,"
                                "EIF_NowFlag,EIF_IfOld,EIF_IsDel) values (?,?,?,0,1,0)"),
@@ -267,6 +285,9 @@ ProjectOutcome CopyProject(Database& db, qint64 oldEifId, const QString& name,
                 if (progress) progress(p);
             }
             out.id = newId;
+            db::audit::record(db, {db::audit::Kind::ProjectCopied, newId, trimmed, source->name,
+                                   periodText(beginTime, endTime),
+                                   QObject::tr("复制考核对象%1个，考核表%2个").arg(p.objectsDone).arg(p.tablesDone)});
         });
     } catch (const db::DbError&) {
         return ProjectOutcome::failed(failure);
@@ -384,6 +405,9 @@ db::Outcome EndProject(Database& db, qint64 eifId, const EndProgressFn& progress
             if (done != total)
                 throw db::DbError(
                     QObject::tr("评定等级的对象数(%1)与考核对象数(%2)不符").arg(done).arg(total));
+            const auto project = OpenProject(db, eifId);
+            db::audit::record(db, {db::audit::Kind::ProjectEnded, eifId, project ? project->name : QString(),
+                                   QObject::tr("进行中"), QObject::tr("已结束，%1个考核对象评定等级").arg(total), {}});
         });
     } catch (const db::DbError& e) {
         return db::Outcome::failure(QObject::tr("考核结束失败！") + QLatin1Char('\n') + e.text());

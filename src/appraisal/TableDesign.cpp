@@ -6,6 +6,7 @@
 #include "appraisal/CurrentProject.h"
 #include "appraisal/MainEvaluation.h"
 #include "db/SqlValue.h"
+#include "db/AuditTrail.h"
 #include "db/Transaction.h"
 #include "org/OrgPeople.h"
 
@@ -402,6 +403,17 @@ db::Outcome DeleteTable(db::Database& db, qint64 etId) {
                                   db.forUpdate(),
                               {etId}))
                 throw db::DbError(QStringLiteral("该考核表已被删除"));
+            const auto t = db.selectOne(QStringLiteral("select ET_Name,ET_AcceptName,ET_AdminName,ET_Power,"
+                                                       "(select count(*) from ExamData d where d.ET_ID=ExamTable.ET_ID) "
+                                                       "as Items from ExamTable where ET_ID=?"),
+                                        {etId});
+            db::audit::record(db, {db::audit::Kind::TableDeleted, etId, t->text(QStringLiteral("ET_Name")),
+                                   QStringLiteral("自评人：%1；主评人：%2；权重：%3；项目数：%4")
+                                       .arg(t->text(QStringLiteral("ET_AcceptName")),
+                                            t->text(QStringLiteral("ET_AdminName")),
+                                            t->text(QStringLiteral("ET_Power")),
+                                            t->text(QStringLiteral("Items"))),
+                                   {}, QStringLiteral("考核对象 EO_ID=%1").arg(eoId.toLongLong())});
             db.exec(QStringLiteral("delete from ExamDataConsult where ED_ID in "
                                "(select ED_ID from ExamData where ET_ID=?)"),
                 {etId});

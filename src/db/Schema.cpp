@@ -1,7 +1,9 @@
 #include "db/Schema.h"
 
+#include "db/AuditTrail.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/ServerRoles.h"
 #include "db/Transaction.h"
 
 namespace zelta::db::schema {
@@ -35,6 +37,34 @@ const char* const kScoreHistoryIndexes[] = {
     "create index ix_scorehistory_et on ScoreHistory (ET_ID)",
     "create index ix_scorehistory_ed on ScoreHistory (ED_ID)",
 };
+
+// The audit trail of administrative changes (db/AuditTrail.h), written with each change and
+// never changed after: the triggers below refuse every update and delete. Laid by create()
+// and, for older databases, by upgrade step 3.
+TableDef auditTable() {
+    return {"AuditLog",
+            {{"AL_ID", K::AutoId}, {"AL_Time", K::Text}, {"AL_UserID", K::Int}, {"AL_UserName", K::Text},
+             {"AL_Kind", K::Int}, {"AL_ObjectID", K::Int}, {"AL_Object", K::Memo}, {"AL_OldValue", K::Memo},
+             {"AL_NewValue", K::Memo}, {"AL_Memo", K::Memo}}};
+}
+QStringList auditStatements(Engine engine) {
+    QStringList s = {
+        QStringLiteral("create index ix_auditlog_time on AuditLog (AL_Time)"),
+        QStringLiteral("create index ix_auditlog_kind on AuditLog (AL_Kind, AL_Time)"),
+    };
+    if (engine == Engine::Postgres) {
+        s << QStringLiteral("create or replace function zelta_audit_unchangeable() returns trigger language plpgsql "
+                            "as $f$ begin raise exception '操作日志不能修改或删除'; end $f$")
+          << QStringLiteral("create trigger auditlog_unchangeable before update or delete on AuditLog "
+                            "for each row execute function zelta_audit_unchangeable()");
+    } else {
+        s << QStringLiteral("create trigger auditlog_no_update before update on AuditLog "
+                            "begin select raise(abort, '操作日志不能修改或删除'); end")
+          << QStringLiteral("create trigger auditlog_no_delete before delete on AuditLog "
+                            "begin select raise(abort, '操作日志不能修改或删除'); end");
+    }
+    return s;
+}
 
 std::vector<TableDef> buildTables() {
     std::vector<TableDef> t;
@@ -180,6 +210,7 @@ std::vector<TableDef> buildTables() {
                   {"EEPD_Pay", K::Money}}});
     t.push_back({"AccountTemplet", {{"AT_ID", K::AutoId}, {"AT_Name", K::Text}}});
     t.push_back(scoreHistoryTable());
+    t.push_back(auditTable());
     return t;
 }
 
@@ -259,6 +290,12 @@ const std::vector<Step>& steps() {
             db.exec(Dialect(db.engine()).createTable(scoreHistoryTable()));
             for (const char* i : kScoreHistoryIndexes) db.exec(QString::fromUtf8(i));
         },
+        [](Database& db) {  // 3: the audit trail
+            db.exec(Dialect(db.engine()).createTable(auditTable()));
+            for (const QString& s : auditStatements(db.engine())) db.exec(s);
+            // A secured server's logins must not write or read it from the first moment.
+            if (roles::active(db)) audit::installServerGuard(db, roles::groupRole(roles::activeTag(db)));
+        },
     };
     return s;
 }
@@ -295,6 +332,7 @@ void create(Database& db) {
         for (const char* v : kViews) db.exec(QString::fromUtf8(v));
         for (const char* i : kIndexes) db.exec(QString::fromUtf8(i));
         for (const char* i : kScoreHistoryIndexes) db.exec(QString::fromUtf8(i));
+        for (const QString& s : auditStatements(db.engine())) db.exec(s);
         setVersion(db, kCurrentVersion);
     });
 }

@@ -1,5 +1,8 @@
 #include "exchange/KpiExchange.h"
 
+#include <QFileInfo>
+
+#include "db/AuditTrail.h"
 #include "db/Transaction.h"
 #include "exchange/SheetReader.h"
 
@@ -44,7 +47,7 @@ SaveOutcome ExportKPIs(db::Database& db, const std::vector<resources::Kpi>& kpis
 
 KpiImportResult importKpiGrid(db::Database& db, const SheetGrid& grid, org::TreeKind tree,
                               const org::TreeNode& node, std::optional<qint64> creator,
-                              const ImportProgress& progress) {
+                              const ImportProgress& progress, const QString& source) {
     KpiImportResult result;
     if (node.isRoot()) {
         result.message = noClassMessage(tree);
@@ -82,6 +85,10 @@ KpiImportResult importKpiGrid(db::Database& db, const SheetGrid& grid, org::Tree
                     addScale.execute({id, grid.cell(r, c)});
                 ++result.imported;
             }
+            if (result.imported > 0)
+                db::audit::record(db, {db::audit::Kind::KpisImported, node.id, source, {},
+                                       QStringLiteral("导入%1个指标").arg(result.imported),
+                                       QStringLiteral("指标分类：%1；表中共%2行").arg(node.text).arg(std::max(0, n - 1))});
         });
     } catch (const db::DbError& e) {
         KpiImportResult failed;
@@ -112,7 +119,7 @@ KpiImportResult ImportKPIs(db::Database& db, const QString& path, org::TreeKind 
         result.message = read.message();
         return result;
     }
-    return importKpiGrid(db, read.grid, tree, node, creator, progress);
+    return importKpiGrid(db, read.grid, tree, node, creator, progress, QFileInfo(path).fileName());
 }
 
 }  // namespace zelta::exchange

@@ -46,10 +46,10 @@ using ImportProgress = std::function<bool(int done, int total)>;
 // scope limited to one's own KPIs shows them), each with its scale descriptions read from
 // column 3 up to the first empty cell. Rows whose first column is blank are skipped. Names
 // and texts are stored as read. All rows go in one transaction: a failure leaves none of
-// them. The root is refused with "导入失败,无法确定指标分类A!" (or B).
+// them, and the audit row naming `source` (the file) goes in with them. The root is refused with "导入失败,无法确定指标分类A!" (or B).
 KpiImportResult importKpiGrid(db::Database& db, const SheetGrid& grid, org::TreeKind tree,
                               const org::TreeNode& node, std::optional<qint64> creator,
-                              const ImportProgress& progress = {});
+                              const ImportProgress& progress = {}, const QString& source = {});
 // Reads the workbook at `path`, telling `reading` how far it has got (a failure: "打开失败！"
 // and the reason where one helps), and imports it as above.
 KpiImportResult ImportKPIs(db::Database& db, const QString& path, org::TreeKind tree,

@@ -1,10 +1,12 @@
 #include "exchange/StaffExchange.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
+#include "db/AuditTrail.h"
 #include "db/SqlValue.h"
 #include "exchange/CellFormat.h"
 #include "exchange/CellRange.h"
@@ -38,8 +40,9 @@ QStringList sheetColumnNames() {
 
 class StaffImport {
   public:
-    StaffImport(db::Database& db, const SheetGrid& grid, const StaffProgress& progress, int chunk)
-        : m_db(db), m_grid(grid), m_progress(progress), m_chunk(std::max(chunk, 1)) {}
+    StaffImport(db::Database& db, const SheetGrid& grid, const StaffProgress& progress, int chunk,
+                const QString& source)
+        : m_db(db), m_grid(grid), m_progress(progress), m_chunk(std::max(chunk, 1)), m_source(source) {}
 
     StaffImportResult run();
 
@@ -65,11 +68,14 @@ class StaffImport {
     // Rows first..last each in a transaction of its own; a row the database refuses is counted
     // as refused and left out.
     void oneByOne(int first, int last);
+    // The audit row of the employees a transaction adds, written in it.
+    void recordImported(int first, int last, int imported, int skipped);
 
     db::Database& m_db;
     const SheetGrid& m_grid;
     const StaffProgress& m_progress;
     const int m_chunk;
+    const QString m_source;  // the file's name, for the audit trail
     StaffImportResult m_result;
     QSet<QString> m_taken;            // numbers in use, as read in the current transaction
     QHash<QString, int> m_sheetRows;  // numbers imported from the sheet, by their row
@@ -164,6 +170,7 @@ StaffImport::Attempt StaffImport::inOneTransaction(int first, int end) {
             a.last = i;
             if (!reportProgress(i)) break;
         }
+        recordImported(first, a.last, part.imported, part.skippedIncomplete + part.skippedTaken);
         m_db.commit();
     } catch (const db::DbError&) {
         if (m_db.inTransaction()) m_db.rollback();
@@ -248,6 +255,13 @@ bool StaffImport::reportProgress(int row) {
     return !m_result.cancelled;
 }
 
+void StaffImport::recordImported(int first, int last, int imported, int skipped) {
+    if (imported == 0) return;
+    db::audit::record(m_db, {db::audit::Kind::StaffImported, 0, m_source, {},
+                             QStringLiteral("导入%1人（待岗）").arg(imported),
+                             QStringLiteral("第%1至%2行，跳过%3行；表中共%4行").arg(first).arg(last).arg(skipped).arg(m_result.total)});
+}
+
 void StaffImport::oneByOne(int first, int last) {
     for (int i = first; i <= last; ++i) {
         org::EmployeeRecord record;
@@ -267,6 +281,7 @@ void StaffImport::oneByOne(int first, int last) {
                     continue;
                 }
                 m_inserter->insert(record, std::nullopt);
+                recordImported(i, i, 1, 0);
                 m_db.commit();
                 m_sheetRows.insert(key, i);
                 count(i, v, note, m_result);
@@ -415,8 +430,8 @@ QString StaffImportResult::message() const {
 }
 
 StaffImportResult importStaffGrid(db::Database& db, const SheetGrid& grid,
-                                  const StaffProgress& progress, int chunk) {
-    return StaffImport(db, grid, progress, chunk).run();
+                                  const StaffProgress& progress, int chunk, const QString& source) {
+    return StaffImport(db, grid, progress, chunk, source).run();
 }
 
 StaffImportResult ImportStaff(db::Database& db, const QString& path, const StaffProgress& progress,
@@ -434,7 +449,7 @@ StaffImportResult ImportStaff(db::Database& db, const QString& path, const Staff
         failed.firstRefusal = read.detail;
         return failed;
     }
-    return importStaffGrid(db, read.grid, progress);
+    return importStaffGrid(db, read.grid, progress, kStaffImportChunk, QFileInfo(path).fileName());
 }
 
 }  // namespace zelta::exchange

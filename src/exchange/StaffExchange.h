@@ -96,9 +96,10 @@ inline constexpr int kStaffImportChunk = 1000;
 // Rows go in `chunk` rows per transaction; a row the database refuses is left out and the
 // rest of its chunk goes in without it. Stopping through `progress` keeps the rows imported
 // so far.
+// Each transaction that adds employees writes an audit row naming `source` (the file).
 StaffImportResult importStaffGrid(db::Database& db, const SheetGrid& grid,
                                   const StaffProgress& progress = {},
-                                  int chunk = kStaffImportChunk);
+                                  int chunk = kStaffImportChunk, const QString& source = {});
 // Reads the workbook at `path` (.xlsx, .xls, .txt, .csv), telling `reading` how far it has
 // got, and imports it as above. A file that cannot be read, or whose reading is stopped,
 // changes nothing.

@@ -1,11 +1,22 @@
 #include "org/Permissions.h"
 
+#include "db/AuditTrail.h"
 #include "db/PasswordHash.h"
 #include "db/ServerRoles.h"
 #include "db/Transaction.h"
 #include "org/StaffAccounts.h"
 
 namespace zelta::org {
+
+namespace {
+
+// The password itself is never recorded.
+void recordReset(db::Database& db, qint64 eId) {
+    db::audit::record(db, {db::audit::Kind::PasswordReset, eId, db::audit::employeeLabel(db, eId), {},
+                           QStringLiteral("一次性密码，下次登录时须修改"), {}});
+}
+
+}  // namespace
 
 std::vector<UserRightItem> ReadUserRights(db::Database& db, qint64 eId) {
     std::vector<UserRightItem> items;
@@ -23,8 +34,23 @@ db::Outcome SetActionRights(db::Database& db, const QList<qint64>& eIds, const Q
     if (eIds.isEmpty() || actions.isEmpty()) return db::Outcome::success();
     return db::tryInTransaction(db, grant ? QStringLiteral("设置权限失败！") : QStringLiteral("取消权限失败！"), [&] {
         db::Statement st = db.prepare(QStringLiteral("update UserRight set UR_IsRight=? where E_ID=? and F_Actions=?"));
-        for (qint64 eId : eIds)
+        for (qint64 eId : eIds) {
+            // The rights that really change, read on the locked rows, for the audit trail.
+            QStringList changed;
+            for (const db::Row& r : db.select(QStringLiteral("select F_Actions,F_Name,UR_IsRight from UserRight "
+                                                             "where E_ID=? order by F_Actions") +
+                                                  db.forUpdate(),
+                                              {eId}))
+                if (actions.contains(r.integer(QStringLiteral("F_Actions"))) &&
+                    r.flag(QStringLiteral("UR_IsRight")) != grant && !changed.contains(r.text(QStringLiteral("F_Name"))))
+                    changed << r.text(QStringLiteral("F_Name"));
             for (int action : actions) st.execute({db::yesNo(grant), eId, action});
+            if (changed.isEmpty()) continue;
+            const QString names = changed.join(QStringLiteral("、"));
+            const QString on = QStringLiteral("有权限：") + names, off = QStringLiteral("无权限：") + names;
+            db::audit::record(db, {db::audit::Kind::RightsChanged, eId, db::audit::employeeLabel(db, eId),
+                                   grant ? off : on, grant ? on : off, {}});
+        }
     });
 }
 
@@ -32,7 +58,15 @@ db::Outcome SetDataScope(db::Database& db, const QList<qint64>& eIds, int scope)
     if (scope < 1 || scope > 3) return db::Outcome::failure(QStringLiteral("数据权限只能是个人、本机构或全局。"));
     if (eIds.isEmpty()) return db::Outcome::success();
     return db::tryInTransaction(db, QStringLiteral("设置数据权限失败！"), [&] {
-        for (qint64 eId : eIds) setDataScope(db, eId, scope);
+        for (qint64 eId : eIds) {
+            const auto before = db.selectOne(
+                QStringLiteral("select UR_DBRight from UserTable where E_ID=? order by E_ID") + db.forUpdate(), {eId});
+            setDataScope(db, eId, scope);
+            if (before && before->integer(QStringLiteral("UR_DBRight")) != scope)
+                db::audit::record(db, {db::audit::Kind::DataScopeChanged, eId, db::audit::employeeLabel(db, eId),
+                                       dataScopeName(before->integer(QStringLiteral("UR_DBRight"))),
+                                       dataScopeName(scope), {}});
+        }
     });
 }
 
@@ -45,9 +79,12 @@ db::Outcome ResetPasswords(db::Database& db, const QList<qint64>& eIds, const QS
         skipped.clear();
         if (db::roles::active(db)) {
             // The server keeps the password; the table only marks that it must be changed.
-            for (qint64 eId : eIds)
+            for (qint64 eId : eIds) {
                 if (!db::roles::setLoginPassword(db, eId, db::normalizedPassword(password), true))
                     skipped << db.scalar(QStringLiteral("select E_Name from Employee where E_ID=?"), {eId}).toString();
+                else
+                    recordReset(db, eId);
+            }
             return;
         }
         // One hash for all: Argon2id is slow by design, and they share the password anyway.
@@ -55,6 +92,8 @@ db::Outcome ResetPasswords(db::Database& db, const QList<qint64>& eIds, const QS
         for (qint64 eId : eIds) {
             if (db.exec(QStringLiteral("update UserTable set U_Pwd=? where E_ID=?"), {hash, eId}) == 0)
                 skipped << db.scalar(QStringLiteral("select E_Name from Employee where E_ID=?"), {eId}).toString();
+            else
+                recordReset(db, eId);
         }
     });
     if (!o) return o;

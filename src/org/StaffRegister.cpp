@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "db/AuditTrail.h"
 #include "db/ServerRoles.h"
 #include "db/SqlValue.h"
 #include "db/Transaction.h"
@@ -32,6 +33,13 @@ std::optional<int> stateOf(db::Database& db, qint64 eId, bool lock = false) {
     if (!row) return std::nullopt;
     // A null state reads as active.
     return row->isNull(QStringLiteral("E_State")) ? 0 : row->integer(QStringLiteral("E_State"));
+}
+
+QString postText(const PostInfo& post) { return post.unitName + QLatin1Char('/') + post.name; }
+
+// The login name of an employee, empty without a login.
+QString loginOf(db::Database& db, qint64 eId) {
+    return db.scalar(QStringLiteral("select U_Name from UserTable where E_ID=? order by E_ID"), {eId}).toString();
 }
 
 // The placement on `post` (an old one is replaced) and the names of his unit and post.
@@ -147,6 +155,9 @@ StaffOutcome CreateEmployee(db::Database& db, const EmployeeRecord& input,
             }
         }
         eId = insertEmployeeIn(db, record, post);
+        if (post)
+            db::audit::record(db, {db::audit::Kind::LoginCreated, eId, db::audit::employeeLabel(db, eId), {},
+                                   loginOf(db, eId), postText(*post)});
     });
     if (!o) return {o, false, 0};
     if (taken) return StaffOutcome::warning(QStringLiteral("员工编号有重复!"));
@@ -171,12 +182,16 @@ StaffOutcome UpdateEmployee(db::Database& db, const EmployeeRecord& record) {
             taken = true;  // another user took it since the check above
             return;
         }
+        const QString oldLogin = loginOf(db, record.id);
         if (db.exec(update, params) == 0) {
             missing = true;
             return;
         }
         db.exec(QStringLiteral("update UserTable set U_Name=? where E_ID=?"),
                 {record.num.trimmed(), record.id});
+        if (!oldLogin.isEmpty() && oldLogin != record.num.trimmed())
+            db::audit::record(db, {db::audit::Kind::LoginRenamed, record.id, db::audit::employeeLabel(db, record.id),
+                                   oldLogin, record.num.trimmed(), {}});
         db::roles::syncLogin(db, record.id);  // the server role follows its login's name
     });
     if (o && taken) return StaffOutcome::warning(QStringLiteral("员工编号有重复!"));
@@ -189,6 +204,9 @@ StaffOutcome UpdateEmployee(db::Database& db, const EmployeeRecord& record) {
 
 db::Outcome DeleteEmployee(db::Database& db, qint64 eId) {
     return db::tryInTransaction(db, withEngineText(QStringLiteral("删除失败,请重试!")), [&] {
+        if (stateOf(db, eId, true))
+            db::audit::record(db, {db::audit::Kind::LoginDeleted, eId, db::audit::employeeLabel(db, eId),
+                                   loginOf(db, eId), {}, {}});
         db.exec(QStringLiteral("delete from EmpSys where E_ID=?"), {eId});
         db.exec(QStringLiteral("delete from ExamEmpAccTem where E_ID=?"), {eId});
         db.exec(QStringLiteral("delete from UserTable where E_ID=?"), {eId});
@@ -200,6 +218,12 @@ db::Outcome DeleteEmployee(db::Database& db, qint64 eId) {
 
 db::Outcome SuspendEmployee(db::Database& db, qint64 eId) {
     return db::tryInTransaction(db, withEngineText(QStringLiteral("操作失败!")), [&] {
+        const auto r = db.selectOne(
+            QStringLiteral("select E_State,E_Dpt,E_Post from Employee where E_ID=?") + db.forUpdate(), {eId});
+        if (r && r->integer(QStringLiteral("E_State")) != 1)
+            db::audit::record(db, {db::audit::Kind::LoginSuspended, eId, db::audit::employeeLabel(db, eId),
+                                   loginOf(db, eId), {},
+                                   r->text(QStringLiteral("E_Dpt")) + QLatin1Char('/') + r->text(QStringLiteral("E_Post"))});
         db.exec(QStringLiteral("update Employee set E_State=1,E_Dpt=?,E_Post=? where E_ID=?"),
                 {kBlank, kBlank, eId});
         db.exec(QStringLiteral("delete from UserTable where E_ID=?"), {eId});
@@ -257,6 +281,9 @@ db::Outcome ReinstateEmployee(db::Database& db, qint64 eId, qint64 postId) {
                           placeOnPost(db, eId, post);
                           db.exec(QStringLiteral("update Employee set E_State=0 where E_ID=?"), {eId});
                           createLogin(db, eId);
+                          db::audit::record(db, {db::audit::Kind::LoginReinstated, eId,
+                                                 db::audit::employeeLabel(db, eId), {}, loginOf(db, eId),
+                                                 postText(post)});
                       });
 }
 

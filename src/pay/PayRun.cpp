@@ -9,6 +9,7 @@
 #include "app/Lookups.h"
 #include "app/Rounding.h"
 #include "db/DbError.h"
+#include "db/AuditTrail.h"
 #include "db/Transaction.h"
 #include "pay/AccountSets.h"
 #include "pay/PayAmount.h"
@@ -17,6 +18,26 @@
 namespace zelta::pay {
 
 namespace {
+
+// "2026年第一季度 / 管理人员帐套": a pay run and account set as the audit trail names them.
+QString payRunLabel(db::Database& db, qint64 epnId, qint64 eatId) {
+    return db.scalar(QStringLiteral("select EIF_Name from ExamPayName where EPN_ID=?"), {epnId}).toString() +
+           QStringLiteral(" / ") +
+           db.scalar(QStringLiteral("select EAT_Name from ExamAccTem where EAT_ID=?"), {eatId}).toString();
+}
+
+// The items and amounts of the pay rows `where` picks, "绩效工资=1200.00；…", for the audit
+// trail; params start with the account set and the run.
+QString payText(db::Database& db, const QString& where, const db::Params& params) {
+    QStringList parts;
+    for (const auto& r : db.select(QStringLiteral("select EEPD_EAIName,EEPD_Pay from ExamEmpPayData where EAT_ID=? and "
+                                                  "EPN_ID=? and EEPD_EAIType>=0") +
+                                       where + QStringLiteral(" order by EEPD_ID"),
+                                   params))
+        parts << QStringLiteral("%1=%2").arg(r.text(QStringLiteral("EEPD_EAIName")),
+                                             r.money(QStringLiteral("EEPD_Pay")).toString());
+    return parts.join(QStringLiteral("；"));
+}
 
 // The performance pay of members of one project. Statements are prepared once; grades by
 // score, unit grades and rules are read once per run, as they do not change during it.
@@ -234,6 +255,10 @@ GenerateOutcome GeneratePay(db::Database& db, qint64 eifId, const QString& proje
                             return;
                         }
                     } while (index < members.size() && batch.elapsed() < 200);
+                    if (batchPaid > 0)
+                        db::audit::record(db, {db::audit::Kind::PayGenerated, epnId, payRunLabel(db, epnId, eatId), {},
+                                               QStringLiteral("%1人").arg(batchPaid),
+                                               QStringLiteral("本次共%1人，已完成%2人").arg(out.total).arg(index)});
             });  // a failed commit throws: nothing of the batch was kept, reported below
             out.paid += batchPaid;
             if (!failure.isEmpty()) {
@@ -259,25 +284,28 @@ GenerateOutcome GeneratePay(db::Database& db, qint64 eifId, const QString& proje
     return out;
 }
 
+// A transaction only so that the audit row goes in with the deletion.
 db::Outcome DeleteEmployeePay(db::Database& db, qint64 epnId, qint64 eatId, qint64 eId) {
-    try {
-        db.exec(QStringLiteral(
-                    "delete from ExamEmpPayData where E_ID=? and EAT_ID=? and EPN_ID=?"),
-                {eId, eatId, epnId});
-        return db::Outcome::success();
-    } catch (const db::DbError& e) {
-        return db::Outcome::failure(QStringLiteral("删除失败！") + e.text());
-    }
+    return db::tryInTransaction(db, QStringLiteral("删除失败！"), [&] {
+        const QString was = payText(db, QStringLiteral(" and E_ID=?"), {eatId, epnId, eId});
+        if (db.exec(QStringLiteral("delete from ExamEmpPayData where E_ID=? and EAT_ID=? and EPN_ID=?"),
+                    {eId, eatId, epnId}) > 0)
+            db::audit::record(db, {db::audit::Kind::EmployeePayDeleted, eId,
+                                   db::audit::employeeLabel(db, eId) + QLatin1Char(' ') + payRunLabel(db, epnId, eatId),
+                                   was, {}, {}});
+    });
 }
 
 db::Outcome DeletePaySheet(db::Database& db, qint64 epnId, qint64 eatId) {
-    try {
-        db.exec(QStringLiteral("delete from ExamEmpPayData where EAT_ID=? and EPN_ID=?"),
-                {eatId, epnId});
-        return db::Outcome::success();
-    } catch (const db::DbError& e) {
-        return db::Outcome::failure(QStringLiteral("删除失败！") + e.text());
-    }
+    return db::tryInTransaction(db, QStringLiteral("删除失败！"), [&] {
+        const int people = db.scalar(QStringLiteral("select count(distinct E_ID) from ExamEmpPayData where EAT_ID=? and "
+                                                    "EPN_ID=?"),
+                                     {eatId, epnId})
+                               .toInt();
+        if (db.exec(QStringLiteral("delete from ExamEmpPayData where EAT_ID=? and EPN_ID=?"), {eatId, epnId}) > 0)
+            db::audit::record(db, {db::audit::Kind::PaySheetDeleted, epnId, payRunLabel(db, epnId, eatId),
+                                   QStringLiteral("%1人").arg(people), {}, {}});
+    });
 }
 
 std::vector<PayCardLine> LoadPayCard(db::Database& db, qint64 epnId, qint64 eatId, qint64 eId) {
@@ -297,12 +325,31 @@ std::vector<PayCardLine> LoadPayCard(db::Database& db, qint64 epnId, qint64 eatI
 db::Outcome SavePayCard(db::Database& db, qint64 epnId, qint64 eatId, qint64 eId,
                         const std::vector<PayCardLine>& lines) {
     return db::tryInTransaction(db, QStringLiteral("保存失败！"), [&] {
+        // The amounts before, read on the locked rows, for the audit trail.
+        QHash<qint64, std::pair<QString, db::Money>> before;
+        for (const auto& r : db.select(QStringLiteral("select EEPD_ID,EEPD_EAIName,EEPD_Pay from ExamEmpPayData where "
+                                                      "EAT_ID=? and EPN_ID=? and E_ID=? and EEPD_EAIType>=0 order by "
+                                                      "EEPD_ID") +
+                                           db.forUpdate(),
+                                       {eatId, epnId, eId}))
+            before.insert(r.id(QStringLiteral("EEPD_ID")),
+                          {r.text(QStringLiteral("EEPD_EAIName")), r.money(QStringLiteral("EEPD_Pay"))});
         db::Statement update = db.prepare(QStringLiteral(
             "update ExamEmpPayData set EEPD_Pay=? where EEPD_ID=? and EAT_ID=? and EPN_ID=? and "
             "E_ID=? and EEPD_EAIType>=0"));
-        for (const auto& line : lines)
-            update.execute({db.toBindable(QVariant::fromValue(line.amount)), line.rowId, eatId,
-                            epnId, eId});
+        QStringList was, now;
+        for (const auto& line : lines) {
+            if (update.execute({db.toBindable(QVariant::fromValue(line.amount)), line.rowId, eatId, epnId, eId}) == 0)
+                continue;
+            const auto old = before.constFind(line.rowId);
+            if (old == before.cend() || old->second == line.amount) continue;
+            was << QStringLiteral("%1=%2").arg(old->first, old->second.toString());
+            now << QStringLiteral("%1=%2").arg(old->first, line.amount.toString());
+        }
+        if (!was.isEmpty())
+            db::audit::record(db, {db::audit::Kind::PayCardEdited, eId,
+                                   db::audit::employeeLabel(db, eId) + QLatin1Char(' ') + payRunLabel(db, epnId, eatId),
+                                   was.join(QStringLiteral("；")), now.join(QStringLiteral("；")), {}});
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "app/ActionIndex.h"
+#include "db/AuditTrail.h"
 #include "db/ServerRoles.h"
 #include "db/Transaction.h"
 #include "org/StaffAccounts.h"
@@ -559,6 +560,10 @@ void install(db::Database& db) {
                 db.exec(sql);
             }
         }
+
+        // The audit trail: written through the server's function only, read by permission
+        // managers only.
+        db::audit::installServerGuard(db, group);
 
         if (db.exec(QStringLiteral("update ZeltaMeta set MetaValue=? where MetaKey='RoleTag'"), {tag}) == 0)
             db.exec(QStringLiteral("insert into ZeltaMeta(MetaKey,MetaValue) values ('RoleTag',?)"), {tag});

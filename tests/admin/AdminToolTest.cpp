@@ -195,6 +195,42 @@ TEST_F(AdminTool, CheckRunsTheEnginesIntegrityCheckFirst) {
     EXPECT_TRUE(checked.out.contains(QStringLiteral("damaged"))) << checked.out.toStdString();
 }
 
+// backup and restore end to end: the backup passes "check"; a damaged backup is refused and
+// leaves the database as it was; a sound one replaces it and the replaced file is kept.
+TEST_F(AdminTool, BackupAndRestoreOnFiles) {
+    ASSERT_EQ(run({QStringLiteral("demo"), file("demo.db")}).code, 0);
+    const Result backup = run({QStringLiteral("backup"), file("demo.db"), file("copy.db")});
+    ASSERT_EQ(backup.code, 0) << backup.out.toStdString();
+    EXPECT_TRUE(backup.out.contains(QStringLiteral("checked"))) << backup.out.toStdString();
+    EXPECT_EQ(QFile::permissions(file("copy.db")) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(run({QStringLiteral("check"), file("copy.db")}).code, 0);
+    EXPECT_NE(run({QStringLiteral("backup"), file("demo.db"), file("copy.db")}).code, 0);  // never overwritten
+    const Result intoFolder = run({QStringLiteral("backup"), file("demo.db")});
+    ASSERT_EQ(intoFolder.code, 0) << intoFolder.out.toStdString();
+    EXPECT_TRUE(intoFolder.out.contains(file("demo.db.backups"))) << intoFolder.out.toStdString();
+
+    {
+        auto db = zelta::db::Database::openSqlite(file("demo.db"), TestDatabase::password());
+        db->exec(QStringLiteral("update SysTree set ST_Info='改名' where ST_IDClass=0"));
+    }
+    const QByteArray changed = digest(file("demo.db"));
+    QFile::copy(file("copy.db"), file("damaged.db"));
+    ASSERT_TRUE(zelta::test::damageLastPage(file("damaged.db")));
+    const Result refused = run({QStringLiteral("restore"), file("damaged.db"), file("demo.db")});
+    EXPECT_EQ(refused.code, 1) << refused.out.toStdString();
+    EXPECT_EQ(digest(file("demo.db")), changed);
+
+    const Result restored = run({QStringLiteral("restore"), file("copy.db"), file("demo.db")});
+    ASSERT_EQ(restored.code, 0) << restored.out.toStdString();
+    EXPECT_TRUE(restored.out.contains(QStringLiteral("kept as"))) << restored.out.toStdString();
+    EXPECT_EQ(digest(file("demo.db")), digest(file("copy.db")));
+    EXPECT_EQ(run({QStringLiteral("check"), file("demo.db")}).code, 0);
+    const QStringList kept = QDir(file("demo.db.backups")).entryList({QStringLiteral("*_replaced.db")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(digest(QDir(file("demo.db.backups")).filePath(kept.at(0))), changed);
+}
+
 TEST_F(AdminTool, ResetPasswordRescuesALockedOutAdministrator) {
     const Result created = run({QStringLiteral("create"), file("new.db"), QStringLiteral("--admin-login"),
                                 QStringLiteral("boss"), QStringLiteral("--admin-password"), QStringLiteral("forgotten")});

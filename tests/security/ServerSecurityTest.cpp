@@ -10,6 +10,7 @@
 #include "appraisal/FinalCorrection.h"
 #include "appraisal/MainEvaluation.h"
 #include "appraisal/SelfEvaluation.h"
+#include "db/AuditTrail.h"
 #include "db/DbError.h"
 #include "db/ServerRoles.h"
 #include "db/Transaction.h"
@@ -290,6 +291,41 @@ TEST_F(SecuredCompany, PayAndStaffWorkGoesThroughForTheirRightsOnly) {
                  db::DbError);
     EXPECT_EQ(b->exec(QStringLiteral("delete from UserRight where E_ID=? and F_Actions=3"), {bob}), 0);
     EXPECT_FALSE(org::SetDataScope(*b, {created.eId}, 3));
+}
+
+// The audit trail on a server: the users' operations write it through the server's function,
+// which names the connected user whatever the program says; an ordinary login can neither
+// read it nor write it directly; the permission manager reads it; nobody changes it.
+TEST_F(SecuredCompany, TheAuditTrailIsWrittenByTheServerAndReadByPermissionManagersOnly) {
+    db::Database& owner = t_->db();
+    ASSERT_TRUE(org::SetActionRights(owner, {bob}, {3}, true));
+    auto b = connectAs(bob);
+    db::audit::setActor(alice);  // what the program claims counts for nothing on the server
+    org::EmployeeRecord r;
+    r.num = QStringLiteral("F001");
+    r.name = QStringLiteral("弗兰克");
+    const auto created = org::CreateEmployee(*b, r, t_->adminPostId());
+    db::audit::setActor(0);
+    ASSERT_TRUE(created) << created.message().toStdString();
+    const auto row = owner.selectOne(QStringLiteral("select AL_UserID,AL_UserName,AL_Kind from AuditLog where "
+                                                    "AL_ObjectID=? order by AL_ID desc"),
+                                     {created.eId});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->id(QStringLiteral("AL_UserID")), bob);
+    EXPECT_EQ(row->text(QStringLiteral("AL_UserName")), QStringLiteral("鲍勃"));
+    EXPECT_EQ(row->integer(QStringLiteral("AL_Kind")), int(db::audit::Kind::LoginCreated));
+
+    const QString all = QStringLiteral("select count(*) from AuditLog");
+    const int rows = count(owner, all);
+    EXPECT_EQ(count(*b, all), 0);
+    EXPECT_EQ(count(*connectAs(alice), all), 0);
+    EXPECT_EQ(count(*connectAs(admin), all), rows);
+    EXPECT_THROW(b->exec(QStringLiteral("insert into AuditLog(AL_UserID,AL_Kind) values (?,1)"), {admin}), db::DbError);
+    auto a = connectAs(admin);
+    EXPECT_THROW(a->exec(QStringLiteral("update AuditLog set AL_UserName='某人'")), db::DbError);
+    EXPECT_THROW(a->exec(QStringLiteral("delete from AuditLog")), db::DbError);
+    EXPECT_THROW(owner.exec(QStringLiteral("delete from AuditLog")), db::DbError);
+    EXPECT_EQ(count(owner, all), rows);
 }
 
 TEST_F(SecuredCompany, EvaluationRunsUnchangedOnTheEvaluatorsOwnConnection) {

@@ -161,6 +161,7 @@ TEST_F(ScoreHistoryTest, RefusedAndRolledBackChangesLeaveNoRow) {
 
 TEST_F(ScoreHistoryTest, UpgradingAnOlderDatabaseLaysTheHistoryTable) {
     db().exec(QStringLiteral("drop table ScoreHistory"));
+    db().exec(QStringLiteral("drop table AuditLog"));  // laid by a later step
     db().exec(QStringLiteral("update ZeltaMeta set MetaValue='1' where MetaKey='SchemaVersion'"));
     ASSERT_FALSE(db().tableExists(QStringLiteral("ScoreHistory")));
     db::schema::upgrade(db());
