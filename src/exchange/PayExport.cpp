@@ -1,5 +1,8 @@
 #include "exchange/PayExport.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "db/SqlValue.h"
 
 namespace zelta::exchange {
@@ -59,6 +62,46 @@ void bodyFormat(SheetBuilder& sheet, const CellRange& range) {
     sheet.setAlignment(range, HorizontalAlignment::Centre);
 }
 
+// Both print on A4 across: the sheet's amounts read best side by side.
+PrintSetup landscapeA4() {
+    PrintSetup print;
+    print.landscape = true;
+    print.paper = PrintSetup::kA4;
+    return print;
+}
+
+double sheetWidthPoints(const SheetBuilder& sheet, int lastColumn) {
+    double width = 0;
+    for (int c = 1; c <= lastColumn; ++c) width += sheet.columnWidthPoints(c);
+    return width;
+}
+
+// The slips one page wide, with a page break before any slip that would not fit whole on the
+// page it starts on. The program printing the sheet picks the scale that fits the width; the
+// breaks are placed for the largest scale it can pick, the one its widths give in the
+// workbook's own font. A wider substitute font only shrinks the print, leaving room below.
+// (Manual breaks are kept with "one page wide" as long as the height is left to the program.)
+void slipPages(SheetBuilder& sheet, int slipCount, int lastColumn) {
+    PrintSetup print = landscapeA4();
+    print.fitToWidth = true;
+    const double scale =
+        std::min(1.0, print.printableWidthPoints() / sheetWidthPoints(sheet, lastColumn));
+    const double pageHeight = print.printableHeightPoints() * 0.97 / scale;
+    double used = 0;
+    for (int r = 1; r <= 3; ++r) used += sheet.rowHeightPoints(r);
+    for (int i = 1; i <= slipCount; ++i) {
+        const int heading = 3 * i + 1, data = heading + 1, blank = data + 1;
+        const double slip = sheet.rowHeightPoints(heading) + sheet.rowHeightPoints(data);
+        if (used + slip > pageHeight && used > 0 &&
+            int(print.pageBreaks.size()) < PrintSetup::kMaxPageBreaks) {
+            print.pageBreaks.push_back(heading);
+            used = 0;
+        }
+        used += slip + (i < slipCount ? sheet.rowHeightPoints(blank) : 0);
+    }
+    sheet.setPrintSetup(print);
+}
+
 }  // namespace
 
 SheetBuilder buildPaySheet(const PayListTable& table, const PayExportHeading& heading) {
@@ -87,6 +130,11 @@ SheetBuilder buildPaySheet(const PayListTable& table, const PayExportHeading& he
     sheet.merge(CellRange(n + 7, 1, n + 7, last));
     sheet.setText(n + 7, 1, signatureLine(heading.today));
     sheet.fitColumns();
+    // one page wide, the headings atop every page
+    PrintSetup print = landscapeA4();
+    print.fitToWidth = true;
+    print.repeatFirstRow = print.repeatLastRow = 4;
+    sheet.setPrintSetup(print);
     return sheet;
 }
 
@@ -108,6 +156,7 @@ SheetBuilder buildPaySlips(const PayListTable& table, const PayExportHeading& he
         if (i < n) sheet.copyRange(CellRange(4, 1, 4, last), r + 2, 1);
     }
     sheet.fitColumns();
+    slipPages(sheet, n, last);
     return sheet;
 }
 

@@ -416,6 +416,18 @@ double SheetBuilder::columnWidth(int column) const {
     return it == m_columnWidths.end() ? 0 : it->second;
 }
 
+double SheetBuilder::columnWidthPoints(int column) const {
+    // A width counts characters of the default font's widest digit (7 pixels at 96 dpi) plus
+    // 5 pixels of padding; a pixel is three quarters of a point.
+    const double width = columnWidth(column) > 0 ? columnWidth(column) : 8.43;
+    const double pixels = width < 1 ? width * 12 : std::trunc(width * 7 + 0.5) + 5;
+    return pixels * 0.75;
+}
+
+double SheetBuilder::rowHeightPoints(int row) const {
+    return rowHeight(row) > 0 ? rowHeight(row) : 15;
+}
+
 void SheetBuilder::fitColumns() {
     // Cells under merges wider than one column are left out: a title across the sheet
     // would otherwise widen its first column alone.
@@ -557,6 +569,25 @@ QString SheetBuilder::writeWorkbook(const QString& path, QStringList& truncated)
         for (const auto& [row, height] : m_rowHeights) {
             if (fail(worksheet_set_row(sheet, row - 1, height, nullptr), QStringLiteral("height")))
                 break;
+        }
+
+        if (failure.isEmpty()) {
+            const PrintSetup& print = m_print;
+            if (print.landscape) worksheet_set_landscape(sheet);
+            if (print.paper > 0) worksheet_set_paper(sheet, static_cast<uint8_t>(print.paper));
+            if (print.fitToWidth) worksheet_fit_to_pages(sheet, 1, 0);
+            if (print.repeatFirstRow > 0)
+                fail(worksheet_repeat_rows(sheet, print.repeatFirstRow - 1,
+                                           std::max(print.repeatFirstRow, print.repeatLastRow) - 1),
+                     QStringLiteral("repeated rows"));
+            if (!print.pageBreaks.empty()) {
+                std::vector<lxw_row_t> breaks;
+                for (int row : print.pageBreaks)
+                    if (row > 1 && int(breaks.size()) < PrintSetup::kMaxPageBreaks)
+                        breaks.push_back(lxw_row_t(row - 1));
+                breaks.push_back(0);
+                fail(worksheet_set_h_pagebreaks(sheet, breaks.data()), QStringLiteral("page breaks"));
+            }
         }
 
         Evaluation evaluation;

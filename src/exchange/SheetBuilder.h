@@ -9,6 +9,7 @@
 
 #include "exchange/CellFormat.h"
 #include "exchange/CellRange.h"
+#include "exchange/PrintSetup.h"
 #include "exchange/SaveOutcome.h"
 
 namespace zelta::exchange {
@@ -60,6 +61,14 @@ class SheetBuilder {
     // its top-left cell lands on (row, column). Row heights stay as they are.
     void copyRange(const CellRange& source, int row, int column);
 
+    // How the sheet prints; see PrintSetup.
+    void setPrintSetup(const PrintSetup& setup) { m_print = setup; }
+    const PrintSetup& printSetup() const { return m_print; }
+    // A column's and a row's printed size in points at 100 %, as the spreadsheet program
+    // works them out from the widths and heights set here (or its defaults).
+    double columnWidthPoints(int column) const;
+    double rowHeightPoints(int row) const;
+
     // Sets every column that holds text to the width of its longest text (Chinese characters
     // counting two), as the spreadsheet's automatic fit does; merged cells spanning several
     // columns do not count. Later changes do not refit.
@@ -110,6 +119,7 @@ class SheetBuilder {
     QList<CellRange> m_merges;
     std::map<int, double> m_rowHeights;
     std::map<int, double> m_columnWidths;
+    PrintSetup m_print;
     QString m_error;
 };
 

@@ -1,6 +1,7 @@
 // The pay sheet and pay slip exports, read back and compared with committed workbooks.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -141,4 +142,90 @@ TEST(PayExport, SheetNameTheFormatRefusesIsFittedAndAnEmptySheetStillSaves) {
     ASSERT_TRUE(ExportPaySheet(empty, h, path).ok());
     EXPECT_TRUE(buildPaySheet(empty, h).formulaA1(5, 5).isEmpty());
     EXPECT_TRUE(SheetBuilder::isValidSheetName(buildPaySlips(empty, h).sheetName()));
+}
+
+namespace {
+
+// A pay sheet as wide as a real one: fourteen amount columns.
+PayListTable manyEmployees(int n) {
+    PayListTable t;
+    t.captions = QStringList{"员工姓名", "所在部门", "所在岗位", "基本工资", "岗位工资", "绩效工资",
+                             "加班费", "交通补贴", "餐费补贴", "奖金", "养老保险", "医疗保险",
+                             "住房公积金", "个人所得税", "应发合计", "应扣合计", "实发合计"};
+    for (int i = 1; i <= n; ++i) {
+        QStringList row{QStringLiteral("员工%1").arg(i), QStringLiteral("研发中心第%1事业部").arg(i % 7),
+                        QStringLiteral("高级工程师")};
+        for (int c = 0; c < 14; ++c) row << QString::number(1000 + i * 3.17 + c * 101.5, 'f', 2);
+        t.rows.push_back(row);
+    }
+    return t;
+}
+
+// ZELTA_PAY_XLSX_DIR keeps the workbooks for printing and looking at.
+void keepWorkbook(const SheetBuilder& sheet, const QString& name) {
+    const QString dir = qEnvironmentVariable("ZELTA_PAY_XLSX_DIR");
+    if (!dir.isEmpty()) EXPECT_TRUE(sheet.save(QDir(dir).filePath(name)).ok());
+}
+
+}  // namespace
+
+// The sheet prints across A4, one page wide, with the headings atop every page.
+TEST(PayExport, SheetPrintsAcrossOnePageWideWithHeadingsOnEveryPage) {
+    const SheetBuilder sheet = buildPaySheet(manyEmployees(120), heading());
+    keepWorkbook(sheet, QStringLiteral("pay-sheet-120.xlsx"));
+    const PrintSetup& print = sheet.printSetup();
+    EXPECT_TRUE(print.landscape);
+    EXPECT_EQ(print.paper, PrintSetup::kA4);
+    EXPECT_TRUE(print.fitToWidth);
+    EXPECT_EQ(print.repeatFirstRow, 4);
+    EXPECT_EQ(print.repeatLastRow, 4);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("工资表.xlsx"));
+    ASSERT_TRUE(sheet.save(path).ok());
+    expectContains(part(path, QStringLiteral("xl/worksheets/sheet1.xml")),
+                   {"<pageSetUpPr fitToPage=\"1\"/>", "paperSize=\"9\"", "orientation=\"landscape\"",
+                    "fitToHeight=\"0\""});
+    expectContains(part(path, QStringLiteral("xl/workbook.xml")),
+                   {"_xlnm.Print_Titles", "$4:$4"});
+}
+
+// Slips print one page wide, and a page break comes before any slip that would not fit whole
+// on its page at the largest scale the width allows: every break stands at a slip's heading
+// row, and the slips between two breaks fit in the page's height.
+TEST(PayExport, SlipsAreNeverSplitAcrossPages) {
+    for (int n : {3, 200, 1000}) {
+        SCOPED_TRACE(n);
+        const SheetBuilder slips = buildPaySlips(manyEmployees(n), heading());
+        keepWorkbook(slips, QStringLiteral("pay-slips-%1.xlsx").arg(n));
+        const PrintSetup& print = slips.printSetup();
+        EXPECT_TRUE(print.landscape);
+        EXPECT_EQ(print.paper, PrintSetup::kA4);
+        EXPECT_TRUE(print.fitToWidth);
+        EXPECT_EQ(print.repeatFirstRow, 0);  // each slip has its own headings
+        double width = 0;
+        for (int c = 1; c <= slips.columnCount(); ++c) width += slips.columnWidthPoints(c);
+        const double scale = std::min(1.0, print.printableWidthPoints() / width);
+        const double pageHeight = print.printableHeightPoints() / scale;
+        std::vector<int> starts{1};
+        for (int b : print.pageBreaks) {
+            EXPECT_EQ(b % 3, 1) << "break at row " << b;  // heading rows are 4, 7, 10, ...
+            starts.push_back(b);
+        }
+        starts.push_back(slips.rowCount() + 1);
+        for (size_t i = 0; i + 1 < starts.size(); ++i) {
+            double used = 0;
+            for (int r = starts[i]; r < starts[i + 1]; ++r) used += slips.rowHeightPoints(r);
+            // the blank row after a page's last slip may run over; the slip may not
+            if ((starts[i + 1] - 1) % 3 == 0) used -= slips.rowHeightPoints(starts[i + 1] - 1);
+            EXPECT_LE(used, pageHeight) << "page " << i + 1;
+        }
+        if (n == 3) EXPECT_TRUE(print.pageBreaks.empty());
+        if (n == 1000) EXPECT_GT(print.pageBreaks.size(), 10u);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("工资条.xlsx"));
+    ASSERT_TRUE(ExportPaySlips(manyEmployees(200), heading(), path).ok());
+    const QByteArray xml = part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    expectContains(xml, {"<pageSetUpPr fitToPage=\"1\"/>", "orientation=\"landscape\"",
+                         "paperSize=\"9\"", "fitToHeight=\"0\"", "<rowBreaks"});
 }
