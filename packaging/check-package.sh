@@ -38,7 +38,8 @@ for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libsodium libzip \
 done
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
-for path in ./usr/bin/zelta ./usr/bin/zelta-admin ./usr/share/zelta/help/index.html \
+for path in ./usr/bin/zelta ./usr/bin/zelta-admin ./usr/bin/zelta-web ./usr/lib/systemd/system/zelta-web.service \
+            ./usr/share/zelta/help/index.html \
             ./usr/share/applications/org.zelta.Zelta.desktop \
             ./usr/share/metainfo/org.zelta.Zelta.metainfo.xml \
             ./usr/share/icons/hicolor/scalable/apps/org.zelta.Zelta.svg \
@@ -72,4 +73,23 @@ set -e
 [ $rc -eq 124 ] || { cat "$work/zelta.log" >&2; fail "the installed program ended with $rc before its login window"; }
 grep -q "PathStr=.*$XDG_DATA_HOME/zelta/DBTest.MDB" "$ZELTA_CONFIG_DIR/ZeltaDB.ini" \
   || { cat "$ZELTA_CONFIG_DIR/ZeltaDB.ini" >&2; fail "default database not in the user's data folder"; }
+
+# The installed browser pages on the demo file: they come up and serve the login page.
+printf '[DBPath]\nPathStr=%s\n' "$work/demo.db" >"$ZELTA_CONFIG_DIR/ZeltaDB.ini"
+"$root/usr/bin/zelta-web" --listen 127.0.0.1:0 >"$work/web.log" 2>&1 &
+web=$!
+port=
+for _ in $(seq 50); do
+  port=$(sed -n 's/.*http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/web.log")
+  [ -n "$port" ] && break
+  sleep 0.2
+done
+[ -n "$port" ] || { kill "$web"; cat "$work/web.log" >&2; fail "zelta-web did not start"; }
+exec 3<>"/dev/tcp/127.0.0.1/$port"
+printf 'GET /login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
+answer=$(cat <&3)
+exec 3<&-
+kill "$web"
+wait "$web" || true
+grep -q "200 OK" <<<"$answer" && grep -q "用户登录" <<<"$answer" || fail "zelta-web login page"
 echo "package checks passed"

@@ -11,6 +11,7 @@ packages=(
   postgresql
   fonts-noto-cjk xvfb xauth qt6-translations-l10n poppler-utils
   desktop-file-utils appstream dpkg-dev
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""The browser pages in a real browser: Debian's chromium driven through chromedriver.
+
+Builds a demo database with zelta-admin, starts zelta-web on a free port of 127.0.0.1 and
+walks an appraisal as employees do it. With ZELTA_SCREENSHOT_DIR set, every page is also
+saved as a picture at 1280x800 and at 390x844 (a phone).
+
+usage: browser_test.py ZELTA_ADMIN ZELTA_WEB
+Exit 77 (skipped) when chromium, chromedriver or selenium is missing.
+"""
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support import expected_conditions
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError:
+    print("selenium is not installed: skipped")
+    sys.exit(SKIP)
+
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+    print("ok -", what)
+
+
+class Site:
+    def __init__(self, admin, web, workdir):
+        self.admin = admin
+        self.web = web
+        self.dir = workdir
+        self.db = os.path.join(workdir, "demo.db")
+        self.env = dict(os.environ, ZELTA_CONFIG_DIR=workdir, ZELTA_DB_PASSWORD="browser-test-password",
+                        QT_QPA_PLATFORM="offscreen")
+        subprocess.run([admin, "demo", self.db], env=self.env, check=True, stdout=subprocess.DEVNULL)
+        with open(os.path.join(workdir, "ZeltaDB.ini"), "w", encoding="utf-8") as f:
+            f.write("[DBPath]\nPathStr=%s\n" % self.db)
+        self.proc = subprocess.Popen([web, "--listen", "127.0.0.1:0"], env=self.env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline()
+        m = re.search(r"http://127\.0\.0\.1:(\d+)", line)
+        if not m:
+            raise Failure("zelta-web did not start: %r %s" % (line, self.proc.stderr.read()))
+        self.base = "http://127.0.0.1:%s" % m.group(1)
+
+    def query(self, sql, *args):
+        con = sqlite3.connect("file:%s?mode=ro" % self.db, uri=True)
+        try:
+            return con.execute(sql, args).fetchall()
+        finally:
+            con.close()
+
+    def one_time_password(self, login):
+        out = subprocess.run([self.admin, "reset-password", self.db, "--login", login], env=self.env, check=True,
+                             stdout=subprocess.PIPE, text=True).stdout
+        return re.search(r": (\S+)\s*$", out.splitlines()[0]).group(1)
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+class Browser:
+    def __init__(self, site, shots):
+        opts = webdriver.ChromeOptions()
+        opts.binary_location = CHROMIUM
+        for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                  "--window-size=1280,800", "--lang=zh-CN"):
+            opts.add_argument(a)
+        self.d = webdriver.Chrome(service=Service(DRIVER), options=opts)
+        self.d.set_page_load_timeout(30)
+        self.site = site
+        self.shots = shots
+
+    def go(self, path):
+        self.d.get(self.site.base + path)
+
+    def shot(self, name):
+        """Saves the page at desktop and phone width (whole page height)."""
+        if not self.shots:
+            return
+        for label, width, height in (("desktop", 1280, 800), ("phone", 390, 844)):
+            self.d.set_window_size(width, height)
+            time.sleep(0.2)
+            full = self.d.execute_script("return document.documentElement.scrollHeight")
+            self.d.set_window_size(width, max(height, min(full + 140, 4000)))
+            time.sleep(0.2)
+            self.d.save_screenshot(os.path.join(self.shots, "%s-%s.png" % (name, label)))
+        self.d.set_window_size(1280, 800)
+
+    def text(self):
+        return self.d.find_element(By.TAG_NAME, "body").text
+
+    def field(self, name):
+        return self.d.find_element(By.NAME, name)
+
+    def type(self, name, value):
+        f = self.field(name)
+        f.clear()
+        f.send_keys(value)
+
+    def submit_with(self, element):
+        """Clicks a submit button and waits for the next page."""
+        page = self.d.find_element(By.TAG_NAME, "html")
+        element.click()
+        WebDriverWait(self.d, 20).until(expected_conditions.staleness_of(page))
+
+    def press(self, value):
+        self.submit_with(self.d.find_element(By.CSS_SELECTOR, "button[value='%s']" % value))
+
+    def login(self, name, password):
+        self.go("/login")
+        self.type("name", name)
+        self.type("password", password)
+        self.submit_with(self.d.find_element(By.CSS_SELECTOR, "form[action='/login'] button"))
+
+    def logout(self):
+        self.submit_with(self.d.find_element(By.CSS_SELECTOR, "form[action='/logout'] button"))
+
+    def quit(self):
+        self.d.quit()
+
+
+def walk(site, b):
+    # A wrong password first.
+    b.login("E0002", "wrong-password")
+    check("登录失败：用户名或密码错误！" in b.text(), "a wrong password is refused with the desktop's text")
+    b.shot("login")
+
+    b.login("E0002", "123456")
+    check(b.d.current_url.endswith("/worklist"), "E0002 lands on his worklist")
+    check("截止日期" in b.text() and "待自评的考核表" in b.text(), "the worklist shows the deadline and his tables")
+    b.shot("worklist")
+
+    link = b.d.find_element(By.CSS_SELECTOR, "a[href^='/self?et=']")
+    et = int(link.get_attribute("href").split("=")[-1])
+    link.click()
+    check("自评区域(打分)" in b.text(), "his table opens from the worklist")
+    boxes = b.d.find_elements(By.CSS_SELECTOR, "input.score")
+    check(len(boxes) >= 2, "the items have score boxes")
+
+    # A score above the full score is refused as typed and by the server; the summary stays.
+    full = boxes[0].get_attribute("data-full")
+    boxes[0].clear()
+    boxes[0].send_keys(str(float(full) + 1))
+    check("bad" in boxes[0].get_attribute("class"), "a score above the full score is marked as it is typed")
+    b.type("summary", "<script>alert('x')</script> 本季度完成了全部任务")
+    b.d.execute_script("document.getElementById('selfForm').noValidate = true")
+    b.press("save")
+    check("评分必须在 0 到 %s 之间！" % full in b.text(), "the server refuses it with the desktop's text")
+    check("本季度完成了全部任务" in b.field("summary").get_attribute("value"), "the typed summary is kept")
+
+    for i, box in enumerate(b.d.find_elements(By.CSS_SELECTOR, "input.score")):
+        box.clear()
+        box.send_keys(str(80 + i % 10))
+    b.press("save")
+    check("保存成功！" in b.text(), "the scores and the summary are saved")
+    check("<script>alert('x')</script>" in b.text(), "the summary shows as text, not as a script")
+    b.shot("self")
+    (flag,) = site.query("select ET_SelfFlag from ExamTable where ET_ID=?", et)[0]
+    check(flag == 0, "saving does not submit")
+
+    page = b.d.find_element(By.TAG_NAME, "html")
+    b.d.find_element(By.CSS_SELECTOR, "button[value='submit']").click()
+    alert = WebDriverWait(b.d, 10).until(expected_conditions.alert_is_present())
+    check("确定提交本次自评吗?" in alert.text, "submitting asks first")
+    alert.accept()
+    WebDriverWait(b.d, 20).until(expected_conditions.staleness_of(page))
+    check("自评已提交！" in b.text(), "the self evaluation is submitted")
+    (flag, total) = site.query("select ET_SelfFlag, ET_SelfSum from ExamTable where ET_ID=?", et)[0]
+    check(flag != 0 and total > 0, "the table is submitted with its sum")
+    b.shot("self-submitted")
+
+    b.go("/password")
+    b.shot("password")
+    b.logout()
+    check(b.d.current_url.endswith("/login"), "logout returns to the login")
+    b.go("/worklist")
+    check(b.d.current_url.endswith("/login"), "after logout the worklist needs a login again")
+    return et
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    if not (os.path.exists(CHROMIUM) and os.path.exists(DRIVER)):
+        print("chromium or chromedriver is not installed: skipped")
+        return SKIP
+    shots = os.environ.get("ZELTA_SCREENSHOT_DIR")
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+    with tempfile.TemporaryDirectory() as workdir:
+        site = Site(sys.argv[1], sys.argv[2], workdir)
+        b = None
+        try:
+            try:
+                b = Browser(site, shots)
+            except WebDriverException as e:
+                print("the browser could not be started: skipped\n%s" % e)
+                return SKIP
+            walk(site, b)
+        except Failure as e:
+            print("FAILED -", e)
+            return 1
+        finally:
+            if b:
+                b.quit()
+            site.stop()
+    print("browser test passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
