@@ -162,6 +162,12 @@ void RecordFinalCorrection(Database& db, qint64 eoId, qint64 userId, const Corre
         true);
 }
 
+QString ScoreHistoryValueText(const std::optional<double>& v, ScoreChangeKind kind) {
+    if (!v) return QObject::tr("（空）");
+    if (kind == ScoreChangeKind::Veto) return *v != 0 ? QObject::tr("否决") : QObject::tr("不否决");
+    return FormatScore(*v);
+}
+
 std::vector<ScoreHistoryRow> TableHistory(Database& db, qint64 etId) {
     return historyRows(db, QStringLiteral("h.ET_ID=?"), etId);
 }

@@ -57,6 +57,10 @@ void RecordReverseAudit(db::Database& db, const EvalTable& table, qint64 userId)
 void RecordFinalCorrection(db::Database& db, qint64 eoId, qint64 userId,
                            const CorrectionInput& input, bool submitting = false);
 
+// An old or new value as the history lists it: "（空）" for none, "否决"/"不否决" for a veto,
+// else the score.
+QString ScoreHistoryValueText(const std::optional<double>& value, ScoreChangeKind kind);
+
 // A history row as the windows list it.
 struct ScoreHistoryRow {
     qint64 id = 0;

@@ -46,6 +46,18 @@ QStringList paySheetRowTexts(const PaySheetRow& row) {
     return texts;
 }
 
+void PayTotals::add(int type, const db::Money& amount) {
+    if (type == Payable || type == PerformancePay) payable_ += amount;
+    else if (type == Deductible) deductible_ += amount;
+}
+
+db::Money PayTotals::amountFor(int type, const db::Money& stored) const {
+    if (type == PayableTotal) return payable_;
+    if (type == DeductibleTotal) return deductible_;
+    if (type == NetTotal) return payable_ - deductible_;
+    return stored;
+}
+
 PaySheet LoadPaySheet(db::Database& db, qint64 epnId, qint64 eatId, const PaySheetNode& node,
                       const std::function<void(int, int)>& progress) {
     PaySheet sheet;
@@ -90,16 +102,10 @@ PaySheet LoadPaySheet(db::Database& db, qint64 epnId, qint64 eatId, const PayShe
         const int total = int(sheet.rows.size());
         for (int i = 0; i < total; ++i) {
             auto& own = cells[sheet.rows[size_t(i)].eId];
-            db::Money payable, deductible;
-            for (const auto& c : own) {
-                if (c.type == Payable || c.type == PerformancePay) payable += c.amount;
-                else if (c.type == Deductible) deductible += c.amount;
-            }
+            PayTotals totals;
+            for (const auto& c : own) totals.add(c.type, c.amount);
             for (auto& c : own) {
-                db::Money want = c.amount;
-                if (c.type == PayableTotal) want = payable;
-                else if (c.type == DeductibleTotal) want = deductible;
-                else if (c.type == NetTotal) want = payable - deductible;
+                const db::Money want = totals.amountFor(c.type, c.amount);
                 if (want != c.amount) {
                     update.execute({db.toBindable(QVariant::fromValue(want)), c.rowId});
                     c.amount = want;

@@ -42,6 +42,18 @@ struct PaySheet {
     bool empty() const { return rows.empty(); }
 };
 
+// The three totals of one employee's pay in a run and account set: 应发合计 = 应发项目 +
+// 绩效工资, 应扣合计 = 应扣项目, 实发合计 = the difference, exact to the cent.
+class PayTotals {
+  public:
+    void add(int type, const db::Money& amount);
+    // What a line of `type` holds: its total for a total line, else `stored` itself.
+    db::Money amountFor(int type, const db::Money& stored) const;
+
+  private:
+    db::Money payable_, deductible_;
+};
+
 // The employees under `node` with pay data of the run and account set. First rewrites their
 // three totals (应发合计 = 应发项目 + 绩效工资, 应扣合计 = 应扣项目, 实发合计 = the difference)
 // in one transaction with exact money sums. `progress(done,total)` is called per employee.

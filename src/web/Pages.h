@@ -23,5 +23,9 @@ void worklist(WebRequest& r);
 void selfForm(WebRequest& r);
 void selfPost(WebRequest& r);
 
+void results(WebRequest& r);
+void resultObject(WebRequest& r);
+void payslip(WebRequest& r);
+
 
 }  // namespace zelta::web::pages

@@ -184,6 +184,9 @@ void WebServer::routes() {
     http_->Get("/worklist", wrap(Access::User, pages::worklist));
     http_->Get("/self", wrap(Access::User, pages::selfForm));
     http_->Post("/self", wrap(Access::User, pages::selfPost));
+    http_->Get("/results", wrap(Access::User, pages::results));
+    http_->Get("/results/object", wrap(Access::User, pages::resultObject));
+    http_->Get("/payslip", wrap(Access::User, pages::payslip));
 
     // The page assets: a fixed list, so no other path can ever be served.
     for (const char* name : {"site.css", "site.js"}) {

@@ -14,12 +14,6 @@ namespace zelta::appraisal {
 
 namespace {
 
-QString valueText(const std::optional<double>& v, ScoreChangeKind kind) {
-    if (!v) return QObject::tr("（空）");
-    if (kind == ScoreChangeKind::Veto) return *v != 0 ? QObject::tr("否决") : QObject::tr("不否决");
-    return FormatScore(*v);
-}
-
 void showRows(QWidget* window, db::Database& db, qint64 id, bool object) {
     std::vector<ScoreHistoryRow> rows;
     if (!org::guarded([&] { rows = object ? ObjectHistory(db, id) : TableHistory(db, id); }))
@@ -67,8 +61,8 @@ ScoreHistoryView::ScoreHistoryView(const std::vector<ScoreHistoryRow>& rows, con
                                             ScoreChangeKindText(h.kind),
                                             h.tableName,
                                             h.itemText,
-                                            valueText(h.oldValue, h.kind),
-                                            valueText(h.newValue, h.kind),
+                                            ScoreHistoryValueText(h.oldValue, h.kind),
+                                            ScoreHistoryValueText(h.newValue, h.kind),
                                             h.memo};
         for (int c = 0; c < ColumnCount; ++c) {
             auto* cell = new QTableWidgetItem(cells[c]);
