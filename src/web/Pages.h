@@ -23,6 +23,13 @@ void worklist(WebRequest& r);
 void selfForm(WebRequest& r);
 void selfPost(WebRequest& r);
 
+void mainForm(WebRequest& r);
+void mainPost(WebRequest& r);
+void notesForm(WebRequest& r);
+void notesPost(WebRequest& r);
+void correctionForm(WebRequest& r);
+void correctionPost(WebRequest& r);
+
 void results(WebRequest& r);
 void resultObject(WebRequest& r);
 void payslip(WebRequest& r);

@@ -45,7 +45,7 @@ void showSelf(WebRequest& r, qint64 etId, const SelfForm& form, const QString& e
     body += QStringLiteral("<div class=\"buttons\"><button type=\"submit\" name=\"do\" value=\"save\">保 存</button>");
     body += QStringLiteral("<button type=\"submit\" name=\"do\" value=\"submit\" data-confirm=\"确定提交本次自评吗?\"%1>提 交</button>")
                 .arg(scoring ? QString() : QStringLiteral(" disabled"));
-    body += QStringLiteral("</div></form>");
+    body += QStringLiteral("<a class=\"button secondary\" href=\"/notes?et=%1\">绩效信息确认</a></div></form>").arg(QString::number(etId));
     body += QStringLiteral("<section class=\"card\">%1%2</section>")
                 .arg(evaluation::memo(QStringLiteral("主评意见(查看)"), t->adminIdea),
                      evaluation::memo(QStringLiteral("绩效面谈(查看)"), t->interview));

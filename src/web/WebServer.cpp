@@ -184,6 +184,12 @@ void WebServer::routes() {
     http_->Get("/worklist", wrap(Access::User, pages::worklist));
     http_->Get("/self", wrap(Access::User, pages::selfForm));
     http_->Post("/self", wrap(Access::User, pages::selfPost));
+    http_->Get("/main", wrap(Access::User, pages::mainForm));
+    http_->Post("/main", wrap(Access::User, pages::mainPost));
+    http_->Get("/notes", wrap(Access::User, pages::notesForm));
+    http_->Post("/notes", wrap(Access::User, pages::notesPost));
+    http_->Get("/correct", wrap(Access::User, pages::correctionForm));
+    http_->Post("/correct", wrap(Access::User, pages::correctionPost));
     http_->Get("/results", wrap(Access::User, pages::results));
     http_->Get("/results/object", wrap(Access::User, pages::resultObject));
     http_->Get("/payslip", wrap(Access::User, pages::payslip));

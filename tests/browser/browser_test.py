@@ -203,6 +203,98 @@ def walk(site, b):
     return et
 
 
+def confirm_and_wait(b, value):
+    page = b.d.find_element(By.TAG_NAME, "html")
+    b.d.find_element(By.CSS_SELECTOR, "button[value='%s']" % value).click()
+    WebDriverWait(b.d, 10).until(expected_conditions.alert_is_present()).accept()
+    WebDriverWait(b.d, 20).until(expected_conditions.staleness_of(page))
+
+
+def first_login(site, b, e_id, shot=None):
+    """Logs in an employee who has only the administrator's one-time password; returns his own."""
+    (login,) = site.query("select U_Name from UserTable where E_ID=?", e_id)[0]
+    b.login(login, site.one_time_password(login))
+    check(b.d.current_url.endswith("/password"), "%s must first choose a password of his own" % login)
+    if shot:
+        b.shot(shot)
+    b.type("new", "Pass-1234")
+    b.type("confirm", "Pass-1234")
+    b.submit_with(b.d.find_element(By.CSS_SELECTOR, "form[action='/password'] button"))
+    check("密码修改成功！" in b.text(), "%s changed his password" % login)
+    return login
+
+
+def evaluate(site, b, et):
+    (main_man, eo) = site.query("select ET_AdminMan, EO_ID from ExamTable where ET_ID=?", et)[0]
+    main_login = first_login(site, b, main_man, "password-forced")
+    b.go("/worklist")
+    b.d.find_element(By.CSS_SELECTOR, "a[href='/main?et=%d']" % et).click()
+    check("主评区域(打分)" in b.text(), "the main evaluator opens the table from his worklist")
+    for i, box in enumerate(b.d.find_elements(By.CSS_SELECTOR, "input.score[name^='s']")):
+        box.clear()
+        box.send_keys(str(85 + i % 5))
+    b.type("adminIdea", "工作扎实，继续保持。")
+    b.press("save")
+    check("保存成功！" in b.text(), "the main scores are saved")
+
+    # A performance note on the table.
+    b.go("/notes?et=%d" % et)
+    b.d.find_element(By.CSS_SELECTOR, "#addNote textarea[name='info']").send_keys("12月按时完成版本发布")
+    b.submit_with(b.d.find_element(By.CSS_SELECTOR, "#addNote button[value='add']"))
+    check("12月按时完成版本发布" in b.text(), "the main evaluator keeps a performance note")
+    b.shot("notes")
+
+    b.go("/main?et=%d" % et)
+    confirm_and_wait(b, "audit")
+    check("审核成功！" in b.text(), "the table is audited")
+    b.shot("main")
+    (flag, total) = site.query("select ET_AdminFlag, ET_Sum from ExamTable where ET_ID=?", et)[0]
+    check(flag != 0 and total > 0, "the audit wrote the table's score")
+    b.logout()
+
+    # The final corrector of the object.
+    (corrector,) = site.query("select EO_AdminMan from ExamObject where EO_ID=?", eo)[0]
+    if corrector and corrector != main_man:
+        first_login(site, b, corrector)
+        b.go("/correct?eo=%d" % eo)
+        check("最终修正区域" in b.text(), "the final corrector opens the object")
+        b.type("adminEdit", "1")
+        b.type("judge", "表现良好")
+        b.shot("correct")
+        b.press("save")
+        check("保存成功！" in b.text(), "the final correction is saved")
+        b.logout()
+
+    b.login("E0002", "123456")
+    b.go("/results")
+    b.shot("results")
+    b.d.find_element(By.CSS_SELECTOR, "a[href='/results/object?eo=%d']" % eo).click()
+    (obj_sum,) = site.query("select EO_Sum from ExamObject where EO_ID=?", eo)[0]
+    shown = b.d.find_element(By.XPATH, "//dt[text()='最终得分']/following-sibling::dd").text
+    check(obj_sum > 0 and float(shown) == round(obj_sum, 1), "E0002 sees his object's score (%s)" % shown)
+    check("12月按时完成版本发布" in b.text(), "and the note on his table")
+    b.shot("results-object")
+    b.go("/notes?et=%d" % et)
+    b.submit_with(b.d.find_element(By.XPATH, "//section[contains(., '12月按时完成版本发布')]//button[@value='confirm']"))
+    (checked,) = site.query("select PN_Check from PerNote where ET_ID=? and PN_Info=?", et, "12月按时完成版本发布")[0]
+    check(checked != 0, "E0002 confirms the note")
+    b.go("/payslip")
+    check("实发合计" in b.text(), "E0002 reads his pay slip")
+    b.shot("payslip")
+    b.logout()
+
+    # The main evaluator reopens the table.
+    b.login(main_login, "Pass-1234")
+    b.go("/main?et=%d" % et)
+    confirm_and_wait(b, "reverse")
+    check("反审核成功！" in b.text(), "the reverse audit reopens the table")
+    (flag, total) = site.query("select ET_AdminFlag, ET_Sum from ExamTable where ET_ID=?", et)[0]
+    check(flag == 0 and total == 0, "its score is cleared")
+    (obj_sum,) = site.query("select EO_Sum from ExamObject where EO_ID=?", eo)[0]
+    check(obj_sum == 0, "and so is the object's")
+    b.logout()
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -222,7 +314,8 @@ def main():
             except WebDriverException as e:
                 print("the browser could not be started: skipped\n%s" % e)
                 return SKIP
-            walk(site, b)
+            et = walk(site, b)
+            evaluate(site, b, et)
         except Failure as e:
             print("FAILED -", e)
             return 1

@@ -60,6 +60,17 @@ qint64 WebFixture::userId(const QString& login) {
     return db().scalar(QStringLiteral("select E_ID from UserTable where lower(U_Name)=lower(?)"), {login}).toLongLong();
 }
 
+QString WebFixture::loginOf(qint64 eId) {
+    return db().scalar(QStringLiteral("select U_Name from UserTable where E_ID=?"), {eId}).toString();
+}
+
+WebClient WebFixture::loggedInAs(qint64 eId) {
+    const QString login = loginOf(eId);
+    EXPECT_FALSE(login.isEmpty()) << eId;
+    givePassword(login);
+    return loggedIn(login);
+}
+
 WebClient WebFixture::loggedIn(const QString& login, const QString& password) {
     WebClient c = client();
     EXPECT_TRUE(c.login(login, password)) << login.toStdString();

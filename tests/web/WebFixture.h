@@ -28,6 +28,10 @@ class WebFixture : public ::testing::Test {
     WebClient client() { return WebClient(port()); }
     // E_ID of a login name.
     qint64 userId(const QString& login);
+    // The login name of an employee.
+    QString loginOf(qint64 eId);
+    // A client logged in as employee `eId`, who is given the password 123456 first.
+    WebClient loggedInAs(qint64 eId);
     // A client logged in as `login` (demo password 123456 unless given).
     WebClient loggedIn(const QString& login, const QString& password = QStringLiteral("123456"));
     // Gives `login` the password 123456 (demo logins other than admin and E0002 have none).
