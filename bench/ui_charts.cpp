@@ -1,25 +1,44 @@
-// The employee comparison chart at organization scale, offscreen: the bars of 64 to 10,000
-// employees shown in the chart panel and painted once (the window's first screen), shown with
-// every bar in view, and printed as the report's chart pages to PDF. Time and the memory the
-// chart holds afterwards should grow no faster than the bar count.
+// The employee comparison at organization scale, offscreen.
+//
+// BM_EmployeeComparisonChart: the bars of 64 to 10,000 employees shown in the chart panel and
+// painted once (the window's first screen), shown with every bar in view, and printed as the
+// report's chart pages to PDF. Time and the memory the chart holds afterwards should grow no
+// faster than the bar count.
+//
+// BM_EmployeeCompareWindow: the whole window on the 10,000-employee organization with three
+// ended projects: "对 比" on a unit of about a thousand employees and on the root, until the
+// grid is filled and the chart tab painted.
 //
 //   bench_ui_charts
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "analysis/ui/ChartPanel.h"
 #include "analysis/ui/ReportDocument.h"
 #include "analysis/ui/SlotChartView.h"
+#include "analysis/ui/TQ_frmEmpCompare.h"
+#include "db/Database.h"
+#include "db/Schema.h"
+#include "db/Transaction.h"
+#include "org/ui/PathTreeView.h"
+#include "setup/OrgGenerator.h"
+#include "setup/ShippedRows.h"
 
+using namespace zelta;
 using namespace zelta::analysis;
 
 namespace {
@@ -56,6 +75,9 @@ void BM_EmployeeComparisonChart(benchmark::State& state) {
     chart.show();
     QApplication::processEvents();
     QImage screen(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    // once unmeasured, so that font and glyph caches are filled before
+    chart.showBars(QStringLiteral("预热"), QStringLiteral("分"), names(n), averages(n));
+    chart.render(&screen);
     Figures f;
     int runs = 0;
     for (auto _ : state) {
@@ -109,6 +131,92 @@ BENCHMARK(BM_EmployeeComparisonChart)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+struct WindowFigures {
+    int rows = 0;
+    double ms = 0;
+};
+std::map<int, WindowFigures> g_window;
+
+struct Organization {
+    QTemporaryDir dir;
+    std::unique_ptr<db::Database> db;
+    setup::GeneratedOrg org;
+    qint64 unit = 0;  // the level-1 unit whose staff comes nearest a thousand
+};
+
+Organization& organization() {
+    static std::unique_ptr<Organization> o = [] {
+        auto x = std::make_unique<Organization>();
+        x->db = db::Database::createSqlite(x->dir.filePath(QStringLiteral("compare.db")),
+                                           QStringLiteral("bench"));
+        db::Database& db = *x->db;
+        db::schema::create(db);
+        db::inTransaction(db,
+                          [&] { setup::shipped::fillInitialRows(db, QStringLiteral("基准公司")); });
+        x->org = setup::generateOrganization(db, setup::OrgGeneratorParams{});
+        // three ended projects, every employee with a final score spread over 40..100
+        db::inTransaction(db, [&] {
+            for (int p = 1; p <= 3; ++p) {
+                const qint64 eif = db.insertReturning(
+                    QStringLiteral("insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,"
+                                   "EIF_NowFlag,EIF_IfOld,EIF_IsDel) values (?,?,?,0,1,0)"),
+                    {QStringLiteral("2025年第%1期考核").arg(p), QDate(2025, p, 1),
+                     QDate(2025, p, 28)},
+                    QStringLiteral("EIF_ID"));
+                db.exec(QStringLiteral(
+                            "insert into ExamObject(EIF_ID,EO_Class,EO_Accept,EO_BeginFlag,"
+                            "EO_NowPower,EO_EndFlag,EO_SelfSum,EO_AdminSum,EO_AdminEdit,EO_Sum,"
+                            "EO_CMDName,EO_IfOneNo,EO_AdminMan) select ?,1,E_ID,-1,100,-1,0,0,0,"
+                            "((E_ID*37+?)%61)+40.25,'合格',0,0 from Employee"),
+                        {eif, p});
+            }
+        });
+        int best = 1 << 30;
+        for (const auto& u : x->org.units) {
+            if (u.level != 1) continue;
+            const int n =
+                db.scalar(QStringLiteral("select count(*) from EmpSys where ES_1=?"), {u.id})
+                    .toInt();
+            if (std::abs(n - 1000) < std::abs(best - 1000)) {
+                best = n;
+                x->unit = u.id;
+            }
+        }
+        return x;
+    }();
+    return *o;
+}
+
+// Arg 0: the unit of about a thousand employees; 1: the root, everyone.
+void BM_EmployeeCompareWindow(benchmark::State& state) {
+    Organization& o = organization();
+    const qint64 node = state.range(0) == 0 ? o.unit : o.org.rootId;
+    TQ_frmEmpCompare w(*o.db, Viewer{o.org.employeeIds.front(), 3});
+    w.resize(1280, 800);
+    w.show();
+    w.checkAllButton()->click();
+    w.resultTabs()->setCurrentWidget(w.chart());
+    w.tree()->setCurrentItem(w.tree()->itemFor(node));
+    QApplication::processEvents();
+    WindowFigures f;
+    int runs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        w.runButton()->click();
+        w.repaint();
+        QApplication::processEvents();
+        f.ms += t.nsecsElapsed() / 1e6;
+        ++runs;
+    }
+    f.rows = w.grid()->rowCount();
+    f.ms /= runs;
+    g_window[f.rows] = f;
+    state.counters["employees"] = f.rows;
+    state.counters["window_ms"] = f.ms;
+}
+BENCHMARK(BM_EmployeeCompareWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,5 +239,8 @@ int main(int argc, char** argv) {
             "second: %s\n",
             b.showMs / a.showMs, b.heldKb / a.heldKb, b.showMs < 1000 ? "yes" : "NO");
     }
+    for (const auto& [rows, f] : g_window)
+        std::printf("compare window: %d employees compared, listed and charted in %.0f ms\n", rows,
+                    f.ms);
     return 0;
 }
