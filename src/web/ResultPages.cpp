@@ -41,7 +41,7 @@ QString historyTable(db::Database& d, qint64 eoId) {
     const auto rows = appraisal::ObjectHistory(d, eoId);
     if (rows.empty()) return QStringLiteral("<p class=\"note\">没有修改记录。</p>");
     QString out = QStringLiteral(
-        "<div class=\"scroll\"><table class=\"list\"><thead><tr><th>时间</th><th>修改人</th><th>类别</th><th>考核表</th>"
+        "<div class=\"scroll\"><table class=\"list wide\"><thead><tr><th>时间</th><th>修改人</th><th>类别</th><th>考核表</th>"
         "<th>指标</th><th class=\"num\">原值</th><th class=\"num\">新值</th><th>说明</th></tr></thead><tbody>");
     for (const auto& h : rows)
         out += QStringLiteral(

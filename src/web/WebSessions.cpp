@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace zelta::web {
 
@@ -37,9 +38,8 @@ WebSession SessionStore::create(qint64 eId, const QString& login, const QString&
     return s;
 }
 
-std::optional<WebSession> SessionStore::touch(const QString& token) {
+std::optional<WebSession> SessionStore::touch(const QString& token, Clock::time_point now) {
     if (token.isEmpty()) return std::nullopt;
-    const auto now = Clock::now();
     std::lock_guard lock(mutex_);
     auto it = sessions_.find(token);
     if (it == sessions_.end()) return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<WebSession> SessionStore::touch(const QString& token) {
         sessions_.erase(it);
         return std::nullopt;
     }
-    it->lastSeen = now;
+    it->lastSeen = std::max(it->lastSeen, now);
     return *it;
 }
 

@@ -34,12 +34,12 @@ bool sameSecret(const QString& a, const QString& b);
 // The sessions of the running server. Thread-safe; a session idle longer than `idle` is gone.
 class SessionStore {
   public:
-    explicit SessionStore(std::chrono::minutes idle) : idle_(idle) {}
+    explicit SessionStore(std::chrono::seconds idle) : idle_(idle) {}
 
     WebSession create(qint64 eId, const QString& login, const QString& userName, bool mustChange,
                       const QString& dbPassword);
     // The session of `token`, its idle clock restarted; nullopt when unknown or expired.
-    std::optional<WebSession> touch(const QString& token);
+    std::optional<WebSession> touch(const QString& token, Clock::time_point now = Clock::now());
     void update(const WebSession& s);
     void remove(const QString& token);
     int count();
@@ -47,7 +47,7 @@ class SessionStore {
   private:
     void expireLocked(Clock::time_point now);
 
-    std::chrono::minutes idle_;
+    std::chrono::seconds idle_;
     std::mutex mutex_;
     QHash<QString, WebSession> sessions_;
 };

@@ -113,6 +113,24 @@ TEST_F(WebLoginTest, ThrottleCountsPerAccountAndPerAddressWithinTheWindow) {
     EXPECT_TRUE(t.allowed(QStringLiteral("b"), QStringLiteral("5.5.5.5"), t0));
 }
 
+TEST_F(WebLoginTest, SessionsEndAfterTheIdleTimeAndTokensAreUnguessable) {
+    zelta::web::SessionStore store(std::chrono::minutes(30));
+    const auto t0 = zelta::web::Clock::now();
+    const auto a = store.create(1, QStringLiteral("a"), QStringLiteral("甲"), false, {});
+    const auto b = store.create(2, QStringLiteral("b"), QStringLiteral("乙"), false, {});
+    EXPECT_NE(a.token, b.token);
+    EXPECT_NE(a.token, a.csrf);
+    EXPECT_GE(a.token.size(), 43);  // 256 random bits
+    EXPECT_TRUE(store.touch(a.token, t0 + std::chrono::minutes(29)));  // in use: the clock restarts
+    EXPECT_TRUE(store.touch(a.token, t0 + std::chrono::minutes(58)));
+    EXPECT_FALSE(store.touch(b.token, t0 + std::chrono::minutes(31)));  // idle too long: gone
+    EXPECT_FALSE(store.touch(b.token, t0));
+    EXPECT_FALSE(store.touch(QString()));
+    EXPECT_FALSE(zelta::web::sameSecret(a.csrf, b.csrf));
+    EXPECT_FALSE(zelta::web::sameSecret(QString(), QString()));
+    EXPECT_TRUE(zelta::web::sameSecret(a.csrf, QString(a.csrf)));
+}
+
 TEST_F(WebLoginTest, AnAdministratorsPasswordMustBeReplacedBeforeAnythingElse) {
     ASSERT_TRUE(org::ResetPasswordOfLogin(db(), QStringLiteral("E0002"), QStringLiteral("given-1")));
     WebClient c = client();
