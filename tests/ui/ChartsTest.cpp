@@ -156,6 +156,7 @@ TEST(ChartView, LineAndPieShowTheirMarks) {
     EXPECT_EQ(chart.markCount(), 3);
     EXPECT_EQ(chart.title(), QStringLiteral("张三 3 次考核统计分析图"));
     EXPECT_EQ(chart.slotView()->data().kind, SlotChartData::Kind::Line);
+    keepPicture(chart, QStringLiteral("chart-line.png"));
     chart.showPie(QStringLiteral("分布"), {QStringLiteral("优秀"), QStringLiteral("合格")}, {2, 3});
     EXPECT_EQ(chart.markCount(), 2);
     EXPECT_EQ(chart.title(), QStringLiteral("分布"));
