@@ -6,6 +6,10 @@
 
 namespace zelta::exchange {
 
+QString unreadableFormulaNote(const QStringList& headings) {
+    return QStringLiteral("%1的公式结果无法读取").arg(headings.join(u'、'));
+}
+
 void ImportReport::add(int row, QStringList cells, QString reason) {
     m_rows.push_back({row, std::move(cells), std::move(reason)});
 }

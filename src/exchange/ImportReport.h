@@ -16,6 +16,10 @@ struct ImportReportRow {
     QString reason;
 };
 
+// The reason given for cells whose formulas' saved results could not be read ("性别的公式结果
+// 无法读取"), named by their headings.
+QString unreadableFormulaNote(const QStringList& headings);
+
 class ImportReport {
   public:
     // `headings` name the identifying cells of each row.

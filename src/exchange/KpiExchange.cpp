@@ -72,18 +72,36 @@ KpiImportResult importKpiGrid(db::Database& db, const SheetGrid& grid, org::Tree
                     stopped = true;
                     throw db::DbError(QStringLiteral("stopped"));
                 }
+                // Cells whose formulas' saved results could not be read stay empty; the
+                // report names them.
+                QStringList unread;
+                for (int c = 1; c <= grid.columnCount(); ++c) {
+                    if (!grid.isUnreadable(r, c)) continue;
+                    unread << (c == 1   ? QStringLiteral("指标名称")
+                               : c == 2 ? QStringLiteral("指标描述")
+                                        : QStringLiteral("第%1列").arg(c));
+                }
                 if (grid.cell(r, 1).trimmed().isEmpty()) {
-                    if (!grid.cell(r, 2).trimmed().isEmpty() ||
-                        !grid.cell(r, 3).trimmed().isEmpty())
+                    if (grid.isUnreadable(r, 1))
+                        result.report.add(r, {QString(), grid.cell(r, 2).trimmed()},
+                                          unreadableFormulaNote(unread));
+                    else if (!grid.cell(r, 2).trimmed().isEmpty() ||
+                             !grid.cell(r, 3).trimmed().isEmpty())
                         result.report.add(r, {QString(), grid.cell(r, 2).trimmed()},
                                           QStringLiteral("缺少指标名称"));
                     continue;
                 }
                 const qint64 id = addKpi.executeReturningId(
                     {node.id, grid.cell(r, 1), grid.cell(r, 2), creatorValue});
-                for (int c = 3; !grid.cell(r, c).trimmed().isEmpty(); ++c)
-                    addScale.execute({id, grid.cell(r, c)});
+                for (int c = 3; !grid.cell(r, c).trimmed().isEmpty() || grid.isUnreadable(r, c);
+                     ++c) {
+                    if (!grid.isUnreadable(r, c)) addScale.execute({id, grid.cell(r, c)});
+                }
                 ++result.imported;
+                if (!unread.isEmpty())
+                    result.report.add(
+                        r, {grid.cell(r, 1).trimmed(), grid.cell(r, 2).trimmed()},
+                        QStringLiteral("已导入；%1，已留空").arg(unreadableFormulaNote(unread)));
             }
             if (result.imported > 0)
                 db::audit::record(db, {db::audit::Kind::KpisImported, node.id, source, {},

@@ -8,6 +8,7 @@ namespace zelta::exchange {
 
 void SheetGrid::setCell(int row, int column, const QString& text) {
     if (!CellAddress::isValid(row, column)) return;
+    if (!text.isEmpty() && !m_unreadable.isEmpty()) m_unreadable.remove(key(row, column));
     const auto found = m_cells.find(key(row, column));
     if (found != m_cells.end()) {
         m_characters -= found->size();
@@ -22,6 +23,14 @@ void SheetGrid::setCell(int row, int column, const QString& text) {
     if (text.isEmpty()) return;
     m_cells.insert(key(row, column), text);
     m_characters += text.size();
+    m_rowCount = std::max(m_rowCount, row);
+    m_columnCount = std::max(m_columnCount, column);
+}
+
+void SheetGrid::markUnreadable(int row, int column) {
+    if (!CellAddress::isValid(row, column)) return;
+    setCell(row, column, QString());  // a later record of a cell replaces an earlier one
+    m_unreadable.insert(key(row, column));
     m_rowCount = std::max(m_rowCount, row);
     m_columnCount = std::max(m_columnCount, column);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 namespace zelta::exchange {
@@ -22,12 +23,22 @@ class SheetGrid {
     qint64 characterCount() const { return m_characters; }
     QString cell(int row, int column) const;
 
+    // A cell whose value the file holds but which could not be read, such as a formula whose
+    // saved result is missing or damaged: it stays empty (no stand-in such as 0), counts in
+    // the used area, and an import says so for its row.
+    void markUnreadable(int row, int column);
+    bool isUnreadable(int row, int column) const {
+        return !m_unreadable.isEmpty() && m_unreadable.contains(key(row, column));
+    }
+    qsizetype unreadableCount() const { return m_unreadable.size(); }
+
   private:
     static quint64 key(int row, int column) {
         return (static_cast<quint64>(row) << 16) | static_cast<quint64>(column);
     }
 
     QHash<quint64, QString> m_cells;
+    QSet<quint64> m_unreadable;
     int m_rowCount = 0;
     int m_columnCount = 0;
     qint64 m_characters = 0;

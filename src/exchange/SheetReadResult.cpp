@@ -1,6 +1,7 @@
 #include "exchange/SheetReadResult.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace zelta::exchange {
 
@@ -22,6 +23,33 @@ QString SheetLimits::partTooLargeMessage() {
         .arg(kMaxPartSize / (1024 * 1024));
 }
 
+QString SheetLimits::cellTextTooLongMessage() {
+    return QStringLiteral("工作表中有单元格的文字超过%1个字符，超出了单元格可以容纳的上限。")
+        .arg(kMaxCellText);
+}
+
+QString SheetLimits::xmlRunTooLongMessage() {
+    return QStringLiteral("工作簿中有一段文字、空白或标记长于%1字节，超出了可以读取的上限。")
+        .arg(kMaxXmlRun);
+}
+
+qint64 SheetLimits::xmlElementLimit(qint64 packedBytes) {
+    return std::min(kMaxXmlElements, kXmlElementsBase + kXmlElementsPerPackedByte *
+                                                            std::max<qint64>(0, packedBytes));
+}
+
+QString SheetLimits::tooManyElementsMessage(qint64 limit) {
+    return QStringLiteral("工作簿的一个部件中有超过%1个XML元素，超出了这个文件可以读取的上限。")
+        .arg(limit);
+}
+
+std::optional<SheetReadResult> cellTextOverLimit(qsizetype length, const QString& where) {
+    if (length <= SheetLimits::kMaxCellText) return std::nullopt;
+    return SheetReadResult::failure(
+        QStringLiteral("%1: more than %2 characters").arg(where).arg(SheetLimits::kMaxCellText),
+        SheetLimits::cellTextTooLongMessage());
+}
+
 std::optional<SheetReadResult> readWholeFile(const QString& path, QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return SheetReadResult::failure(file.errorString());
@@ -34,7 +62,7 @@ std::optional<SheetReadResult> readWholeFile(const QString& path, QByteArray& by
 }
 
 std::optional<SheetReadResult> sheetOverLimits(const SheetGrid& grid) {
-    if (grid.cellCount() > SheetLimits::kMaxCells) {
+    if (grid.cellCount() + grid.unreadableCount() > SheetLimits::kMaxCells) {
         return SheetReadResult::failure(
             QStringLiteral("more than %1 cells").arg(SheetLimits::kMaxCells),
             SheetLimits::tooManyCellsMessage());

@@ -18,11 +18,29 @@ struct SheetLimits {
     static constexpr qint64 kMaxCharacters = 32ll * 1024 * 1024;  // text of all cells
     static constexpr qint64 kMaxFileSize = 128ll * 1024 * 1024;   // .xls, .csv, .txt
     static constexpr qint64 kMaxPartSize = 512ll * 1024 * 1024;   // a part of an .xlsx, unpacked
+    static constexpr int kMaxCellText = 32'767;                   // characters in one cell
+    // Inside an .xlsx part, measured on the packed XML as it is unpacked: a run of text or
+    // white space, or one tag with its attributes, comment or declaration, in bytes (a cell's
+    // text escaped character by character stays well below it)...
+    static constexpr qint64 kMaxXmlRun = 1024 * 1024;
+    // ...and the elements of one part, which cost time however empty they are: a full sheet
+    // of cells with formulas stays below the first figure (parsing that many takes about a
+    // second). A part may also hold no more than a million elements plus four for each byte
+    // it takes in the file: real parts pack one or two elements into a byte, a crafted part
+    // hundreds, so that a small file cannot cost seconds.
+    static constexpr qint64 kMaxXmlElements = 8'000'000;
+    static constexpr qint64 kXmlElementsBase = 1'000'000;
+    static constexpr qint64 kXmlElementsPerPackedByte = 4;
+    // The element limit of a part that takes `packedBytes` in the file.
+    static qint64 xmlElementLimit(qint64 packedBytes);
 
     static QString tooManyCellsMessage();
     static QString tooMuchTextMessage();
     static QString fileTooLargeMessage();
     static QString partTooLargeMessage();
+    static QString cellTextTooLongMessage();
+    static QString xmlRunTooLongMessage();
+    static QString tooManyElementsMessage(qint64 limit);
 };
 
 // Called while a file is read: work done and work in all (in the reader's own units, such as
@@ -61,6 +79,10 @@ struct SheetReadResult {
 // Reads the whole file at `path` into `bytes` when it is within SheetLimits::kMaxFileSize:
 // nullopt then, else the failure to return.
 std::optional<SheetReadResult> readWholeFile(const QString& path, QByteArray& bytes);
+
+// A failure naming the limit when a text of `length` characters is more than one cell holds
+// (`where`, such as the cell's name, goes into the detail); nullopt when it fits.
+std::optional<SheetReadResult> cellTextOverLimit(qsizetype length, const QString& where);
 
 // Checks a grid against the limits after a cell was added: a failure naming the limit, or
 // nullopt while the grid is within them.

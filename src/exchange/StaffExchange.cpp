@@ -193,15 +193,22 @@ StaffImport::Verdict StaffImport::examine(int r, const QHash<QString, int>& pend
     const QString number = m_grid.cell(r, 1).trimmed();
     const QString name = m_grid.cell(r, 2).trimmed();
     const auto& columns = staffSheetColumns();
+    // A formula whose saved result could not be read leaves its cell empty; the report says
+    // which, rather than a value being guessed.
+    const auto headingOf = [&columns](int c) { return columns[c - 1].heading.section(u'(', 0, 0); };
     if (number.isEmpty() || name.isEmpty()) {
         // A row with nothing in it is no mistake worth reporting.
         bool blank = true;
         for (int c = 1; c <= static_cast<int>(columns.size()) && blank; ++c)
-            blank = m_grid.cell(r, c).trimmed().isEmpty();
+            blank = m_grid.cell(r, c).trimmed().isEmpty() && !m_grid.isUnreadable(r, c);
         if (!blank) {
-            note = number.isEmpty() && name.isEmpty() ? QStringLiteral("缺少员工编号和姓名")
-                   : number.isEmpty()                 ? QStringLiteral("缺少员工编号")
-                                                      : QStringLiteral("缺少姓名");
+            QStringList unread;
+            for (int c : {1, 2})
+                if (m_grid.isUnreadable(r, c)) unread << headingOf(c);
+            note = !unread.isEmpty()                    ? unreadableFormulaNote(unread)
+                   : number.isEmpty() && name.isEmpty() ? QStringLiteral("缺少员工编号和姓名")
+                   : number.isEmpty()                   ? QStringLiteral("缺少员工编号")
+                                                        : QStringLiteral("缺少姓名");
         }
         return Verdict::Incomplete;
     }
@@ -216,8 +223,10 @@ StaffImport::Verdict StaffImport::examine(int r, const QHash<QString, int>& pend
         return Verdict::Taken;
     }
     QStringList unreadable;
+    QStringList unreadFormulas;
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         const QString cell = m_grid.cell(r, c + 1);
+        if (m_grid.isUnreadable(r, c + 1)) unreadFormulas << headingOf(c + 1);
         if (columns[c].isDate) {
             const QDate date = staffSheetDate(cell);
             if (!date.isValid() && !cell.trimmed().isEmpty())
@@ -227,8 +236,11 @@ StaffImport::Verdict StaffImport::examine(int r, const QHash<QString, int>& pend
             record.setValue(columns[c].column, columns[c].trimmed ? cell.trimmed() : cell);
         }
     }
-    if (!unreadable.isEmpty()) {
-        note = QStringLiteral("已导入；%1无法识别，已留空").arg(unreadable.join(u'、'));
+    QStringList notes;
+    if (!unreadFormulas.isEmpty()) notes << unreadableFormulaNote(unreadFormulas);
+    if (!unreadable.isEmpty()) notes << QStringLiteral("%1无法识别").arg(unreadable.join(u'、'));
+    if (!notes.isEmpty()) {
+        note = QStringLiteral("已导入；%1，已留空").arg(notes.join(QStringLiteral("，")));
     }
     return Verdict::Ready;
 }

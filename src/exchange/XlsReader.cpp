@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "exchange/CellAddress.h"
 #include "exchange/CellValueText.h"
 
 namespace zelta::exchange {
@@ -248,6 +249,9 @@ enum Record : quint16 {
     kLabel = 0x0204,
     kBoolErr = 0x0205,
     kString = 0x0207,
+    kArray = 0x0221,
+    kTable = 0x0236,
+    kShrFmla = 0x04BC,
     kRk = 0x027E,
     kFormat = 0x041E,
     kBof = 0x0809,
@@ -416,6 +420,7 @@ double ieeeDouble(const char* p) {
     return value;
 }
 
+// The text of an error value; empty for a code no workbook uses.
 QString errorText(quint8 code) {
     switch (code) {
         case 0x00:
@@ -433,7 +438,7 @@ QString errorText(quint8 code) {
         case 0x2A:
             return QStringLiteral("#N/A");
         default:
-            return QStringLiteral("#N/A");
+            return {};
     }
 }
 
@@ -472,6 +477,12 @@ class BiffReader {
     SheetReadResult readSheet(quint32 offset);
     // A cell's value under its XF.
     void setNumber(int row, int column, int xf, double value);
+    // A text value, or an unreadable cell when `text` is null (a value of unknown kind).
+    void setText(int row, int column, const QString& text);
+    // The value a FORMULA record kept from the last calculation; `next` is the offset of the
+    // record after it. A failure when the text is longer than a cell holds.
+    std::optional<SheetReadResult> readFormulaResult(QByteArrayView d, int row, int column, int xf,
+                                                     qsizetype next);
     bool keepGoing(qsizetype offset);
 
     const QByteArray& m_stream;
@@ -494,13 +505,19 @@ std::optional<SheetReadResult> BiffReader::readSharedStrings(const RecordView& s
     ContinuedData data(m_stream, sst);
     data.dword();  // strings used in all
     const quint32 unique = data.dword();
-    if (unique > static_cast<quint32>(SheetLimits::kMaxCells)) {
+    // A workbook has one table of shared strings; a file that brings several is held to the
+    // limits by their sum.
+    if (static_cast<qint64>(m_globals.strings.size()) + unique > SheetLimits::kMaxCells) {
         return SheetReadResult::failure(QStringLiteral("too many shared strings"),
                                         SheetLimits::tooManyCellsMessage());
     }
     for (quint32 i = 0; i < unique && data.ok(); ++i) {
-        m_globals.strings.append(data.richString());
-        m_globals.stringCharacters += m_globals.strings.constLast().size();
+        const QString text = data.richString();
+        if (auto over = cellTextOverLimit(
+                text.size(), QStringLiteral("shared string %1").arg(m_globals.strings.size())))
+            return over;
+        m_globals.strings.append(text);
+        m_globals.stringCharacters += text.size();
         if (m_globals.stringCharacters > SheetLimits::kMaxCharacters) {
             return SheetReadResult::failure(QStringLiteral("too much shared text"),
                                             SheetLimits::tooMuchTextMessage());
@@ -573,6 +590,66 @@ void BiffReader::setNumber(int row, int column, int xf, double value) {
                    CellValueText::number(value, m_globals.kindOf(xf), m_globals.date1904));
 }
 
+void BiffReader::setText(int row, int column, const QString& text) {
+    if (text.isNull())
+        m_grid.markUnreadable(row + 1, column + 1);
+    else
+        m_grid.setCell(row + 1, column + 1, text);
+}
+
+std::optional<SheetReadResult> BiffReader::readFormulaResult(QByteArrayView d, int row, int column,
+                                                             int xf, qsizetype next) {
+    if (d.size() < 6) return std::nullopt;  // not even the cell's place
+    if (d.size() < 14) {
+        m_grid.markUnreadable(row + 1, column + 1);
+        return std::nullopt;
+    }
+    const char* v = d.data() + 6;
+    if (u16(v + 6) != 0xFFFF) {
+        setNumber(row, column, xf, ieeeDouble(v));
+        return std::nullopt;
+    }
+    switch (static_cast<quint8>(v[0])) {
+        case 0: {
+            // Text: in the STRING record that follows, perhaps after the records of a shared
+            // or array formula. Without one the result is unknown; it is not guessed.
+            qsizetype at = next;
+            while (const auto r = recordAt(m_stream, at)) {
+                if (r->type == kString) {
+                    ContinuedData data(m_stream, *r);
+                    const quint16 count = data.word();
+                    const bool compressed = (data.byte() & 1) == 0;
+                    const QString text = data.characters(count, compressed);
+                    if (!data.ok()) break;
+                    if (auto over =
+                            cellTextOverLimit(text.size(), CellAddress::name(row + 1, column + 1)))
+                        return over;
+                    m_grid.setCell(row + 1, column + 1, text);
+                    return std::nullopt;
+                }
+                if (r->type != kContinue && r->type != kShrFmla && r->type != kArray &&
+                    r->type != kTable)
+                    break;
+                at = r->next;
+            }
+            m_grid.markUnreadable(row + 1, column + 1);
+            return std::nullopt;
+        }
+        case 1:
+            setText(row, column, boolText(v[2] != 0));
+            return std::nullopt;
+        case 2:
+            setText(row, column, errorText(static_cast<quint8>(v[2])));
+            return std::nullopt;
+        case 3:  // an empty text
+            m_grid.setCell(row + 1, column + 1, QString());
+            return std::nullopt;
+        default:
+            m_grid.markUnreadable(row + 1, column + 1);
+            return std::nullopt;
+    }
+}
+
 SheetReadResult BiffReader::readSheet(quint32 offset) {
     const auto bof = recordAt(m_stream, offset);
     if (!bof || bof->type != kBof)
@@ -623,46 +700,21 @@ SheetReadResult BiffReader::readSheet(quint32 offset) {
                 break;
             case kLabel:
             case kRString:
-                if (const auto text = unicodeString(d, 6))
+                if (const auto text = unicodeString(d, 6)) {
+                    if (auto over =
+                            cellTextOverLimit(text->size(), CellAddress::name(row + 1, column + 1)))
+                        return *over;
                     m_grid.setCell(row + 1, column + 1, *text);
+                }
                 break;
             case kBoolErr:
                 if (d.size() >= 8) {
                     const quint8 value = static_cast<quint8>(d[6]);
-                    m_grid.setCell(row + 1, column + 1,
-                                   d[7] ? errorText(value) : boolText(value != 0));
+                    setText(row, column, d[7] ? errorText(value) : boolText(value != 0));
                 }
                 break;
             case kFormula:
-                if (d.size() >= 14) {
-                    // The value the formula had when the workbook was saved.
-                    const char* v = d.data() + 6;
-                    if (u16(v + 6) != 0xFFFF) {
-                        setNumber(row, column, xf, ieeeDouble(v));
-                    } else if (v[0] == 0) {
-                        // Text: in the STRING record that follows (perhaps after others).
-                        qsizetype s = at;
-                        while (const auto next = recordAt(m_stream, s)) {
-                            if (next->type == kString) {
-                                ContinuedData text(m_stream, *next);
-                                const quint16 count = text.word();
-                                const bool compressed = (text.byte() & 1) == 0;
-                                const QString value = text.characters(count, compressed);
-                                if (text.ok()) m_grid.setCell(row + 1, column + 1, value);
-                                break;
-                            }
-                            if (next->type != kContinue && next->type != 0x04BC /* SHRFMLA */ &&
-                                next->type != 0x0221 /* ARRAY */ &&
-                                next->type != 0x0236 /* TABLE */)
-                                break;
-                            s = next->next;
-                        }
-                    } else if (v[0] == 1) {
-                        m_grid.setCell(row + 1, column + 1, boolText(v[2] != 0));
-                    } else if (v[0] == 2) {
-                        m_grid.setCell(row + 1, column + 1, errorText(static_cast<quint8>(v[2])));
-                    }
-                }
+                if (auto failed = readFormulaResult(d, row, column, xf, at)) return *failed;
                 break;
             default:
                 break;

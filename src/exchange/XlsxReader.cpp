@@ -15,6 +15,7 @@
 
 #include "exchange/CellAddress.h"
 #include "exchange/CellValueText.h"
+#include "exchange/XmlPartGuard.h"
 #include "exchange/ZipArchive.h"
 
 namespace zelta::exchange {
@@ -25,10 +26,33 @@ QString xmlError(const QString& part, const QXmlStreamReader& xml) {
     return QStringLiteral("%1, line %2: %3").arg(part).arg(xml.lineNumber()).arg(xml.errorString());
 }
 
-// Why a streamed part could not be read: stopped by the user, larger than allowed, or
+// A part as the XML reader gets it: unpacked as it is read, within `maxSize`, its runs of
+// text and markup and its elements counted before the reader holds them. nullptr (see
+// zip.error()) when the part is missing.
+std::unique_ptr<XmlPartGuard> openPart(ZipArchive& zip, const QString& name, qint64 maxSize,
+                                       ZipArchive::Progress progress = {}) {
+    auto raw = zip.stream(name, maxSize, std::move(progress));
+    if (!raw) return nullptr;
+    return std::make_unique<XmlPartGuard>(std::move(raw), SheetLimits::kMaxXmlRun,
+                                          SheetLimits::xmlElementLimit(zip.packedSize(name)));
+}
+
+// Why a streamed part could not be read: stopped by the user, past one of the limits, or
 // damaged (its XML or its packed data).
-SheetReadResult partFailure(const QString& part, const QXmlStreamReader& xml, QIODevice& device) {
+SheetReadResult partFailure(const QString& part, const QXmlStreamReader& xml,
+                            const XmlPartGuard& device) {
     const QString why = device.errorString();
+    switch (device.refusal()) {
+        case XmlPartGuard::Refusal::LongRun:
+            return SheetReadResult::failure(part + QStringLiteral(": ") + why,
+                                            SheetLimits::xmlRunTooLongMessage());
+        case XmlPartGuard::Refusal::ManyElements:
+            return SheetReadResult::failure(
+                part + QStringLiteral(": ") + why,
+                SheetLimits::tooManyElementsMessage(device.maxElements()));
+        case XmlPartGuard::Refusal::None:
+            break;
+    }
     if (why == u"stopped") return SheetReadResult::stopped();
     if (why == u"part larger than the limit")
         return SheetReadResult::failure(part + QStringLiteral(": ") + why,
@@ -57,9 +81,11 @@ QString unescapeOoxml(QString text) {
 }
 
 // Text of a string item (<si> or <is>): its <t>, or its runs' <t>, leaving out phonetic runs.
-QString readStringItem(QXmlStreamReader& xml) {
+// False as soon as the text is longer than a cell holds (each <t> is bounded by the part's
+// guard, so no more than one is ever held beyond the limit).
+bool readStringItem(QXmlStreamReader& xml, QString& text) {
     const QString element = xml.name().toString();
-    QString text;
+    text.clear();
     int phonetic = 0;
     while (xml.readNext() != QXmlStreamReader::Invalid) {
         if (xml.isStartElement()) {
@@ -67,7 +93,8 @@ QString readStringItem(QXmlStreamReader& xml) {
                 ++phonetic;
             } else if (xml.name() == u"t") {
                 const QString t = xml.readElementText();
-                if (phonetic == 0) text += t;
+                if (phonetic == 0) text += unescapeOoxml(t);
+                if (text.size() > SheetLimits::kMaxCellText) return false;
             }
         } else if (xml.isEndElement()) {
             if (xml.name() == u"rPh") {
@@ -77,7 +104,7 @@ QString readStringItem(QXmlStreamReader& xml) {
             }
         }
     }
-    return unescapeOoxml(text);
+    return true;
 }
 
 struct Relationship {
@@ -85,12 +112,20 @@ struct Relationship {
     QString target;
 };
 
-// Relationships of a part, by id, with targets resolved against `baseDir`.
-std::optional<QHash<QString, Relationship>> readRelationships(const QByteArray& bytes,
-                                                              const QString& baseDir,
-                                                              QString& error) {
-    QHash<QString, Relationship> rels;
-    QXmlStreamReader xml(bytes);
+using Relationships = QHash<QString, Relationship>;
+
+// Relationships of a part, by id, with targets resolved against `baseDir`; nullopt when the
+// part is present but cannot be read (`failure` says why).
+std::optional<Relationships> readRelationships(ZipArchive& zip, const QString& name,
+                                               const QString& baseDir, SheetReadResult& failure) {
+    Relationships rels;
+    if (!zip.contains(name)) return rels;
+    const auto part = openPart(zip, name, ZipArchive::kMaxSmallPart);
+    if (!part) {
+        failure = SheetReadResult::failure(zip.error());
+        return std::nullopt;
+    }
+    QXmlStreamReader xml(part.get());
     while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
@@ -104,7 +139,7 @@ std::optional<QHash<QString, Relationship>> readRelationships(const QByteArray& 
                     {attrs.value(QLatin1String("Type")).toString(), target});
     }
     if (xml.hasError()) {
-        error = xmlError(QStringLiteral("relationships"), xml);
+        failure = partFailure(name, xml, *part);
         return std::nullopt;
     }
     return rels;
@@ -132,9 +167,11 @@ struct Styles {
     }
 };
 
-bool readStyles(const QByteArray& bytes, Styles& styles, QString& error) {
+std::optional<SheetReadResult> readStyles(ZipArchive& zip, const QString& name, Styles& styles) {
+    const auto part = openPart(zip, name, ZipArchive::kMaxSmallPart);
+    if (!part) return SheetReadResult::failure(zip.error());
     QHash<int, ValueKind> custom;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(part.get());
     bool inCellXfs = false;
     while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
@@ -156,23 +193,25 @@ bool readStyles(const QByteArray& bytes, Styles& styles, QString& error) {
             inCellXfs = false;
         }
     }
-    if (xml.hasError()) {
-        error = xmlError(QStringLiteral("styles"), xml);
-        return false;
-    }
-    return true;
+    if (xml.hasError()) return partFailure(name, xml, *part);
+    return std::nullopt;
 }
 
 // Reads the shared strings, counting their entries and characters against the sheet's limits
 // (each cell refers to at most one string, so a sheet never needs more strings than cells).
-std::optional<SheetReadResult> readSharedStrings(QIODevice& part, QStringList& strings,
-                                                 qint64& characters) {
+std::optional<SheetReadResult> readSharedStrings(XmlPartGuard& part, const QString& name,
+                                                 QStringList& strings, qint64& characters) {
     QXmlStreamReader xml(&part);
+    QString text;
     while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"si") continue;
-        strings.append(readStringItem(xml));
-        characters += strings.constLast().size();
+        if (!readStringItem(xml, text)) {
+            return cellTextOverLimit(text.size(),
+                                     QStringLiteral("shared string %1").arg(strings.size()));
+        }
+        strings.append(text);
+        characters += text.size();
         if (strings.size() > SheetLimits::kMaxCells) {
             return SheetReadResult::failure(QStringLiteral("too many shared strings"),
                                             SheetLimits::tooManyCellsMessage());
@@ -182,7 +221,7 @@ std::optional<SheetReadResult> readSharedStrings(QIODevice& part, QStringList& s
                                             SheetLimits::tooMuchTextMessage());
         }
     }
-    if (xml.hasError()) return partFailure(QStringLiteral("shared strings"), xml, part);
+    if (xml.hasError()) return partFailure(name, xml, part);
     return std::nullopt;
 }
 
@@ -193,34 +232,28 @@ struct Workbook {
     bool date1904 = false;
 };
 
-std::optional<Workbook> locateParts(ZipArchive& zip, QString& error) {
+std::optional<Workbook> locateParts(ZipArchive& zip, SheetReadResult& failure) {
     QString workbookPart = QStringLiteral("xl/workbook.xml");
-    if (zip.contains(QStringLiteral("_rels/.rels"))) {
-        const auto bytes = zip.read(QStringLiteral("_rels/.rels"));
-        if (!bytes) {
-            error = zip.error();
-            return std::nullopt;
-        }
-        const auto rels = readRelationships(*bytes, QString(), error);
-        if (!rels) return std::nullopt;
-        for (const Relationship& rel : *rels) {
-            if (rel.type.endsWith(u"/officeDocument")) workbookPart = rel.target;
-        }
+    const auto packageRels =
+        readRelationships(zip, QStringLiteral("_rels/.rels"), QString(), failure);
+    if (!packageRels) return std::nullopt;
+    for (const Relationship& rel : *packageRels) {
+        if (rel.type.endsWith(u"/officeDocument")) workbookPart = rel.target;
     }
     if (!zip.contains(workbookPart)) {
-        error = QStringLiteral("no workbook part in the archive");
+        failure = SheetReadResult::failure(QStringLiteral("no workbook part in the archive"));
         return std::nullopt;
     }
-    const auto workbookBytes = zip.read(workbookPart);
-    if (!workbookBytes) {
-        error = zip.error();
+    const auto workbookXml = openPart(zip, workbookPart, ZipArchive::kMaxSmallPart);
+    if (!workbookXml) {
+        failure = SheetReadResult::failure(zip.error());
         return std::nullopt;
     }
 
     Workbook workbook;
     QStringList sheetIds;
     int activeTab = 0;
-    QXmlStreamReader xml(*workbookBytes);
+    QXmlStreamReader xml(workbookXml.get());
     while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
@@ -240,29 +273,20 @@ std::optional<Workbook> locateParts(ZipArchive& zip, QString& error) {
         }
     }
     if (xml.hasError()) {
-        error = xmlError(workbookPart, xml);
+        failure = partFailure(workbookPart, xml, *workbookXml);
         return std::nullopt;
     }
 
-    const QString relsPart = relationshipsOf(workbookPart);
-    QHash<QString, Relationship> rels;
-    if (zip.contains(relsPart)) {
-        const auto bytes = zip.read(relsPart);
-        if (!bytes) {
-            error = zip.error();
-            return std::nullopt;
-        }
-        auto read = readRelationships(*bytes, directoryOf(workbookPart), error);
-        if (!read) return std::nullopt;
-        rels = *read;
-    }
-    for (const Relationship& rel : std::as_const(rels)) {
+    const auto rels =
+        readRelationships(zip, relationshipsOf(workbookPart), directoryOf(workbookPart), failure);
+    if (!rels) return std::nullopt;
+    for (const Relationship& rel : *rels) {
         if (rel.type.endsWith(u"/sharedStrings")) workbook.sharedStringsPart = rel.target;
         if (rel.type.endsWith(u"/styles")) workbook.stylesPart = rel.target;
     }
     auto worksheetOf = [&rels](const QString& id) {
-        const auto it = rels.constFind(id);
-        return it != rels.constEnd() && it->type.endsWith(u"/worksheet") ? it->target : QString();
+        const auto it = rels->constFind(id);
+        return it != rels->constEnd() && it->type.endsWith(u"/worksheet") ? it->target : QString();
     };
     // The sheet that was active when the workbook was saved, else the first worksheet
     // (a chart sheet has no cells).
@@ -273,7 +297,7 @@ std::optional<Workbook> locateParts(ZipArchive& zip, QString& error) {
         workbook.sheetPart = worksheetOf(sheetIds[i]);
     }
     if (workbook.sheetPart.isEmpty() || !zip.contains(workbook.sheetPart)) {
-        error = QStringLiteral("the workbook has no worksheet");
+        failure = SheetReadResult::failure(QStringLiteral("the workbook has no worksheet"));
         return std::nullopt;
     }
     return workbook;
@@ -284,9 +308,9 @@ std::optional<Workbook> locateParts(ZipArchive& zip, QString& error) {
 SheetReadResult XlsxReader::read(const QString& path, const ReadProgress& progress) {
     ZipArchive zip(path);
     if (!zip.isOpen()) return SheetReadResult::failure(zip.error());
-    QString error;
-    const auto workbook = locateParts(zip, error);
-    if (!workbook) return SheetReadResult::failure(error);
+    SheetReadResult failure;
+    const auto workbook = locateParts(zip, failure);
+    if (!workbook) return failure;
 
     const bool hasSharedStrings =
         !workbook->sharedStringsPart.isEmpty() && zip.contains(workbook->sharedStringsPart);
@@ -309,18 +333,18 @@ SheetReadResult XlsxReader::read(const QString& path, const ReadProgress& progre
     qint64 sharedCharacters = 0;
     if (hasSharedStrings) {
         const auto part =
-            zip.stream(workbook->sharedStringsPart, SheetLimits::kMaxPartSize, reporter(0));
+            openPart(zip, workbook->sharedStringsPart, SheetLimits::kMaxPartSize, reporter(0));
         if (!part) return SheetReadResult::failure(zip.error());
-        if (auto failed = readSharedStrings(*part, sharedStrings, sharedCharacters)) return *failed;
+        if (auto failed = readSharedStrings(*part, workbook->sharedStringsPart, sharedStrings,
+                                            sharedCharacters))
+            return *failed;
     }
     Styles styles;
     if (!workbook->stylesPart.isEmpty() && zip.contains(workbook->stylesPart)) {
-        const auto bytes = zip.read(workbook->stylesPart);
-        if (!bytes) return SheetReadResult::failure(zip.error());
-        if (!readStyles(*bytes, styles, error)) return SheetReadResult::failure(error);
+        if (auto failed = readStyles(zip, workbook->stylesPart, styles)) return *failed;
     }
     const auto sheetPart =
-        zip.stream(workbook->sheetPart, SheetLimits::kMaxPartSize, reporter(stringsSize));
+        openPart(zip, workbook->sheetPart, SheetLimits::kMaxPartSize, reporter(stringsSize));
     if (!sheetPart) return SheetReadResult::failure(zip.error());
 
     SheetGrid grid;
@@ -378,14 +402,19 @@ SheetReadResult XlsxReader::read(const QString& path, const ReadProgress& progre
         QString value;
         QString inlineText;
         bool hasValue = false;
+        bool hasFormula = false;
         while (xml.readNext() != QXmlStreamReader::Invalid) {
             if (xml.isEndElement() && xml.name() == u"c") break;
             if (!xml.isStartElement()) continue;
             if (xml.name() == u"v") {
                 value = xml.readElementText();
                 hasValue = true;
+            } else if (xml.name() == u"f") {
+                hasFormula = true;
+                xml.skipCurrentElement();
             } else if (xml.name() == u"is") {
-                inlineText = readStringItem(xml);
+                if (!readStringItem(xml, inlineText))
+                    return *cellTextOverLimit(inlineText.size(), CellAddress::name(row, column));
             } else {
                 xml.skipCurrentElement();
             }
@@ -395,6 +424,12 @@ SheetReadResult XlsxReader::read(const QString& path, const ReadProgress& progre
         QString text;
         if (type == u"inlineStr") {
             text = inlineText;
+        } else if (!hasValue && hasFormula) {
+            // A formula saved without its result (by a program that does not calculate): the
+            // value is unknown, and not guessed.
+            grid.markUnreadable(row, column);
+            if (auto over = sheetOverLimits(grid)) return *over;
+            continue;
         } else if (!hasValue || value.isEmpty()) {
             continue;
         } else if (type == u"s") {
@@ -422,6 +457,8 @@ SheetReadResult XlsxReader::read(const QString& path, const ReadProgress& progre
                 text = CellValueText::number(number, styles.kindOf(styleIndex), workbook->date1904);
             }
         }
+        if (auto over = cellTextOverLimit(text.size(), CellAddress::name(row, column)))
+            return *over;
         grid.setCell(row, column, text);
         if (auto over = sheetOverLimits(grid)) return *over;
     }

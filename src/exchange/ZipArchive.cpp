@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdint>
 
@@ -58,7 +59,7 @@ class ZipPartDevice : public QIODevice {
 
 }  // namespace
 
-ZipArchive::ZipArchive(const QString& path) {
+ZipArchive::ZipArchive(const QString& path) : m_fileSize(QFileInfo(path).size()) {
     int error = 0;
     m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     if (!m_zip) {
@@ -118,6 +119,16 @@ qint64 ZipArchive::claimedSize(const QString& name) const {
     if (zip_stat(m_zip, name.toUtf8().constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         return 0;
     return static_cast<qint64>(std::min<zip_uint64_t>(st.size, INT64_MAX));
+}
+
+qint64 ZipArchive::packedSize(const QString& name) const {
+    if (!m_zip) return 0;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(m_zip, name.toUtf8().constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
+        return 0;
+    return static_cast<qint64>(
+        std::min<zip_uint64_t>(st.comp_size, static_cast<zip_uint64_t>(m_fileSize)));
 }
 
 std::optional<QByteArray> ZipArchive::read(const QString& name, qint64 maxSize) {

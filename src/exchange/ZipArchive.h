@@ -38,6 +38,8 @@ class ZipArchive {
     std::unique_ptr<QIODevice> stream(const QString& name, qint64 maxSize, Progress progress = {});
     // The unpacked size the archive claims for the part; 0 when it is missing.
     qint64 claimedSize(const QString& name) const;
+    // The bytes the part takes packed in the file (never more than the file); 0 when missing.
+    qint64 packedSize(const QString& name) const;
 
     // Parts other than sheets and strings (workbook, styles, relationships) are small.
     static constexpr qint64 kMaxSmallPart = 64ll * 1024 * 1024;
@@ -47,6 +49,7 @@ class ZipArchive {
 
     ::zip* m_zip = nullptr;
     QString m_error;
+    qint64 m_fileSize = 0;
 };
 
 }  // namespace zelta::exchange

@@ -6,14 +6,14 @@
 #include <map>
 
 #include "ExchangeTestUtil.h"
-#include "WorkbookBytes.h"
 #include "TestDatabase.h"
-#include "setup/Invariants.h"
+#include "WorkbookBytes.h"
 #include "exchange/SheetReader.h"
 #include "exchange/StaffExchange.h"
 #include "exchange/TextWidth.h"
 #include "org/OrgFixture.h"
 #include "org/StaffRegister.h"
+#include "setup/Invariants.h"
 
 using namespace zelta;
 using exchange::test::expectGrid;
@@ -259,8 +259,9 @@ TEST(StaffExport, StoppedOrUnwritableExportLeavesNoFile) {
     const QString nowhere = dir.filePath(QStringLiteral("no such folder/员工资料.xlsx"));
     const auto refused = exchange::ExportStaff(t.db(), staff.ids, nowhere);
     EXPECT_FALSE(refused.ok());
-    EXPECT_EQ(refused.saved.message(),
-              QStringLiteral("文件无法写入:请确定所选文件夹存在并且可以写入，文件没有被其他程序打开！"));
+    EXPECT_EQ(
+        refused.saved.message(),
+        QStringLiteral("文件无法写入:请确定所选文件夹存在并且可以写入，文件没有被其他程序打开！"));
     EXPECT_FALSE(QFile::exists(nowhere));
 }
 
@@ -588,4 +589,49 @@ TEST(StaffImport, XlsFormulaResultsImportLikeTypedValues) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->sex, QStringLiteral("女"));
     EXPECT_EQ(e->birthday, QDate(1985, 3, 7));
+}
+
+TEST(StaffImport, XlsFormulaTextsGoInAndUnreadableResultsAreReported) {
+    // Staff number, name and sex computed by formulas (TEXT(500,"0000"), "钱"&"九",
+    // IF(...,"男","女")): their texts go in. Where a saved result cannot be read, nothing is
+    // guessed: the cell stays empty and the report names it.
+    using exchange::test::XlsSheet;
+    exchange::test::XlsBook book;
+    XlsSheet sheet(QStringLiteral("员工资料"));
+    sheet.label(0, 0, QStringLiteral("员工编号")).label(0, 1, QStringLiteral("姓名"));
+    sheet.label(0, 2, QStringLiteral("性别"));
+    sheet.formulaText(1, 0, QStringLiteral("0500"))
+        .formulaText(1, 1, QStringLiteral("钱九"))
+        .formulaText(1, 2, QStringLiteral("男"));
+    // The sex's STRING record is missing: the next record is a cell of the following row.
+    sheet.label(2, 0, QStringLiteral("F02")).label(2, 1, QStringLiteral("赵十"));
+    sheet.formulaResult(2, 2, XlsSheet::kTextResult, {});
+    sheet.label(3, 0, QStringLiteral("F03")).formulaResult(3, 1, XlsSheet::kTextResult, {});
+    sheet.label(3, 2, QStringLiteral("女"));
+    book.sheets = {sheet};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formulas.xls"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(book.file());
+    }
+    TestDatabase t;
+    const auto in = exchange::ImportStaff(t.db(), path);
+    ASSERT_TRUE(in.opened) << in.firstRefusal.toStdString();
+    EXPECT_EQ(in.total, 3);
+    EXPECT_EQ(in.imported, 2);
+    const auto computed = byNumber(t.db(), QStringLiteral("0500"));
+    ASSERT_TRUE(computed);
+    EXPECT_EQ(computed->name, QStringLiteral("钱九"));
+    EXPECT_EQ(computed->sex, QStringLiteral("男"));
+    const auto unknownSex = byNumber(t.db(), QStringLiteral("F02"));
+    ASSERT_TRUE(unknownSex);
+    EXPECT_EQ(unknownSex->sex, QString());
+    EXPECT_FALSE(byNumber(t.db(), QStringLiteral("F03")));
+    ASSERT_EQ(in.report.size(), 2);
+    EXPECT_EQ(in.report.rows()[0].row, 3);
+    EXPECT_EQ(in.report.rows()[0].reason, QStringLiteral("已导入；性别的公式结果无法读取，已留空"));
+    EXPECT_EQ(in.report.rows()[1].row, 4);
+    EXPECT_EQ(in.report.rows()[1].reason, QStringLiteral("姓名的公式结果无法读取"));
 }

@@ -6,20 +6,34 @@
 #include <sys/resource.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 
+#include "ChildRun.h"
 #include "ExchangeTestUtil.h"
 #include "WorkbookBytes.h"
 #include "exchange/DelimitedTextReader.h"
 #include "exchange/SheetBuilder.h"
 #include "exchange/SheetReader.h"
+#include "exchange/ZipArchive.h"
 
 using namespace zelta::exchange;
+using zelta::exchange::test::ChildRun;
 using zelta::exchange::test::expectGrid;
+using zelta::exchange::test::kSharedStringsPart;
+using zelta::exchange::test::kSheetPart;
+using zelta::exchange::test::putU16;
+using zelta::exchange::test::record;
+using zelta::exchange::test::RepeatedPart;
 using zelta::exchange::test::Rows;
+using zelta::exchange::test::runInChild;
+using zelta::exchange::test::unicodeString;
 using zelta::exchange::test::writeXlsx;
+using zelta::exchange::test::writeXlsxParts;
 using zelta::exchange::test::XlsBook;
 using zelta::exchange::test::XlsSheet;
+using zelta::exchange::test::xlsxParts;
 
 namespace {
 
@@ -89,6 +103,65 @@ TEST_F(UntrustedWorkbook, XlsGivesFormulaResultsLongTextsAndTheActiveSheet) {
     }
 }
 
+TEST_F(UntrustedWorkbook, FormulaTextsAsSavedAndUnreadableResultsMarked) {
+    // Results kept in a STRING record, wherever Excel puts it; results that cannot be read are
+    // marked as such and left empty, never given a stand-in value.
+    const QByteArray text = XlsSheet::kTextResult;
+    auto result = [](const char* hex) { return QByteArray::fromHex(hex); };
+    QByteArray continued;  // six characters, three in the STRING record and three after
+    putU16(continued, 6);
+    continued += QByteArray(1, '\0') + "abc";
+    const struct {
+        const char* what;
+        QByteArray result;
+        QByteArray after;
+        QString value;
+        bool unreadable;
+    } cases[] = {
+        {"text", text, record(0x0207, unicodeString(QStringLiteral("钱九"))),
+         QStringLiteral("钱九"), false},
+        {"text after a shared formula", text,
+         record(0x04BC, QByteArray(10, '\0')) +
+             record(0x0207, unicodeString(QStringLiteral("0500"))),
+         QStringLiteral("0500"), false},
+        {"text continued", text,
+         record(0x0207, continued) + record(0x003C, QByteArray(1, '\0') + "def"),
+         QStringLiteral("abcdef"), false},
+        {"empty text", result("030000000000FFFF"), {}, QString(), false},
+        {"an error", result("020007000000FFFF"), {}, QStringLiteral("#DIV/0!"), false},
+        {"no STRING record", text, record(0x0208, QByteArray(16, '\0')), QString(), true},
+        {"STRING record cut short", text, record(0x0207, result("0A0000616263")), QString(), true},
+        {"a result of no known kind", result("070000000000FFFF"), {}, QString(), true},
+        {"an error of no known code", result("020099000000FFFF"), {}, QString(), true},
+    };
+    XlsSheet sheet(QStringLiteral("S"));
+    int row = 0;
+    for (const auto& c : cases) sheet.formulaResult(row++, 1, c.result, c.after);
+    XlsBook book;
+    book.sheets = {sheet};
+    const SheetReadResult read =
+        SheetReader::read(write(QStringLiteral("formulas.xls"), book.file()));
+    ASSERT_TRUE(read.ok) << read.detail.toStdString();
+    row = 1;
+    for (const auto& c : cases) {
+        EXPECT_EQ(read.grid.cell(row, 2), c.value) << c.what;
+        EXPECT_EQ(read.grid.isUnreadable(row, 2), c.unreadable) << c.what;
+        ++row;
+    }
+    EXPECT_EQ(read.grid.unreadableCount(), 4);
+    EXPECT_EQ(read.grid.rowCount(), static_cast<int>(std::size(cases)));
+
+    // In an .xlsx: a formula saved without its result.
+    ASSERT_TRUE(writeXlsx(path(QStringLiteral("formulas.xlsx")),
+                          "<row><c t=\"str\"><f>A2&amp;\"x\"</f><v>钱九</v></c>"
+                          "<c t=\"str\"><f>A2&amp;\"x\"</f></c><c><f>1+1</f><v>2</v></c></row>"));
+    const SheetReadResult xlsx = SheetReader::read(path(QStringLiteral("formulas.xlsx")));
+    ASSERT_TRUE(xlsx.ok) << xlsx.detail.toStdString();
+    expectGrid(xlsx.grid, {{"钱九", "", "2"}}, 3);
+    EXPECT_FALSE(xlsx.grid.isUnreadable(1, 1));
+    EXPECT_TRUE(xlsx.grid.isUnreadable(1, 2));
+}
+
 TEST_F(UntrustedWorkbook, DamagedXlsIsRefusedNeverACrash) {
     const QByteArray good = staffWorkbook(QStringLiteral("备注")).file();
     auto patched = [&good](qsizetype at, const QByteArray& bytes) {
@@ -151,13 +224,19 @@ TEST_F(UntrustedWorkbook, XlsxPastTheLimitsIsRefusedNamingTheLimit) {
     QByteArray manyStrings;
     for (int i = 0; i <= SheetLimits::kMaxCells; ++i) manyStrings += "<si/>";
     QByteArray manyCells;
+    // Values that differ, as a real sheet's do (a million copies of one cell would pack so
+    // tightly that the element limit of so small a file would stop it first).
     for (int r = 1; r <= SheetLimits::kMaxCells / 16384 + 1; ++r) {
         manyCells += "<row>";
-        for (int c = 0; c < 16384; ++c) manyCells += "<c><v>1</v></c>";
+        for (int c = 0; c < 16384; ++c)
+            manyCells +=
+                "<c><v>" + QByteArray::number((r * 16384 + c) * 2654435761u % 1000003) + "</v></c>";
         manyCells += "</row>";
     }
+    // Strings as long as a cell holds, more of them than the text of a sheet may add up to.
     const QByteArray longText =
-        "<si><t>" + QByteArray(SheetLimits::kMaxCharacters + 1, 'a') + "</t></si>";
+        ("<si><t>" + QByteArray(SheetLimits::kMaxCellText, 'a') + "</t></si>")
+            .repeated(SheetLimits::kMaxCharacters / SheetLimits::kMaxCellText + 1);
     const struct {
         const char* what;
         QByteArray sheet;
@@ -177,6 +256,158 @@ TEST_F(UntrustedWorkbook, XlsxPastTheLimitsIsRefusedNamingTheLimit) {
         EXPECT_EQ(read.message(), QStringLiteral("打开失败！\n") + c.reason) << c.what;
     }
     EXPECT_TRUE(SheetLimits::tooManyCellsMessage().contains(QStringLiteral("1000000")));
+}
+
+// The reading of `file` in a child process: what it cost, and its detail and reason.
+static ChildRun readInChild(const QString& file) {
+    return runInChild([&file] {
+        const SheetReadResult read = SheetReader::read(file);
+        return (read.ok ? QByteArray("ok") : read.detail.toUtf8()) + '\n' + read.reason.toUtf8();
+    });
+}
+
+TEST_F(UntrustedWorkbook, XlsxBombsAreRefusedBeforeTheirMemoryIsTaken) {
+    // Each a file of a few hundred kilobytes that unpacks to half a gigabyte of XML. The XML
+    // reader would hold a whole text, tag or comment before answering, and parse every empty
+    // element; these are refused while the part streams, naming the limit.
+    constexpr qint64 kHalfBillion = 500'000'000;
+    const QByteArray sheetHead =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData>";
+    const QByteArray sheetTail = "</sheetData></worksheet>";
+    const QByteArray stringsHead =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    const QString longRun = SheetLimits::xmlRunTooLongMessage();
+    const struct {
+        const char* what;
+        QByteArray part;
+        RepeatedPart bytes;
+        QString reason;
+    } cases[] = {
+        {"a cell of 500 million characters",
+         kSheetPart,
+         {sheetHead + "<row><c t=\"str\"><v>", "a", kHalfBillion, "</v></c></row>" + sheetTail},
+         longRun},
+        {"a shared string of 500 million characters",
+         kSharedStringsPart,
+         {stringsHead + "<si><t>", "a", kHalfBillion, "</t></si></sst>"},
+         longRun},
+        {"500 MB of white space", kSheetPart, {sheetHead, " ", kHalfBillion, sheetTail}, longRun},
+        {"an attribute of 500 million characters",
+         kSheetPart,
+         {sheetHead + "<row><c r=\"A1\" x=\"", "a", kHalfBillion,
+          "\"><v>1</v></c></row>" + sheetTail},
+         longRun},
+        {"a comment of 500 million characters",
+         kSheetPart,
+         {sheetHead + "<!--", "a->", kHalfBillion / 3, "-->" + sheetTail},
+         longRun},
+        {"125 million empty elements",
+         kSheetPart,
+         {sheetHead, "<x/>", kHalfBillion / 4, sheetTail},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("bomb.xlsx"));
+        ASSERT_TRUE(writeXlsxParts(file, xlsxParts("<row><c t=\"s\"><v>0</v></c></row>", "<si/>"),
+                                   {{QString::fromLatin1(c.part), c.bytes}}));
+        EXPECT_LT(QFileInfo(file).size(), 2'500'000);
+        const ChildRun run = readInChild(file);
+        ASSERT_TRUE(run.finished) << "the child ended by signal " << run.signal;
+        const QList<QByteArray> answer = run.output.split('\n');
+        // The element limit of a part as small as this one in the file.
+        const QString reason =
+            c.reason.isEmpty() ? SheetLimits::tooManyElementsMessage(SheetLimits::xmlElementLimit(
+                                     ZipArchive(file).packedSize(c.part)))
+                               : c.reason;
+        EXPECT_EQ(QString::fromUtf8(answer.value(1)), reason) << answer.value(0).toStdString();
+        EXPECT_LT(run.peakKb, 48 * 1024);
+        EXPECT_LT(run.cpuSeconds, 1.0);
+        std::printf("[ measured ] %s: %lld KB packed, peak %ld KB, %.3f s\n", c.what,
+                    static_cast<long long>(QFileInfo(file).size() / 1024), run.peakKb,
+                    run.cpuSeconds);
+    }
+}
+
+TEST_F(UntrustedWorkbook, XlsxTextsUpToWhatACellHolds) {
+    // The full 32,767 characters of a cell are read however they are written (the widest
+    // escape takes seven bytes a character); one more is refused, naming the limit.
+    const auto full = [](QByteArray unit, int count) { return unit.repeated(count); };
+    const int most = SheetLimits::kMaxCellText;
+    const struct {
+        const char* what;
+        QByteArray sheet;
+        QByteArray strings;
+        int length;  // of cell A1 when read; 0 when refused
+    } cases[] = {
+        {"inline text",
+         "<row><c t=\"inlineStr\"><is><t>" + full("a", most) + "</t></is></c></row>",
+         {},
+         most},
+        {"formula text",
+         "<row><c t=\"str\"><v>" + full("_x000D_", most) + "</v></c></row>",
+         {},
+         most},
+        {"shared string in runs", "<row><c t=\"s\"><v>0</v></c></row>",
+         "<si><r><t>" + full("&amp;", most - 1) + "</t></r><r><t>b</t></r></si>", most},
+        {"inline text one too long",
+         "<row><c t=\"inlineStr\"><is><t>" + full("a", most + 1) + "</t></is></c></row>",
+         {},
+         0},
+        {"formula text one too long",
+         "<row><c t=\"str\"><v>" + full("a", most + 1) + "</v></c></row>",
+         {},
+         0},
+        {"number cell one too long", "<row><c><v>" + full("x", most + 1) + "</v></c></row>", {}, 0},
+        {"shared string one too long", "<row><c t=\"s\"><v>0</v></c></row>",
+         "<si><r><t>" + full("a", most) + "</t></r><r><t>b</t></r></si>", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeXlsx(path(QStringLiteral("texts.xlsx")), c.sheet, c.strings));
+        const SheetReadResult read = SheetReader::read(path(QStringLiteral("texts.xlsx")));
+        if (c.length > 0) {
+            ASSERT_TRUE(read.ok) << read.detail.toStdString();
+            EXPECT_EQ(read.grid.cell(1, 1).size(), c.length);
+        } else {
+            EXPECT_FALSE(read.ok);
+            EXPECT_EQ(read.reason, SheetLimits::cellTextTooLongMessage());
+            EXPECT_TRUE(read.reason.contains(QStringLiteral("32767")));
+        }
+    }
+}
+
+TEST_F(UntrustedWorkbook, XlsSharedStringsAreCountedAcrossAllTheirTables) {
+    // Twenty tables of a million empty strings each, 60 MB: every table alone is within the
+    // limit, all of them together are twenty times over it.
+    XlsBook book;
+    book.strings = QStringList(SheetLimits::kMaxCells, QString());
+    book.sharedStringTables = 20;
+    XlsSheet sheet(QStringLiteral("S"));
+    sheet.shared(0, 0, 0);
+    book.sheets = {sheet};
+    const QString file = write(QStringLiteral("tables.xls"), book.file());
+    book.strings.clear();
+    const ChildRun run = readInChild(file);
+    ASSERT_TRUE(run.finished) << "the child ended by signal " << run.signal;
+    EXPECT_EQ(QString::fromUtf8(run.output.split('\n').value(1)),
+              SheetLimits::tooManyCellsMessage())
+        << run.output.toStdString();
+    // The file itself is held twice (the file and its workbook stream): 120 MB of the peak.
+    EXPECT_LT(run.peakKb, 200 * 1024);
+    EXPECT_LT(run.cpuSeconds, 1.0);
+    std::printf("[ measured ] 20 string tables: %lld KB, peak %ld KB, %.3f s\n",
+                static_cast<long long>(QFileInfo(file).size() / 1024), run.peakKb, run.cpuSeconds);
+
+    // One string longer than a cell holds.
+    XlsBook longString;
+    longString.strings = {QString(SheetLimits::kMaxCellText + 1, u'x')};
+    longString.sheets = {sheet};
+    const SheetReadResult read =
+        SheetReader::read(write(QStringLiteral("long.xls"), longString.file()));
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.reason, SheetLimits::cellTextTooLongMessage());
 }
 
 TEST_F(UntrustedWorkbook, XlsxRowNumbersAndDatesAtTheirExtremes) {

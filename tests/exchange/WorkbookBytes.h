@@ -5,6 +5,7 @@
 // and an .xlsx zip from its parts' XML. No spreadsheet program is needed to make them.
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -12,7 +13,9 @@
 #include <QPair>
 #include <QString>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace zelta::exchange::test {
@@ -117,12 +120,15 @@ class XlsSheet {
     }
     // A formula whose result is text, given in the STRING record after it.
     XlsSheet& formulaText(int r, int c, const QString& text) {
-        QByteArray d = cellHead(r, c, 0);
-        d += QByteArray::fromHex("000000000000FFFF");
-        cells += record(0x0006, d + formulaTail());
-        cells += record(0x0207, unicodeString(text));
+        return formulaResult(r, c, kTextResult, record(0x0207, unicodeString(text)));
+    }
+    // A formula with the 8 bytes of its saved result as given, and the records after it.
+    XlsSheet& formulaResult(int r, int c, const QByteArray& result, const QByteArray& after) {
+        cells += record(0x0006, cellHead(r, c, 0) + result + formulaTail()) + after;
         return *this;
     }
+    // The saved result of a formula whose value is text (in a STRING record).
+    inline static const QByteArray kTextResult = QByteArray::fromHex("000000000000FFFF");
     XlsSheet& formulaBool(int r, int c, bool value) {
         QByteArray d = cellHead(r, c, 0);
         d += QByteArray::fromHex("0100") + QByteArray(1, value ? 1 : 0) +
@@ -160,6 +166,7 @@ struct XlsBook {
     QList<QPair<int, QString>> formats;  // custom number formats: id, code
     QList<int> xfFormats{0};             // the number format of each XF, from XF 0
     int maxRecordData = 8224;            // where the shared strings are cut into CONTINUE
+    int sharedStringTables = 1;          // a crafted file may bring the table several times
 
     QByteArray sharedStringRecords() const {
         // Strings run on into CONTINUE records; characters cut there go on after a fresh
@@ -227,7 +234,7 @@ struct XlsBook {
             d += s.name.toLatin1();
             globals += record(0x0085, d);
         }
-        if (!strings.isEmpty()) globals += sharedStringRecords();
+        if (!strings.isEmpty()) globals += sharedStringRecords().repeated(sharedStringTables);
         globals += record(0x000A, {});
         QByteArray out = globals;
         QByteArray sheetBof;
@@ -244,11 +251,18 @@ struct XlsBook {
 
     QByteArray file() const { return compoundFile(stream()); }
 
-    // A compound file of 512-byte sectors holding one stream "Workbook".
+    // A compound file of 512-byte sectors holding one stream "Workbook". Past 109 sectors of
+    // allocation table (about 7 MB) their numbers go on in a chain of list sectors.
     static QByteArray compoundFile(const QByteArray& workbook) {
         const quint32 n = static_cast<quint32>((workbook.size() + 511) / 512);
         quint32 k = 1;  // allocation table sectors
-        while (k * 128 < k + 1 + n) ++k;
+        quint32 d = 0;  // sectors listing allocation table sectors past the first 109
+        while (true) {
+            d = k > 109 ? (k - 109 + 126) / 127 : 0;
+            if (k * 128 >= k + d + 1 + n) break;
+            ++k;
+        }
+        const quint32 dirSector = k + d;
         QByteArray header;
         header += QByteArray::fromHex("D0CF11E0A1B11AE1");
         header += QByteArray(16, '\0');
@@ -260,19 +274,29 @@ struct XlsBook {
         header += QByteArray(6, '\0');
         putU32(header, 0);  // directory sectors (0 in version 3)
         putU32(header, k);
-        putU32(header, k);  // first directory sector
+        putU32(header, dirSector);  // first directory sector
         putU32(header, 0);
         putU32(header, 4096);
         putU32(header, 0xFFFFFFFE);  // no small-sector table
         putU32(header, 0);
-        putU32(header, 0xFFFFFFFE);  // no further allocation table list
-        putU32(header, 0);
+        putU32(header, d > 0 ? k : 0xFFFFFFFE);  // the first list sector, if any
+        putU32(header, d);
         for (quint32 i = 0; i < 109; ++i) putU32(header, i < k ? i : 0xFFFFFFFF);
+
+        QByteArray lists;
+        for (quint32 s = 0; s < d; ++s) {
+            for (quint32 i = 0; i < 127; ++i) {
+                const quint32 fatSector = 109 + s * 127 + i;
+                putU32(lists, fatSector < k ? fatSector : 0xFFFFFFFF);
+            }
+            putU32(lists, s + 1 < d ? k + s + 1 : 0xFFFFFFFE);
+        }
 
         QByteArray fat;
         for (quint32 i = 0; i < k; ++i) putU32(fat, 0xFFFFFFFD);
+        for (quint32 i = 0; i < d; ++i) putU32(fat, 0xFFFFFFFC);
         putU32(fat, 0xFFFFFFFE);  // the directory
-        for (quint32 i = 0; i < n; ++i) putU32(fat, i + 1 < n ? k + 2 + i : 0xFFFFFFFE);
+        for (quint32 i = 0; i < n; ++i) putU32(fat, i + 1 < n ? dirSector + 2 + i : 0xFFFFFFFE);
         while (fat.size() < static_cast<qsizetype>(k) * 512) putU32(fat, 0xFFFFFFFF);
 
         auto entry = [](const QString& name, quint8 type, quint32 child, quint32 start,
@@ -294,20 +318,158 @@ struct XlsBook {
             return e;
         };
         QByteArray dir = entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0);
-        dir += entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, k + 1,
+        dir += entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, dirSector + 1,
                      static_cast<quint32>(workbook.size()));
         dir += entry(QString(), 0, 0xFFFFFFFF, 0, 0);
         dir += entry(QString(), 0, 0xFFFFFFFF, 0, 0);
 
         QByteArray body = workbook;
         body.resize(static_cast<qsizetype>(n) * 512, '\0');
-        return header + fat + dir + body;
+        return header + fat + lists + dir + body;
     }
 };
 
-// An .xlsx of one sheet from the XML of its parts (the sheet's <sheetData> content and,
-// when given, the shared strings' <si> items), written with libzip.
-inline bool writeXlsxParts(const QString& path, const QList<QPair<QString, QByteArray>>& parts) {
+// A part made of a head, one unit repeated `count` times and a tail: hundreds of megabytes of
+// XML in a file of a few hundred kilobytes. It is packed with deflate without ever being
+// whole in memory, and in a moment: a block of the repeated units is packed once, after a
+// full flush (so it refers to nothing before it), and the packed block repeated.
+struct RepeatedPart {
+    QByteArray head;
+    QByteArray unit;
+    qint64 count = 0;
+    QByteArray tail;
+
+    qint64 size() const { return head.size() + unit.size() * count + tail.size(); }
+};
+
+namespace detail {
+
+struct RepeatedSource {
+    explicit RepeatedSource(const RepeatedPart& part) {
+        zip_error_init(&error);
+        const qint64 perBlock =
+            std::max<qint64>(1, (1 << 20) / std::max<qsizetype>(1, part.unit.size()));
+        const qint64 blocks = part.unit.isEmpty() ? 0 : part.count / perBlock;
+        const QByteArray block = part.unit.repeated(static_cast<qsizetype>(perBlock));
+        const QByteArray rest =
+            part.unit.repeated(static_cast<qsizetype>(part.count - blocks * perBlock)) + part.tail;
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        head = pack(z, part.head, Z_FULL_FLUSH);
+        packedBlock = pack(z, block, Z_FULL_FLUSH);
+        packedRest = pack(z, rest, Z_FINISH);
+        deflateEnd(&z);
+        repeats = blocks;
+        size = part.size();
+        uLong c = crc32(0, reinterpret_cast<const Bytef*>(part.head.constData()),
+                        static_cast<uInt>(part.head.size()));
+        const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef*>(block.constData()),
+                                     static_cast<uInt>(block.size()));
+        for (qint64 i = 0; i < blocks; ++i) c = crc32_combine(c, blockCrc, block.size());
+        const uLong restCrc = crc32(0, reinterpret_cast<const Bytef*>(rest.constData()),
+                                    static_cast<uInt>(rest.size()));
+        crc = static_cast<zip_uint32_t>(crc32_combine(c, restCrc, rest.size()));
+    }
+    ~RepeatedSource() { zip_error_fini(&error); }
+
+    static QByteArray pack(z_stream& z, const QByteArray& in, int flush) {
+        QByteArray out;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = static_cast<uInt>(in.size());
+        char buffer[65536];
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, static_cast<qsizetype>(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+        return out;
+    }
+
+    qint64 packedSize() const {
+        return head.size() + packedBlock.size() * repeats + packedRest.size();
+    }
+
+    zip_int64_t read(char* out, zip_uint64_t length) {
+        const qint64 body = packedBlock.size() * repeats;
+        zip_uint64_t done = 0;
+        while (done < length && at < packedSize()) {
+            const qint64 room = static_cast<qint64>(length - done);
+            const char* from;
+            qint64 n;
+            if (at < head.size()) {
+                from = head.constData() + at;
+                n = head.size() - at;
+            } else if (at < head.size() + body) {
+                const qint64 offset = (at - head.size()) % packedBlock.size();
+                from = packedBlock.constData() + offset;
+                n = packedBlock.size() - offset;
+            } else {
+                const qint64 offset = at - head.size() - body;
+                from = packedRest.constData() + offset;
+                n = packedRest.size() - offset;
+            }
+            n = std::min(n, room);
+            std::memcpy(out + done, from, static_cast<size_t>(n));
+            done += static_cast<zip_uint64_t>(n);
+            at += n;
+        }
+        return static_cast<zip_int64_t>(done);
+    }
+
+    // Offered to libzip as data already packed with deflate, with its size and checksum, so
+    // that libzip copies it as it is.
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length,
+                                zip_source_cmd_t command) {
+        auto* self = static_cast<RepeatedSource*>(state);
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                self->at = 0;
+                return 0;
+            case ZIP_SOURCE_READ:
+                return self->read(static_cast<char*>(data), length);
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                st->size = static_cast<zip_uint64_t>(self->size);
+                st->comp_size = static_cast<zip_uint64_t>(self->packedSize());
+                st->comp_method = ZIP_CM_DEFLATE;
+                st->crc = self->crc;
+                st->valid |=
+                    ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self->error, data, length);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+
+    QByteArray head;         // packed, as every member below
+    QByteArray packedBlock;  // repeated `repeats` times
+    QByteArray packedRest;
+    qint64 repeats = 0;
+    qint64 size = 0;  // unpacked
+    zip_uint32_t crc = 0;
+    qint64 at = 0;
+    zip_error_t error;
+};
+
+}  // namespace detail
+
+// An .xlsx of one sheet from the XML of its parts, written with libzip (deflate); the
+// `repeated` parts are produced as they are packed.
+inline bool writeXlsxParts(const QString& path, const QList<QPair<QString, QByteArray>>& parts,
+                           const QList<QPair<QString, RepeatedPart>>& repeated = {}) {
     int error = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!z) return false;
@@ -323,11 +485,27 @@ inline bool writeXlsxParts(const QString& path, const QList<QPair<QString, QByte
             return false;
         }
     }
+    std::vector<std::unique_ptr<detail::RepeatedSource>> sources;
+    for (const auto& part : repeated) {
+        sources.push_back(std::make_unique<detail::RepeatedSource>(part.second));
+        zip_source_t* src =
+            zip_source_function(z, &detail::RepeatedSource::callback, sources.back().get());
+        if (!src || zip_file_add(z, part.first.toUtf8().constData(), src, ZIP_FL_OVERWRITE) < 0) {
+            if (src) zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+    }
     return zip_close(z) == 0;
 }
 
-inline bool writeXlsx(const QString& path, const QByteArray& sheetData,
-                      const QByteArray& sharedItems = {}) {
+inline const QByteArray kSheetPart = "xl/worksheets/sheet1.xml";
+inline const QByteArray kSharedStringsPart = "xl/sharedStrings.xml";
+
+// The parts of a one-sheet workbook: its <sheetData> content and, when given, the shared
+// strings' <si> items.
+inline QList<QPair<QString, QByteArray>> xlsxParts(const QByteArray& sheetData,
+                                                   const QByteArray& sharedItems = {}) {
     const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     QList<QPair<QString, QByteArray>> parts{
@@ -349,14 +527,19 @@ inline bool writeXlsx(const QString& path, const QByteArray& sheetData,
              rel +
              "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
              "</Relationships>"},
-        {QStringLiteral("xl/worksheets/sheet1.xml"),
+        {QString::fromLatin1(kSheetPart),
          "<worksheet " + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>"},
     };
     if (!sharedItems.isEmpty()) {
         parts.append(
-            {QStringLiteral("xl/sharedStrings.xml"), "<sst " + ns + ">" + sharedItems + "</sst>"});
+            {QString::fromLatin1(kSharedStringsPart), "<sst " + ns + ">" + sharedItems + "</sst>"});
     }
-    return writeXlsxParts(path, parts);
+    return parts;
+}
+
+inline bool writeXlsx(const QString& path, const QByteArray& sheetData,
+                      const QByteArray& sharedItems = {}) {
+    return writeXlsxParts(path, xlsxParts(sheetData, sharedItems));
 }
 
 }  // namespace zelta::exchange::test

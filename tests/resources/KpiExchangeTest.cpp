@@ -216,3 +216,27 @@ TEST(KpiExchange, TheImporterBecomesTheCreatorAndSeesWhatHeImported) {
     }
     EXPECT_TRUE(LoadKPIList(db, org::TreeKind::KpiClassA, cls.id, t.adminId() + 1000, 1).empty());
 }
+
+TEST(KpiExchange, CellsWhoseFormulaResultsCouldNotBeReadAreReportedNotGuessed) {
+    TestDatabase t;
+    auto& db = t.db();
+    const org::TreeNode cls =
+        test::addClass(db, org::TreeKind::KpiClassA, test::classRoot(db, org::TreeKind::KpiClassA),
+                       QStringLiteral("公式"));
+    exchange::SheetGrid grid;
+    grid.setCell(1, 1, QStringLiteral("指标名称"));
+    grid.markUnreadable(2, 1);  // the name
+    grid.setCell(2, 2, QStringLiteral("描述"));
+    grid.setCell(3, 1, QStringLiteral("出勤"));
+    grid.markUnreadable(3, 3);  // the first scale
+    grid.setCell(3, 4, QStringLiteral("全勤"));
+    const auto done = exchange::importKpiGrid(db, grid, org::TreeKind::KpiClassA, cls, t.adminId());
+    ASSERT_TRUE(done.ok) << done.message.toStdString();
+    EXPECT_EQ(done.imported, 1);
+    ASSERT_EQ(done.report.size(), 2);
+    EXPECT_EQ(done.report.rows()[0].reason, QStringLiteral("指标名称的公式结果无法读取"));
+    EXPECT_EQ(done.report.rows()[1].reason,
+              QStringLiteral("已导入；第3列的公式结果无法读取，已留空"));
+    // The scales after the unreadable one still go in.
+    EXPECT_EQ(test::count(db, QStringLiteral("select count(*) from ContentConsult")), 1);
+}
