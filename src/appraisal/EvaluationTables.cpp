@@ -17,18 +17,22 @@ const char* evaluatorColumn(EvaluatorRole role) {
 }
 
 std::vector<EvalTableNode> tablesOfClass(Database& db, EvaluatorRole role, qint64 userId, int cls) {
+    // The appraisee is the unit or the employee the object stands for.
+    const QString appraisee =
+        cls == 0 ? QStringLiteral("(select O_Name from Organize where ST_ID=o.EO_Accept)")
+                 : QStringLiteral("(select E_Name from Employee where E_ID=o.EO_Accept)");
     const db::Rows rows =
-        db.select(QStringLiteral(
-                      "select ET_ID,EO_ID,ET_Name from ExamTable where EO_ID in (select EO_ID from "
-                      "ExamObject where EO_Class=? and EIF_ID in (select EIF_ID from ExamItemFlow "
-                      "where EIF_NowFlag=1 and EIF_IsDel=0)) and %1=? order by ET_ID")
-                      .arg(QLatin1String(evaluatorColumn(role))),
+        db.select(QStringLiteral("select t.ET_ID,t.EO_ID,t.ET_Name,%2 as Appraisee from ExamTable t "
+                                 "inner join ExamObject o on o.EO_ID=t.EO_ID where o.EO_Class=? "
+                                 "and o.EIF_ID in (select EIF_ID from ExamItemFlow where "
+                                 "EIF_NowFlag=1 and EIF_IsDel=0) and t.%1=? order by t.ET_ID")
+                      .arg(QLatin1String(evaluatorColumn(role)), appraisee),
                   {cls, userId});
     std::vector<EvalTableNode> out;
     out.reserve(rows.size());
     for (const Row& r : rows)
         out.push_back({r.id(QStringLiteral("ET_ID")), r.id(QStringLiteral("EO_ID")),
-                       r.text(QStringLiteral("ET_Name"))});
+                       r.text(QStringLiteral("ET_Name")), r.text(QStringLiteral("Appraisee"))});
     return out;
 }
 

@@ -18,6 +18,7 @@ struct EvalTableNode {
     qint64 etId = 0;
     qint64 eoId = 0;
     QString name;
+    QString appraisee;  // the unit's or the employee's name
 };
 
 // The tables one evaluator has in the current project, unit objects' and employees' apart,

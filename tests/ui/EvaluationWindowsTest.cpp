@@ -87,6 +87,7 @@ TEST_F(EvaluationWindows, SelfWindowScoresSubmitsAndFreezesOnceAudited) {
 
     // A score beyond the full score is refused as typed and the cell keeps its value.
     EXPECT_FALSE(score(w, 2, QStringLiteral("120")));
+    QApplication::processEvents();  // said once the grid's commit is over
     EXPECT_TRUE(prompter.saw(QStringLiteral("评分必须在 0 到 100 之间！")));
     EXPECT_EQ(w.model()->index(2, EvaluationItemModel::ColOwnScore).data().toString(),
               QStringLiteral("77"));

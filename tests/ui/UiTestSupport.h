@@ -8,14 +8,18 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "app/AppConfig.h"
 #include "app/Session.h"
+#include "app/ui/MessageBoxPrompter.h"
 #include "app/ui/ScriptedPrompter.h"
 #include "app/ui/TfrmMain.h"
 #include "support/TestDatabase.h"
@@ -83,6 +87,38 @@ void onModal(std::function<void(T*)> act) {
     });
     timer->start(10);
 }
+
+// Shows the program's real message boxes for as long as it lives (instead of the scripted
+// answers), and closes each one with a key as a user would, keeping what it said.
+class RealMessageBoxes {
+  public:
+    explicit RealMessageBoxes(Qt::Key key = Qt::Key_Return) {
+        previous_ = app::Prompter::setCurrent(&boxes_);
+        QObject::connect(&timer_, &QTimer::timeout, [this, key] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == last_) return;
+            last_ = box;
+            texts << box->text();
+            // With ZELTA_SHOT_DIR set, each box is kept as a picture for a look by eye.
+            if (const QString dir = qEnvironmentVariable("ZELTA_SHOT_DIR"); !dir.isEmpty())
+                box->grab().save(QStringLiteral("%1/box-%2.png").arg(dir).arg(++shots_));
+            QTest::keyClick(box, key);
+        });
+        timer_.start(20);
+    }
+    ~RealMessageBoxes() { app::Prompter::setCurrent(previous_); }
+    RealMessageBoxes(const RealMessageBoxes&) = delete;
+    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+
+    QStringList texts;
+
+  private:
+    app::MessageBoxPrompter boxes_;
+    app::Prompter* previous_ = nullptr;
+    QTimer timer_;
+    QPointer<QMessageBox> last_;
+    static inline int shots_ = 0;
+};
 
 // The menu entry with this text, searched through the menu bar and its submenus.
 inline QAction* menuEntry(QMenuBar* bar, const QString& menuTitle, const QString& text) {

@@ -51,6 +51,24 @@ bool MessageBoxPrompter::question(const QString& caption, const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
+Prompter::Leave MessageBoxPrompter::leaveQuestion(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner());
+    box.button(QMessageBox::Save)->setText(QObject::tr("保存(&S)"));
+    box.button(QMessageBox::Discard)->setText(QObject::tr("不保存(&D)"));
+    box.button(QMessageBox::Cancel)->setText(QObject::tr("取消"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return Leave::Save;
+        case QMessageBox::Discard:
+            return Leave::Discard;
+        default:
+            return Leave::Stay;
+    }
+}
+
 std::optional<QString> MessageBoxPrompter::inputText(const QString& caption, const QString& prompt,
                                                      const QString& defaultText) {
     TfrmInput dialog(caption, prompt, defaultText, owner());

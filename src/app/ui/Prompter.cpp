@@ -38,6 +38,24 @@ Prompter* Prompter::setCurrent(Prompter* p) {
     return previous;
 }
 
+QString unsavedWorkQuestion() {
+    return QObject::tr("您改动的数据还未保存,是否保存?");
+}
+
+bool MayLeaveUnsavedWork(const std::function<bool()>& save, const std::function<void()>& discard,
+                         const QString& text) {
+    switch (Prompter::current().leaveQuestion(Prompter::captionConfirm(), text)) {
+        case Prompter::Leave::Save:
+            return save();
+        case Prompter::Leave::Discard:
+            if (discard) discard();
+            return true;
+        case Prompter::Leave::Stay:
+            break;
+    }
+    return false;
+}
+
 QString InputText(const QString& caption, const QString& prompt, const QString& defaultText) {
     const std::optional<QString> typed =
         Prompter::current().inputText(caption, prompt, defaultText);

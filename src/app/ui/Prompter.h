@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace zelta::app {
@@ -12,6 +13,8 @@ namespace zelta::app {
 class Prompter {
   public:
     enum class Icon { Warning, Information, Error, Question };
+    // What to do with unsaved work on leaving it: save it and go, drop it and go, or stay.
+    enum class Leave { Save, Discard, Stay };
 
     virtual ~Prompter() = default;
 
@@ -19,6 +22,9 @@ class Prompter {
     virtual void message(Icon icon, const QString& caption, const QString& text) = 0;
     // A Yes/No question; true on Yes.
     virtual bool question(const QString& caption, const QString& text) = 0;
+    // The question asked before unsaved work is left, with the buttons "保存", "不保存" and
+    // "取消"; Enter saves and Esc stays, so no key throws work away.
+    virtual Leave leaveQuestion(const QString& caption, const QString& text) = 0;
     // The one-line input box; nullopt when cancelled, else the text as typed (see InputText).
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                              const QString& defaultText) = 0;
@@ -63,6 +69,16 @@ inline void ShowError(const QString& text) {
 inline bool AskConfirm(const QString& text) {
     return Prompter::current().confirm(text);
 }
+
+// "您改动的数据还未保存,是否保存?"
+QString unsavedWorkQuestion();
+
+// Before a window drops unsaved work (another record chosen, the window closed, the program
+// ended): asks save / don't save / cancel. Returns true when the caller may go on: after
+// `save` succeeded, or after `discard` ran. False (nothing dropped) on cancel or when the save
+// failed; `save` reports its own failure.
+bool MayLeaveUnsavedWork(const std::function<bool()>& save, const std::function<void()>& discard,
+                         const QString& text = unsavedWorkQuestion());
 
 // After an export: says where the file was written and, where the desktop has a program
 // for it, offers to open it there; a failure to open is reported.

@@ -53,6 +53,20 @@ bool ScriptedPrompter::question(const QString& caption, const QString& text) {
     return a.kind == Answer::Yes;
 }
 
+Prompter::Leave ScriptedPrompter::leaveQuestion(const QString& caption, const QString& text) {
+    shown_.push_back({Icon::Question, caption, text});
+    Answer a{};
+    if (!next(&a)) return Leave::Stay;
+    switch (a.kind) {
+        case Answer::Yes:
+            return Leave::Save;
+        case Answer::No:
+            return Leave::Discard;
+        default:
+            return Leave::Stay;
+    }
+}
+
 std::optional<QString> ScriptedPrompter::inputText(const QString& caption, const QString& prompt,
                                                    const QString& defaultText) {
     shown_.push_back({Icon::Question, caption, prompt});

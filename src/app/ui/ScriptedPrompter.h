@@ -32,6 +32,11 @@ class ScriptedPrompter : public Prompter {
     void answerText(const QString& text) { answers_.push_back({Answer::Text, text}); }
     void answerCancel() { answers_.push_back({Answer::Cancel, {}}); }
     void answerFile(const QString& path) { answers_.push_back({Answer::Text, path}); }
+    // Answers to the leaving question (a Yes there saves, a No drops, a Cancel stays). With
+    // nothing queued it stays, so unsaved work is never dropped by a missing answer.
+    void answerSave() { answers_.push_back({Answer::Yes, {}}); }
+    void answerDiscard() { answers_.push_back({Answer::No, {}}); }
+    void answerStay() { answers_.push_back({Answer::Cancel, {}}); }
 
     const std::vector<Shown>& shown() const { return shown_; }
     QStringList texts() const;  // every text shown or asked, in order
@@ -43,6 +48,7 @@ class ScriptedPrompter : public Prompter {
 
     void message(Icon icon, const QString& caption, const QString& text) override;
     bool question(const QString& caption, const QString& text) override;
+    Leave leaveQuestion(const QString& caption, const QString& text) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                      const QString& defaultText) override;
     QString openFileName(const QString& caption, const QString& dir,

@@ -2,8 +2,6 @@
 
 #include <QColor>
 
-#include "app/ui/Prompter.h"
-
 namespace zelta::appraisal {
 
 EvaluationItemModel::EvaluationItemModel(EvaluatorRole role, QObject* parent)
@@ -116,11 +114,11 @@ bool EvaluationItemModel::setData(const QModelIndex& index, const QVariant& valu
     bool ok = false;
     const double score = text.toDouble(&ok);
     if (!ok) {
-        app::ShowWarning(tr("评分必须是数字！"));
+        emit scoreRefused(index.row(), tr("评分必须是数字！"));
         return false;
     }
     if (!ScoreInRange(score, fullScore_)) {
-        app::ShowWarning(ScoreRangeText(fullScore_));
+        emit scoreRefused(index.row(), ScoreRangeText(fullScore_));
         return false;
     }
     const std::optional<double> stored =

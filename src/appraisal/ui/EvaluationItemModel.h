@@ -9,8 +9,9 @@
 namespace zelta::appraisal {
 
 // The items of the open table in a scoring grid. The evaluator's own score column is edited
-// in place; a score outside the table's scale is refused when typed and never kept. Edits
-// stay pending until the window saves them.
+// in place; a score outside the table's scale is refused when typed and never kept (the model
+// says why through scoreRefused and shows nothing itself: the grid is still inside its commit
+// then). Edits stay pending until the window saves them.
 class EvaluationItemModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -49,6 +50,8 @@ class EvaluationItemModel : public QAbstractTableModel {
 
   signals:
     void changed();
+    // A typed score of `row` was not taken; `reason` is the text to show the user.
+    void scoreRefused(int row, const QString& reason);
 
   private:
     std::optional<double> ownScore(const EvalItem& it) const;

@@ -1,6 +1,8 @@
 #include "appraisal/ui/EvaluationWindow.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -141,6 +143,7 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
 
     connect(tree_, &QTreeWidget::currentItemChanged, this, &EvaluationWindow::treeChanged);
     connect(model_, &EvaluationItemModel::changed, this, &EvaluationWindow::updateState);
+    connect(model_, &EvaluationItemModel::scoreRefused, this, &EvaluationWindow::scoreRefused);
     connect(grid_, &QTableView::clicked, this, &EvaluationWindow::GridClick);
     connect(grid_, &QTableView::doubleClicked, this, &EvaluationWindow::GridDblClick);
     connect(ownMemo_, &QPlainTextEdit::textChanged, this, [this] {
@@ -207,7 +210,11 @@ void EvaluationWindow::listTables() {
     }
     const auto nodes = [](const std::vector<EvalTableNode>& tables) {
         TreeNodes out;
-        for (const EvalTableNode& t : tables) out.emplace_back(t.name, t.etId);
+        // A main evaluator holds many tables of one name: each says whose it is.
+        for (const EvalTableNode& t : tables)
+            out.emplace_back(t.appraisee.isEmpty() ? t.name
+                                                   : tr("%1（%2）").arg(t.name, t.appraisee),
+                             t.etId);
         return out;
     };
     fillWorkTree(tree_, role_ == EvaluatorRole::Self ? tr("需要您自评的表") : tr("需要您主评的表"),
@@ -219,8 +226,16 @@ bool EvaluationWindow::selectTable(qint64 etId) {
 }
 
 void EvaluationWindow::treeChanged() {
+    if (returning_) return;
     QTreeWidgetItem* item = tree_->currentItem();
     const qint64 etId = workNodeId(item);
+    if (table_ && etId != table_->etId && !mayLeaveTable()) {
+        // The user stays with the open table: the tree goes back to it.
+        returning_ = true;
+        selectWorkNode(tree_, table_->etId);
+        returning_ = false;
+        return;
+    }
     if (etId > 0)
         openTableNode(etId);
     else
@@ -315,11 +330,37 @@ void EvaluationWindow::updateState() {
     otherSum_->setText(open ? FormatScore(model_->otherPointSum()) : QString());
 }
 
+bool EvaluationWindow::commitOpenEditor() {
+    const QModelIndex at = grid_->currentIndex();
+    QWidget* editor = grid_->indexWidget(at);
+    if (!editor) return true;
+    // As the grid does when its editor loses the focus.
+    refusedRow_ = -1;
+    QAbstractItemDelegate* delegate = grid_->itemDelegateForIndex(at);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor);
+    return refusedRow_ < 0;
+}
+
+bool EvaluationWindow::mayLeaveTable() {
+    // A score still being typed counts; one that was refused keeps the user here to mend it.
+    if (!commitOpenEditor()) return false;
+    if (!table_ || !hasPendingChanges()) return true;
+    return app::MayLeaveUnsavedWork([this] { return savePending(); }, {});
+}
+
+void EvaluationWindow::closeEvent(QCloseEvent* event) {
+    // The "退 出" button, the window's close box and the end of the program all come here.
+    if (!mayLeaveTable()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 bool EvaluationWindow::savePending() {
     // An edit still open in the grid counts.
-    if (QWidget* editor = QApplication::focusWidget();
-        editor && editor != grid_ && grid_->isAncestorOf(editor))
-        grid_->setFocus();
+    commitOpenEditor();
     if (!table_ || !hasPendingChanges()) return true;
     db::Outcome o;
     if (!org::guarded([&] { o = saveChanges(); })) return false;
@@ -431,19 +472,54 @@ bool EvaluationWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    // Enter moves on like Tab in the scoring grid.
+    // Enter in the scoring grid moves on to the next score. An editor still open has its
+    // delegate's commit queued by now; the move is queued behind it, so it knows whether the
+    // score was taken, and no commit runs inside this key press.
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers() == Qt::NoModifier) {
-            const QModelIndex at = grid_->currentIndex();
-            const int row = at.row() + (at.column() + 1 >= model_->columnCount() ? 1 : 0);
-            const int column = (at.column() + 1) % model_->columnCount();
-            if (row < model_->rowCount()) grid_->setCurrentIndex(model_->index(row, column));
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            refusedRow_ = -1;
+            const QPersistentModelIndex from(grid_->currentIndex());
+            QMetaObject::invokeMethod(
+                this, [this, from] { moveToNextScore(from); }, Qt::QueuedConnection);
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void EvaluationWindow::moveToNextScore(const QPersistentModelIndex& from) {
+    if (!from.isValid() || refusedRow_ >= 0) return;  // a refused score keeps the cursor
+    if (grid_->indexWidget(grid_->currentIndex())) return;  // still editing
+    int row = from.row();
+    int column = from.column();
+    if (model_->isScoringOpen()) {
+        // The score of this row when the cursor stands before it, else the next row's.
+        if (column >= EvaluationItemModel::ColOwnScore) ++row;
+        column = EvaluationItemModel::ColOwnScore;
+    } else {
+        ++row;  // nothing to type: down the same column
+    }
+    if (row < model_->rowCount()) grid_->setCurrentIndex(model_->index(row, column));
+}
+
+void EvaluationWindow::scoreRefused(int row, const QString& reason) {
+    // The grid is committing its editor when this arrives; a message box here would run
+    // events under that commit and the editor could be destroyed beneath it. The reason is
+    // shown once the commit is over, and the cursor goes back to the refused score.
+    refusedRow_ = row;
+    const qint64 etId = table_ ? table_->etId : 0;
+    QMetaObject::invokeMethod(
+        this,
+        [this, row, reason, etId] {
+            app::ShowWarning(reason);
+            if (table_ && table_->etId == etId && row < model_->rowCount()) {
+                grid_->setCurrentIndex(model_->index(row, EvaluationItemModel::ColOwnScore));
+                grid_->setFocus();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace zelta::appraisal

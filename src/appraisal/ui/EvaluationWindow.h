@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QWidget>
 #include <optional>
 
@@ -55,6 +56,9 @@ class EvaluationWindow : public QWidget {
     // The open table as last read, if any.
     const std::optional<EvalTable>& openTable() const { return table_; }
     bool hasPendingChanges() const;
+    // Before the open table is left (another table chosen, the window closed): with unsaved
+    // scores or texts, asks whether to save them, drop them or stay. True when leaving may go on.
+    bool mayLeaveTable();
     // Selects the node of a table (opening it); false when the tree has none.
     bool selectTable(qint64 etId);
 
@@ -86,14 +90,19 @@ class EvaluationWindow : public QWidget {
     bool modifyDirty_ = false;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Commits a score still in the grid's editor; false when it was refused.
+    bool commitOpenEditor();
     void listTables();
     void treeChanged();
     void openTableNode(qint64 etId);
     void closeTable();
     void showTable();
     void updateState();
+    void moveToNextScore(const QPersistentModelIndex& from);
+    void scoreRefused(int row, const QString& reason);
     void GridClick(const QModelIndex& index);
     void GridDblClick(const QModelIndex& index);
     void memoDblClick(QPlainTextEdit* memo, const QString& heading);
@@ -121,6 +130,8 @@ class EvaluationWindow : public QWidget {
     QPushButton* interview_;
     QPushButton* quit_;
     bool loading_ = false;
+    bool returning_ = false;  // the tree is being put back on the open table
+    int refusedRow_ = -1;  // the row whose typed score was last refused, -1 when none
 };
 
 }  // namespace zelta::appraisal

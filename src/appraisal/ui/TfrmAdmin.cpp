@@ -64,6 +64,8 @@ void TfrmAdmin::CheckCmdClick() {
 
 void TfrmAdmin::NoCheckCmdClick() {
     if (!table_) return;
+    // An opinion or interview record typed since the audit is kept, as the audit keeps it.
+    if (!savePending()) return;
     if (!app::AskConfirm(tr("反审核后,该表的最终分数将被清空!确实要反审核吗?"))) return;
     db::Outcome o;
     if (!org::guarded([&] { o = ReverseAudit(db_, table_->etId, userId_, table_->adminFlag); }))

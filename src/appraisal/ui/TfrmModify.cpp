@@ -1,6 +1,7 @@
 #include "appraisal/ui/TfrmModify.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -150,8 +151,16 @@ bool TfrmModify::selectObject(qint64 eoId) {
 }
 
 void TfrmModify::treeChanged() {
+    if (returning_) return;
     QTreeWidgetItem* item = tree_->currentItem();
     const qint64 eoId = workNodeId(item);
+    if (object_ && eoId != object_->eoId && !mayLeaveObject()) {
+        // The user stays with the open object: the tree goes back to it.
+        returning_ = true;
+        selectWorkNode(tree_, object_->eoId);
+        returning_ = false;
+        return;
+    }
     if (eoId > 0) {
         openObjectNode(eoId, item->text(0));
     } else {
@@ -217,17 +226,36 @@ bool TfrmModify::readInput(CorrectionInput* out) {
     return true;
 }
 
-void TfrmModify::SaveCmdClick() {
-    if (!object_ || !dirty_) return;
+bool TfrmModify::saveCorrection() {
+    if (!object_ || !dirty_) return true;
     CorrectionInput in;
-    if (!readInput(&in)) return;
+    if (!readInput(&in)) return false;
     db::Outcome o;
-    if (!org::guarded([&] { o = SaveModify(db_, object_->eoId, userId_, in); })) return;
+    if (!org::guarded([&] { o = SaveModify(db_, object_->eoId, userId_, in); })) return false;
     if (!o) {
         app::ShowWarning(o.message);
-        return;
+        return false;
     }
     openObjectNode(object_->eoId, name_->text());
+    return true;
+}
+
+void TfrmModify::SaveCmdClick() {
+    saveCorrection();
+}
+
+bool TfrmModify::mayLeaveObject() {
+    if (!object_ || !dirty_) return true;
+    return app::MayLeaveUnsavedWork([this] { return saveCorrection(); }, {});
+}
+
+void TfrmModify::closeEvent(QCloseEvent* event) {
+    // The "退 出" button, the window's close box and the end of the program all come here.
+    if (!mayLeaveObject()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TfrmModify::CancelCmdClick() {

@@ -39,6 +39,9 @@ class TfrmModify : public QWidget {
     QPushButton* quitButton() const { return quit_; }
     const std::optional<CorrectionObject>& openObject() const { return object_; }
     bool selectObject(qint64 eoId);
+    // Before the open object is left (another object chosen, the window closed): with unsaved
+    // input, asks whether to save it, drop it or stay. True when leaving may go on.
+    bool mayLeaveObject();
 
     void ComitCmdClick();
     void SaveCmdClick();
@@ -47,6 +50,7 @@ class TfrmModify : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void listObjects();
@@ -55,6 +59,7 @@ class TfrmModify : public QWidget {
     void showObject();
     void updateState();
     bool readInput(CorrectionInput* out);
+    bool saveCorrection();  // false (after saying why) when the input could not be stored
 
     db::Database& db_;
     const qint64 userId_;
@@ -75,6 +80,7 @@ class TfrmModify : public QWidget {
     QPushButton* quit_;
     bool loading_ = false;
     bool dirty_ = false;
+    bool returning_ = false;  // the tree is being put back on the open object
 };
 
 }  // namespace zelta::appraisal
