@@ -326,6 +326,22 @@ ProjectOutcome RestartProject(Database& db, qint64 eifId) {
     return out;
 }
 
+int CountUnfinishedObjects(Database& db, qint64 eifId) {
+    return db
+        .scalar(QStringLiteral("select count(EO_ID) from ExamObject where EO_EndFlag=0 and EIF_ID=?"),
+                {eifId})
+        .toInt();
+}
+
+QString endProjectQuestion(int unfinished) {
+    const QString question = QObject::tr("请确定所有的考核对象已完成考核工作！\n确实要结束当前考核吗？");
+    if (unfinished <= 0) return question;
+    return QObject::tr("还有 %1 个考核对象未完成考核工作，结束后将按其现有的最终得分（未修正的为 0 分）"
+              "评定等级，绩效工资也将据此计算。\n\n")
+               .arg(unfinished) +
+           question;
+}
+
 // Set-based: the distinct final scores of the project are few, so each is rounded and looked
 // up once, and the grades are written by one statement per slice of scores.
 db::Outcome EndProject(Database& db, qint64 eifId, const EndProgressFn& progress) {

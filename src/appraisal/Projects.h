@@ -102,6 +102,13 @@ ProjectOutcome RestartProject(db::Database& db, qint64 eifId);
 using EndProgressFn = std::function<void(int done, int total)>;
 db::Outcome EndProject(db::Database& db, qint64 eifId, const EndProgressFn& progress = {});
 
+// How many objects of the project are not finished (not all their tables audited): ending the
+// project grades them from the final score they hold, which is 0 unless corrected.
+int CountUnfinishedObjects(db::Database& db, qint64 eifId);
+// The question asked before ending: with unfinished objects, how many and what becomes of
+// them, then "请确定所有的考核对象已完成考核工作！\n确实要结束当前考核吗？".
+QString endProjectQuestion(int unfinished);
+
 // Texts the window and the operations share.
 QString notCurrentProjectText();   // a project other than the current one cannot be ended
 QString anotherProjectRunsText();  // a second project cannot start while one is current

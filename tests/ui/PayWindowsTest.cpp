@@ -357,6 +357,23 @@ TEST_F(PayWindows, ChooseAccountSetGivesTheClickedSetOrNothing) {
     EXPECT_EQ(chosen->name, QStringLiteral("年度帐套"));
     test::onModal<TfrmATSel>([](TfrmATSel* d) { d->reject(); });
     EXPECT_FALSE(ChooseAccountSet(db()));
+
+    // "确 定" takes the current set and is offered only when there is one; "取 消" takes none.
+    test::onModal<TfrmATSel>([](TfrmATSel* d) {
+        d->accountSetList()->setCurrentRow(-1);
+        EXPECT_FALSE(d->okButton()->isEnabled());
+        d->accountSetList()->setCurrentRow(1);
+        ASSERT_TRUE(d->okButton()->isEnabled());
+        d->okButton()->click();
+    });
+    const auto byOk = ChooseAccountSet(db());
+    ASSERT_TRUE(byOk);
+    EXPECT_EQ(byOk->name, QStringLiteral("月度帐套"));
+    test::onModal<TfrmATSel>([](TfrmATSel* d) {
+        d->accountSetList()->setCurrentRow(0);
+        d->cancelButton()->click();
+    });
+    EXPECT_FALSE(ChooseAccountSet(db()));
 }
 
 TEST_F(PayWindows, MainWindowOpensThePayWindowsAndClosingTheSetsClosesMembership) {

@@ -156,16 +156,17 @@ TEST_F(ProjectWindows, StartMonitorEndAndRestart) {
     w.deleteProjectAction()->trigger();
     EXPECT_EQ(messages(prompter), QStringList({QStringLiteral("当前项目正在考核中,不能删除!")}));
 
-    // Each view appends a block of six lines.
+    // The monitor names its project once; each view appends a block of six lines.
     ASSERT_EQ(w.flowBox()->count(), 6);
     w.flowBox()->setCurrentIndex(0);
     EXPECT_TRUE(w.lookChoices().isEmpty());
     w.lookButton()->click();
     w.lookButton()->click();
     const QStringList lines = w.monitor()->toPlainText().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 12);
-    EXPECT_EQ(lines[1], QStringLiteral("本次考核共建立了%1个考核对象.").arg(units + staff));
-    EXPECT_EQ(lines[7], lines[1]);
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines[0], QStringLiteral("考核项目：年度考核"));
+    EXPECT_EQ(lines[2], QStringLiteral("本次考核共建立了%1个考核对象.").arg(units + staff));
+    EXPECT_EQ(lines[8], lines[2]);
 
     // Question 2 lists the employees whose design is not complete.
     w.flowBox()->setCurrentIndex(1);
@@ -184,10 +185,15 @@ TEST_F(ProjectWindows, StartMonitorEndAndRestart) {
     prompter.clear();
     prompter.answerYes();
     w.endButton()->click();
+    // None of the objects is finished, and the question says so before it asks.
     EXPECT_EQ(prompter.texts().front(),
-              QStringLiteral("请确定所有的考核对象已完成考核工作！\n确实要结束当前考核吗？"));
+              QStringLiteral("还有 %1 个考核对象未完成考核工作，结束后将按其现有的最终得分（未修正的为 "
+                             "0 分）评定等级，绩效工资也将据此计算。\n\n"
+                             "请确定所有的考核对象已完成考核工作！\n确实要结束当前考核吗？")
+                  .arg(units + staff));
     EXPECT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(w.stateName()->text(), QStringLiteral("系统当前无考核"));
+    EXPECT_TRUE(w.monitor()->toPlainText().isEmpty()) << "the ended project's lines are gone";
     EXPECT_FALSE(w.flowBox()->isEnabled());
     EXPECT_TRUE(w.progressBar()->isHidden());
     EXPECT_TRUE(OpenProject(db(), id)->ifOld);

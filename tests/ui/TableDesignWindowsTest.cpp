@@ -2,6 +2,8 @@
 // driven offscreen with scripted answers.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -377,13 +379,32 @@ TEST_F(TableDesignWindows, EmployeeDesignerAsksBeforeDroppingChanges) {
     d.SpeedButton1Click();
     EXPECT_EQ(page->adminEdit()->text(), QStringLiteral("王经理"));
     page->model()->setData(page->model()->index(0, DesignItemModel::ColPoint), 40, Qt::EditRole);
-    prompter.answerNo();
+    d.show();
+    prompter.answerStay();
     d.reject();
-    EXPECT_TRUE(prompter.saw(QStringLiteral("您改动的数据还未提交,确定退出吗?")));
+    EXPECT_TRUE(prompter.saw(QStringLiteral("您改动的数据还未保存,是否保存?")));
     EXPECT_EQ(page->items().items()[0].point, 40);  // kept
-    prompter.answerYes();
+    EXPECT_TRUE(d.isVisible());
+
+    // Enter on the real question saves; weights of 90 cannot be saved, so the designer stays
+    // with the change in it rather than dropping it.
+    {
+        test::RealMessageBoxes boxes;
+        QTimer::singleShot(0, &d, [&d] { d.reject(); });
+        QTest::qWaitFor([&] { return boxes.texts.size() >= 2; }, 3000);
+        QTest::qWait(50);
+        ASSERT_EQ(boxes.texts.size(), 2);
+        EXPECT_EQ(boxes.texts[0], QStringLiteral("您改动的数据还未保存,是否保存?"));
+        EXPECT_TRUE(boxes.texts[1].startsWith(QStringLiteral("保存失败！指标权重和不等于 100")))
+            << boxes.texts[1].toStdString();
+    }
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(page->items().items()[0].point, 40);
+
+    prompter.answerDiscard();
     d.reject();
     EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(ListDesignItems(db(), saved.id)[0].point, 50);
 }
 

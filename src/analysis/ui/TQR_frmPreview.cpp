@@ -268,10 +268,12 @@ void TQR_frmPreview::setupClicked() {
 
 void TQR_frmPreview::savePdfClicked() {
     const QString name = report_.title.isEmpty() ? tr("报表") : report_.title;
-    const QString path = app::Prompter::current().saveFileName(
+    QString path = app::Prompter::current().saveFileName(
         tr("保存为PDF"), QDir::home().filePath(name + QStringLiteral(".pdf")),
         tr("PDF 文件(*.pdf)"));
-    if (!path.isEmpty()) savePdf(path);
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    if (savePdf(path)) app::ShowSavedFile(path);
 }
 
 bool TQR_frmPreview::event(QEvent* e) {

@@ -279,7 +279,11 @@ void DesignTablePage::ScaleClick(int row) {
 }
 
 void DesignTablePage::SaveClick() {
-    if (!open_) return;
+    save();
+}
+
+bool DesignTablePage::save() {
+    if (!open_) return true;
     commitGridEdit();
     const SaveCheck check = CheckTableForSave(table_, power_->text(), items_, mode_ == Mode::Unit);
     if (!check.ok()) {
@@ -289,7 +293,7 @@ void DesignTablePage::SaveClick() {
             app::ShowInfo(check.message);
         if (check.field == SaveField::Name) name_->setFocus();
         if (check.field == SaveField::Power) power_->setFocus();
-        return;
+        return false;
     }
     table_.power = power_->value();
     const std::vector<CopyTarget> copies = copyTargets ? copyTargets() : std::vector<CopyTarget>{};
@@ -313,16 +317,21 @@ void DesignTablePage::SaveClick() {
             result = SaveTable(db_, table_, items_, {}, {}, stored_);
         }
     }
-    if (result.cancelled) return;
+    if (result.cancelled) {
+        // Nothing of it was kept; the table stays in the window, ready to be saved again.
+        app::ShowInfo(tr("保存已取消，没有为任何员工保存这张考核表。"));
+        return false;
+    }
     if (!result.ok) {
         app::ShowError(result.message);
-        return;
+        return false;
     }
     stored_ = table_;
     model_->reset();
     showTable();
     app::ShowInfo(result.message);
     emit saved(result.etId, others > 0);
+    return true;
 }
 
 void DesignTablePage::CancelClick() {

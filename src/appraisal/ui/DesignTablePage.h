@@ -78,6 +78,8 @@ class DesignTablePage : public QWidget {
     void SelfEvaluatorClick();
     void ScaleClick(int row);
     void SaveClick();
+    // Saves the open table; false (after saying why) when it was refused, failed or cancelled.
+    bool save();
     void CancelClick();
     void ExportClick();
 

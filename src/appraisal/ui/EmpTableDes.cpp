@@ -185,10 +185,10 @@ void TfrmEmpTableDes::SpeedButton1Click() {
 }
 
 void TfrmEmpTableDes::reject() {
-    if (page_->isOpen() && page_->isEditing()) {
-        if (!app::AskConfirm(unsavedChangesQuestion())) return;
-        page_->CancelClick();
-    }
+    if (page_->isOpen() && page_->isEditing() &&
+        !app::MayLeaveUnsavedWork([this] { return page_->save(); },
+                                  [this] { page_->CancelClick(); }))
+        return;
     QDialog::reject();
 }
 

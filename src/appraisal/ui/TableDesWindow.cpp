@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -174,6 +175,17 @@ TfrmTableDes::TfrmTableDes(db::Database& db, QWidget* parent)
         app::ShowInfo(noProjectMessage());
     }
     EmpTreeChange();
+}
+
+void TfrmTableDes::closeEvent(QCloseEvent* event) {
+    // A unit table being designed is not dropped unasked when the window goes.
+    if (page_->isOpen() && page_->isEditing() &&
+        !app::MayLeaveUnsavedWork([this] { return page_->save(); },
+                                  [this] { page_->CancelClick(); })) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TfrmTableDes::EmpTreeChange() {

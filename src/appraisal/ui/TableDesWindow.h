@@ -39,6 +39,11 @@ class TfrmTableDes : public QWidget {
 
     explicit TfrmTableDes(db::Database& db, QWidget* parent = nullptr);
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  public:
+
     const std::optional<DesignProject>& project() const { return project_; }
     const std::optional<DesignObject>& unitObject() const { return unit_; }
     org::PathTreeView* tree() const { return tree_; }

@@ -162,7 +162,16 @@ void TfrmEDC::DeleteClick() {
     if (r < 0 || r >= static_cast<int>(scales_.size())) return;
     const qint64 id = scales_[static_cast<size_t>(r)].id;
     if (id != 0 && !org::guarded([&] { DeleteItemScale(db_, id); })) return;
-    reload();
+    // Only that row goes: an edit waiting on another row stays as typed.
+    scales_.erase(scales_.begin() + r);
+    filling_ = true;
+    grid_->removeRow(r);
+    filling_ = false;
+    if (editing_ == r)
+        editing_ = -1;
+    else if (editing_ > r)
+        --editing_;
+    updateButtons();
     if (!scales_.empty()) grid_->setCurrentCell(std::min(r, grid_->rowCount() - 1), ColName);
 }
 
@@ -184,10 +193,13 @@ void TfrmEDC::CancelClick() {
 }
 
 void TfrmEDC::reject() {
-    if (isEditing()) {
-        if (!app::AskConfirm(unsavedChangesQuestion())) return;
-        CancelClick();
-    }
+    if (isEditing() && !app::MayLeaveUnsavedWork(
+                           [this] {
+                               SaveClick();
+                               return !isEditing();
+                           },
+                           [this] { CancelClick(); }))
+        return;
     QDialog::reject();
 }
 

@@ -194,8 +194,14 @@ void TfrmExamFlow::LoadFlowState() {
     ListProjectsIntoTree();
     std::optional<CurrentProject> current;
     org::guarded([&] { current = LoadCurrentProject(db_); });
+    // The monitor speaks of the current project only: another one (or none) starts it afresh.
+    if ((current ? current->id : 0) != monitoredId_) {
+        memo->clear();
+        monitoredId_ = 0;
+    }
     if (current) {
         currentId_ = current->id;
+        currentName_ = current->name;
         BeginCmd->setEnabled(false);
         EndCmd->setEnabled(true);
         StateName->setText(current->name + tr("(进行中...)"));
@@ -203,6 +209,7 @@ void TfrmExamFlow::LoadFlowState() {
         LookCmd->setEnabled(true);
     } else {
         currentId_ = 0;
+        currentName_.clear();
         BeginCmd->setEnabled(true);
         EndCmd->setEnabled(false);
         StateName->setText(tr("系统当前无考核"));
@@ -402,8 +409,10 @@ void TfrmExamFlow::BeginCmdClick() {
 
 void TfrmExamFlow::EndCmdClick() {
     if (!currentId_) return;
-    if (!app::AskConfirm(tr("请确定所有的考核对象已完成考核工作！\n确实要结束当前考核吗？")))
-        return;
+    // The user is told what ending does to the objects not yet finished before he answers.
+    int unfinished = 0;
+    if (!org::guarded([&] { unfinished = CountUnfinishedObjects(db_, currentId_); })) return;
+    if (!app::AskConfirm(endProjectQuestion(unfinished))) return;
     db::Outcome out;
     {
         org::WaitCursor wait;
@@ -453,6 +462,10 @@ void TfrmExamFlow::LookCmdClick() {
     if (!org::guarded(
             [&] { lines = ProgressSummary(db_, kind, currentId_, QDateTime::currentDateTime()); }))
         return;
+    if (monitoredId_ != currentId_) {
+        memo->appendPlainText(tr("考核项目：%1").arg(currentName_));
+        monitoredId_ = currentId_;
+    }
     for (const QString& l : lines) memo->appendPlainText(l);
 }
 

@@ -116,6 +116,8 @@ class TfrmExamFlow : public QWidget {
     EditState state_ = EditState::Closed;
     bool loading_ = false;  // filling the editor is no user edit
     qint64 currentId_ = 0;
+    QString currentName_;
+    qint64 monitoredId_ = 0;  // the project the monitor text speaks of, 0 while it is empty
 };
 
 }  // namespace zelta::appraisal

@@ -186,8 +186,9 @@ void TfrmPerNote::InfoClick() {
     if (currentRow() < 0) return;
     const int row = currentRow();
     const PerNoteRow note = notes_[static_cast<size_t>(row)];
+    bool written = false;
     // Saving in the detail window writes the note (with a time edited in the grid).
-    auto save = [this, row](const QString& info) {
+    auto save = [this, row, &written](const QString& info) {
         PerNoteRow n = notes_[static_cast<size_t>(row)];
         n.info = info;
         NoteOutcome o;
@@ -198,17 +199,26 @@ void TfrmPerNote::InfoClick() {
         }
         notes_[static_cast<size_t>(row)].pnId = o.id;
         notes_[static_cast<size_t>(row)].info = info;
+        written = true;
+        if (editingRow_ == row) editingRow_ = -1;  // its time went with it
         return true;
     };
-    auto confirm = [this, pnId = note.pnId] {
+    auto confirm = [this, row, &written, pnId = note.pnId] {
         db::Outcome o;
         if (!org::guarded([&] { o = ConfirmPerformanceNote(db_, pnId, userId_); })) return false;
         if (!o) app::ShowWarning(o.message);
+        if (o) {
+            notes_[static_cast<size_t>(row)].checked = true;
+            written = true;
+        }
         return o.ok;
     };
     TfrmShowPerInfo info(note, readOnly_, tr("绩效信息（明细）"), noConfirm_, save, confirm, this);
     info.exec();
-    reload();
+    // Only what the detail window wrote is shown anew: a note being added or a time being
+    // edited in the grid stays as typed, waiting for "保 存".
+    if (!written) return;
+    fillGrid();
     if (row < grid_->rowCount()) grid_->setCurrentCell(row, ColInfo);
 }
 

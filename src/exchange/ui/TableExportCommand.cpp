@@ -1,10 +1,6 @@
 #include "exchange/ui/TableExportCommand.h"
 
-#include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
-#include <QGuiApplication>
-#include <QUrl>
 
 #include "app/ui/Prompter.h"
 #include "db/DbError.h"
@@ -39,8 +35,8 @@ bool ExportTableCommand(QWidget* parent, db::Database& db, TableExportKind kind,
         app::ShowError(out.message());
         return false;
     }
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!out.notice().isEmpty()) app::ShowWarning(out.notice());
+    app::ShowSavedFile(path);
     return true;
 }
 

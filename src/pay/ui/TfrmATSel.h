@@ -7,10 +7,12 @@
 #include "pay/AccountSets.h"
 
 class QListWidget;
+class QPushButton;
 
 namespace zelta::pay {
 
-// "【帐套选择】": one click on an account set chooses it and closes the chooser.
+// "【帐套选择】": one click on an account set chooses it and closes the chooser; "确 定" takes
+// the current one and "取 消" (or Esc) closes without a choice.
 class TfrmATSel : public QDialog {
     Q_OBJECT
 
@@ -18,12 +20,16 @@ class TfrmATSel : public QDialog {
     explicit TfrmATSel(db::Database& db, QWidget* parent = nullptr);
 
     QListWidget* accountSetList() const { return ATList_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
     const std::optional<AccountSet>& chosen() const { return chosen_; }
 
   private:
     void ATListClick();
 
     QListWidget* ATList_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
     std::optional<AccountSet> chosen_;
 };
 

@@ -330,17 +330,26 @@ void TfrmExamPayMag::exportShown(bool slips) {
     exchange::PayExportHeading heading{status_[1]->text(), runName_, {}, QDate::currentDate()};
     org::guarded([&] { heading.company = org::ReadCompanyName(db_); });
     const QString kind = slips ? tr("工资条") : tr("工资表");
-    const QString path = app::Prompter::current().saveFileName(
+    QString path = app::Prompter::current().saveFileName(
         slips ? tr("导出工资条到 EXCEL") : tr("导出工资表到 EXCEL"),
         QDir::home().filePath(
             QStringLiteral("%1 %2%3.xlsx").arg(heading.accountSet, runName_, kind)),
         tr("Excel 文件(*.xlsx)"));
     if (path.isEmpty()) return;
-    org::WaitCursor wait;
-    const exchange::PayListTable table = shownTable(PayList_);
-    const auto saved = slips ? exchange::ExportPaySlips(table, heading, path)
-                             : exchange::ExportPaySheet(table, heading, path);
-    if (!saved.ok()) app::ShowError(saved.message());
+    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
+    exchange::SaveOutcome saved;
+    {
+        org::WaitCursor wait;
+        const exchange::PayListTable table = shownTable(PayList_);
+        saved = slips ? exchange::ExportPaySlips(table, heading, path)
+                      : exchange::ExportPaySheet(table, heading, path);
+    }
+    if (!saved.ok()) {
+        app::ShowError(saved.message());
+        return;
+    }
+    if (!saved.notice().isEmpty()) app::ShowWarning(saved.notice());
+    app::ShowSavedFile(path);
 }
 
 }  // namespace zelta::pay

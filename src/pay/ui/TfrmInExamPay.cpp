@@ -132,6 +132,7 @@ bool TfrmInExamPay::SaveCmdClick() {
         return false;
     }
     lines_ = changed;
+    app::ShowInfo(tr("保存成功!"));
     return true;
 }
 

@@ -226,7 +226,14 @@ void TfrmPostClass::clearRules() {
 }
 
 void TfrmPostClass::PLListClick() {
-    offerToSave();
+    if (!offerToSave()) {
+        // Kept (not saved, or the user stays): the list goes back to the level being edited.
+        const QSignalBlocker block(PLList_);
+        for (int i = 0; i < PLList_->count(); ++i)
+            if (PLList_->item(i)->data(Qt::UserRole).toLongLong() == rules_->level.id)
+                PLList_->setCurrentRow(i);
+        return;
+    }
     const qint64 id =
         PLList_->currentRow() >= 0 ? PLList_->currentItem()->data(Qt::UserRole).toLongLong() : 0;
     if (!id) {
@@ -268,12 +275,12 @@ void TfrmPostClass::setDirty(bool dirty) {
 // Unsaved rule edits are not dropped silently when the user moves on.
 bool TfrmPostClass::offerToSave() {
     if (!dirty_ || !rules_) return true;
-    if (app::AskConfirm(tr("“%1”的修改尚未保存，是否保存？").arg(rules_->level.name))) {
-        SaveCmdClick();
-        return !dirty_;
-    }
-    setDirty(false);
-    return true;
+    return app::MayLeaveUnsavedWork(
+        [this] {
+            SaveCmdClick();
+            return !dirty_;
+        },
+        [this] { setDirty(false); }, tr("“%1”的修改尚未保存，是否保存？").arg(rules_->level.name));
 }
 
 void TfrmPostClass::PLListDblClick() {
@@ -293,7 +300,7 @@ void TfrmPostClass::N1Click() {
             return;
         }
     }
-    offerToSave();
+    if (!offerToSave()) return;
     PayOutcome out;
     if (!org::guarded([&] { out = CreatePayLevel(db_, name); })) return;
     if (!out) app::ShowError(out.message);
@@ -314,7 +321,7 @@ void TfrmPostClass::N3Click() {
 
 void TfrmPostClass::N5Click() {
     if (mode_ != Mode::Manage) return;
-    offerToSave();
+    if (!offerToSave()) return;
     ListLevels();
 }
 
@@ -324,7 +331,7 @@ void TfrmPostClass::N6Click() {
     const QString current = selectedName();
     const QString name = app::InputText(tr("编辑工资级别名称"), tr("新级别名称："), current);
     if (name.isEmpty() || name == current) return;
-    offerToSave();
+    if (!offerToSave()) return;
     db::Outcome out;
     if (!org::guarded([&] { out = RenamePayLevel(db_, id, name); })) return;
     if (!out) app::ShowError(out.message);
