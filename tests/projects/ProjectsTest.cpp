@@ -193,6 +193,26 @@ TEST(Projects, EndWritesTheGradeOfEachRoundedScore) {
     EXPECT_EQ(again.message, notCurrentProjectText());
 }
 
+// The question before ending counts the objects of this project whose tables are not all
+// audited, and says nothing more when there are none.
+TEST(Projects, TheEndQuestionCountsTheUnfinishedObjects) {
+    ProjectsDb o;
+    const qint64 p = o.project(QStringLiteral("年度"));
+    const qint64 other = o.project(QStringLiteral("上年"));
+    std::vector<qint64> objects;
+    for (int i = 0; i < 4; ++i) objects.push_back(o.object(p, 1, 2000 + i));
+    o.object(other, 1, 2100);  // another project's object never counts
+    EXPECT_EQ(CountUnfinishedObjects(o.db, p), 4);
+    o.db.exec(QStringLiteral("update ExamObject set EO_EndFlag=-1 where EO_ID in (?,?)"),
+              {objects[0], objects[1]});
+    EXPECT_EQ(CountUnfinishedObjects(o.db, p), 2);
+
+    const QString plain = QStringLiteral("请确定所有的考核对象已完成考核工作！\n确实要结束当前考核吗？");
+    EXPECT_EQ(endProjectQuestion(0), plain);
+    EXPECT_TRUE(endProjectQuestion(2).startsWith(QStringLiteral("还有 2 个考核对象未完成考核工作")));
+    EXPECT_TRUE(endProjectQuestion(2).endsWith(plain));
+}
+
 TEST(Projects, EndWithoutActiveGradeTemplateWritesNone) {
     SmallOrg o;
     const qint64 p = o.project(QStringLiteral("年度"));

@@ -336,6 +336,27 @@ TEST_F(EvaluationWindows, NotesAreWrittenByTheMainEvaluatorAndConfirmedByTheSelf
     EXPECT_EQ(prompter.unanswered(), 0);
 }
 
+// Looking at a note's text keeps what waits in the grid: a note being added, with its time.
+TEST_F(EvaluationWindows, LookingAtANoteKeepsTheNoteBeingAdded) {
+    PerNoteRow n;
+    n.info = QStringLiteral("按期交付");
+    ASSERT_TRUE(SavePerformanceNote(db(), et, main, n));
+    TfrmPerNote notes(db(), et, main, false, false);
+    notes.AddNote();
+    ASSERT_EQ(notes.grid()->rowCount(), 2);
+    notes.grid()->item(1, TfrmPerNote::ColTime)->setText(QStringLiteral("2026-04-01"));
+    notes.grid()->setCurrentCell(0, TfrmPerNote::ColInfo);
+    test::onModal<TfrmShowPerInfo>([](TfrmShowPerInfo* d) { d->reject(); });
+    notes.InfoClick();
+    ASSERT_EQ(notes.grid()->rowCount(), 2);
+    EXPECT_EQ(notes.grid()->item(1, TfrmPerNote::ColTime)->text(), QStringLiteral("2026-04-01"));
+    EXPECT_TRUE(notes.saveButton()->isEnabled());
+    notes.SaveNote();
+    const auto stored = ListPerformanceNotes(db(), et);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].time, QStringLiteral("2026-04-01"));
+}
+
 TEST_F(EvaluationWindows, ResultWindowsOnlyReadNotesAndRemarks) {
     PerNoteRow n;
     n.info = QStringLiteral("按期交付");

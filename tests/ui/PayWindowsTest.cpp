@@ -136,6 +136,16 @@ TEST_F(PayWindows, LevelsAreAddedRenamedGivenRulesAndDeleted) {
     w.cancelButton()->click();
     EXPECT_EQ(w.employeeModel()->index(1, PayRuleModel::ColBase).data().toString(),
               QStringLiteral("0.00"));
+    // Staying (or a save that fails) keeps the level and its edit.
+    ASSERT_TRUE(w.employeeModel()->setData(w.employeeModel()->index(1, PayRuleModel::ColBase),
+                                           QStringLiteral("8"), Qt::EditRole));
+    prompter.answerStay();
+    w.selectLevel(0);
+    EXPECT_EQ(w.captionPanel()->text(), QStringLiteral("当前：经理"));
+    EXPECT_EQ(w.levelList()->currentRow(), 1);
+    EXPECT_EQ(w.employeeModel()->index(1, PayRuleModel::ColBase).data().toString(),
+              QStringLiteral("8.00"));
+    EXPECT_TRUE(w.saveButton()->isEnabled());
     ASSERT_TRUE(w.employeeModel()->setData(w.employeeModel()->index(1, PayRuleModel::ColBase),
                                            QStringLiteral("7.25"), Qt::EditRole));
     prompter.answerYes();

@@ -210,6 +210,15 @@ TEST_F(TableDesignWindows, UnitTableDesignedSavedExportedAndDeleted) {
         d->SaveClick();
         EXPECT_FALSE(d->isEditing());
         EXPECT_EQ(d->scales().size(), 4u);
+        // Deleting one description keeps an edit waiting on another.
+        d->grid()->item(0, TfrmEDC::ColName)->setText(QStringLiteral("基本完成"));
+        d->grid()->setCurrentCell(3, TfrmEDC::ColName);
+        d->DeleteClick();
+        EXPECT_EQ(d->grid()->rowCount(), 3);
+        EXPECT_EQ(d->grid()->item(0, TfrmEDC::ColName)->text(), QStringLiteral("基本完成"));
+        EXPECT_TRUE(d->isEditing());
+        d->SaveClick();
+        EXPECT_FALSE(d->isEditing());
         d->nextButton()->click();
         EXPECT_EQ(d->itemEdit()->text(), QStringLiteral("回款率"));
         EXPECT_EQ(d->grid()->rowCount(), 0);
@@ -218,7 +227,9 @@ TEST_F(TableDesignWindows, UnitTableDesignedSavedExportedAndDeleted) {
     });
     page->ScaleClick(0);
     const auto items = ListDesignItems(db(), page->table().id);
-    EXPECT_EQ(ListItemScaleRows(db(), items[0].id).size(), 4u);
+    const auto scales = ListItemScaleRows(db(), items[0].id);
+    ASSERT_EQ(scales.size(), 3u);
+    EXPECT_EQ(scales[0].name, QStringLiteral("基本完成"));
 
     shoot(&w, QStringLiteral("1_unit_table_detail"));
     w.unitPages()->setCurrentIndex(TfrmTableDes::ListPage);
