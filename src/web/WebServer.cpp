@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <sys/socket.h>
 
 #include "web/Html.h"
 #include "web/Pages.h"
@@ -63,6 +64,18 @@ QByteArray asset(const QString& name) {
     return f.readAll();
 }
 
+// The library listens with a queue of 5 connections; when many browsers connect at once the
+// rest would wait for the kernel's retries (seconds). A listening socket may be given a longer
+// queue by listening again.
+template <class Base>
+class WideListen : public Base {
+  public:
+    using Base::Base;
+    void widenBacklog(int n) { ::listen(this->svr_sock_, n); }
+};
+using PlainServer = WideListen<httplib::Server>;
+using TlsServer = WideListen<httplib::SSLServer>;
+
 enum class Access {
     Public,          // login page, assets
     PasswordChange,  // logged in, also while the password must be changed
@@ -81,22 +94,24 @@ WebServer::~WebServer() { stop(); }
 bool WebServer::bind(QString* error) {
     if (options_.tls()) {
         const QByteArray cert = options_.certFile.toLocal8Bit(), key = options_.keyFile.toLocal8Bit();
-        auto ssl = std::make_unique<httplib::SSLServer>(cert.constData(), key.constData());
+        auto ssl = std::make_unique<TlsServer>(cert.constData(), key.constData());
         if (!ssl->is_valid()) {
             *error = QStringLiteral("无法读取证书或私钥：%1, %2").arg(options_.certFile, options_.keyFile);
             return false;
         }
         http_ = std::move(ssl);
     } else {
-        http_ = std::make_unique<httplib::Server>();
+        http_ = std::make_unique<PlainServer>();
     }
     const int threads = options_.threads;
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http_->set_payload_max_length(kMaxBody);
     http_->set_read_timeout(10, 0);
     http_->set_write_timeout(10, 0);
-    http_->set_keep_alive_timeout(5);
-    http_->set_keep_alive_max_count(100);
+    // The pool serves a connection from its first request to its last, so a connection kept
+    // open would hold a serving thread while its browser reads the page: one request per
+    // connection keeps the queue fair under load (the assets are cached by the browser).
+    http_->set_keep_alive_max_count(1);
     http_->set_default_headers(securityHeaders(options_.tls()));
     routes();
     const std::string host = options_.host.toStdString();
@@ -109,6 +124,10 @@ bool WebServer::bind(QString* error) {
         *error = QStringLiteral("无法在 %1:%2 上监听").arg(options_.host, QString::number(options_.port));
         return false;
     }
+    if (options_.tls())
+        static_cast<TlsServer*>(http_.get())->widenBacklog(1024);
+    else
+        static_cast<PlainServer*>(http_.get())->widenBacklog(1024);
     return true;
 }
 
