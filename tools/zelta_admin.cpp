@@ -116,11 +116,19 @@ QString buildTarget(const Args& a, const std::function<void(db::Database&)>& fil
     return d->describe();
 }
 
+// Brings the layout up to date; on a secured server the privileges and policies are laid
+// again for the new layout (the views and tables it adds are closed until then).
+void upgrade(db::Database& d) {
+    const int before = db::schema::version(d);
+    db::schema::upgrade(d);
+    if (db::schema::version(d) != before && db::roles::active(d)) setup::security::install(d);
+}
+
 std::unique_ptr<db::Database> openTarget(const Args& a) {
     const QString password = app::AppConfig::databasePassword();
     auto d = a.pg.isEmpty() ? db::Database::openSqlite(a.path, password)
                             : db::Database::openPostgres(a.pg, password);
-    db::schema::upgrade(*d);
+    upgrade(*d);
     return d;
 }
 
@@ -166,7 +174,7 @@ int runCheck(const Args& a) {
               << " finding(s) of the engine's integrity check); restore it from a backup\n";
         return 1;
     }
-    db::schema::upgrade(*d);
+    upgrade(*d);
     const QStringList problems = setup::invariants::check(*d);
     for (const QString& p : problems) out() << p << "\n";
     if (problems.isEmpty()) {

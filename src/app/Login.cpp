@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "app/LoginThrottle.h"
+
 #include "db/ConnInfo.h"
 #include "db/PasswordHash.h"
 #include "db/ServerRoles.h"
@@ -44,7 +46,9 @@ namespace {
 // On a server whose logins are roles, the server checked the password when the connection
 // was made as the role of `name`: what is left is to find the login and whether its
 // password must be changed ("!" in U_Pwd).
-LoginCheck checkServerLogin(db::Database& db, const QString& tag, const QString& name) {
+LoginCheck checkLogin(db::Database& db, const QString& name, const QString& password);
+
+LoginCheck checkServerLogin(db::Database& db, const QString& tag, const QString& name, const QString& password) {
     LoginCheck out;
     const auto row = db.selectOne(
         QStringLiteral("select E_ID,U_Name,U_Pwd from UserTable where lower(U_Name)=lower(?) order by E_ID"),
@@ -52,6 +56,8 @@ LoginCheck checkServerLogin(db::Database& db, const QString& tag, const QString&
     if (!row) return out;
     const QString connectedAs = db.scalar(QStringLiteral("select session_user")).toString();
     if (connectedAs != db::roles::roleName(tag, row->text(QStringLiteral("U_Name")))) return out;
+    // The password the program set, not one the user gave his role by hand.
+    if (!db::roles::programAcceptsPassword(db, db::normalizedPassword(password))) return out;
     out.eId = row->id(QStringLiteral("E_ID"));
     out.mustChange = db::mustChangePassword(row->text(QStringLiteral("U_Pwd")));
     return out;
@@ -60,9 +66,26 @@ LoginCheck checkServerLogin(db::Database& db, const QString& tag, const QString&
 }  // namespace
 
 LoginCheck CheckLogin(db::Database& db, const QString& name, const QString& password) {
+    return CheckLogin(db, name, password, LoginThrottle::shared());
+}
+
+LoginCheck CheckLogin(db::Database& db, const QString& name, const QString& password, LoginThrottle& throttle) {
+    const QString key = LoginThrottle::key(db.describe(), name);
+    throttle.waitBeforeAttempt(key);
+    LoginCheck out = checkLogin(db, name, password);
+    if (out.passed())
+        throttle.passed(key);
+    else if (out.errorText.isEmpty())
+        throttle.failed(key);
+    return out;
+}
+
+namespace {
+
+LoginCheck checkLogin(db::Database& db, const QString& name, const QString& password) {
     LoginCheck out;
     try {
-        if (const QString tag = db::roles::activeTag(db); !tag.isEmpty()) return checkServerLogin(db, tag, name);
+        if (const QString tag = db::roles::activeTag(db); !tag.isEmpty()) return checkServerLogin(db, tag, name, password);
         // Login names are unique without regard to case; the order only makes the pick
         // definite should a database hold duplicates anyway.
         const auto row = db.selectOne(
@@ -87,6 +110,8 @@ LoginCheck CheckLogin(db::Database& db, const QString& name, const QString& pass
     return out;
 }
 
+}  // namespace
+
 PasswordChange ChangePassword(db::Database& db, qint64 eId, const QString& oldPassword,
                               const QString& newPassword, const QString& confirmation) {
     const QString fresh = db::normalizedPassword(newPassword);
@@ -100,9 +125,13 @@ PasswordChange ChangePassword(db::Database& db, qint64 eId, const QString& oldPa
         if (!row)
             return {PasswordChange::Failed,
                     QObject::tr("修改失败：") + QObject::tr("找不到该用户的登录信息")};
-        const bool oldMatches = db::roles::active(db) ? db::roles::serverAcceptsPassword(db, db::normalizedPassword(oldPassword))
-                                                      : db::verifyPassword(row->text(QStringLiteral("U_Pwd")), oldPassword);
-        if (!oldMatches)
+        if (db::roles::active(db)) {
+            // The server proves the old password and clears the mark in one step.
+            if (!db::roles::changeOwnPassword(db, db::normalizedPassword(oldPassword), fresh))
+                return {PasswordChange::WrongOldPassword, QObject::tr("修改失败：旧密码错误！")};
+            return {PasswordChange::Changed, QObject::tr("密码修改成功！")};
+        }
+        if (!db::verifyPassword(row->text(QStringLiteral("U_Pwd")), oldPassword))
             return {PasswordChange::WrongOldPassword, QObject::tr("修改失败：旧密码错误！")};
         org::setPassword(db, eId, fresh);
     } catch (const db::DbError& e) {

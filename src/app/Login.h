@@ -6,6 +6,8 @@
 
 namespace zelta::app {
 
+class LoginThrottle;
+
 // The outcome of a login check.
 struct LoginCheck {
     qint64 eId = -1;           // the user's E_ID, -1 when refused
@@ -42,7 +44,10 @@ bool isLoginRefusal(const QString& errorText);
 // password take as long to refuse as a wrong password does. On a server whose logins are
 // roles the server has checked the password already: the login must be the one the
 // connection belongs to.
+// After a few failed attempts for one login the next ones wait (LoginThrottle::shared()), so
+// passwords cannot be guessed at the speed of the hash.
 LoginCheck CheckLogin(db::Database& db, const QString& name, const QString& password);
+LoginCheck CheckLogin(db::Database& db, const QString& name, const QString& password, LoginThrottle& throttle);
 
 // Changes the password of user `eId`. The new password and its confirmation must agree
 // (ignoring surrounding blanks) and must not be empty; the old one must match. Passwords

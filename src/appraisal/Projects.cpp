@@ -59,13 +59,13 @@ std::optional<qint64> lockAndFindCurrent(Database& db) {
 int insertEmployeeObjects(Database& db, qint64 eifId, bool onlyMissing) {
     QString sql = QStringLiteral(
         "insert into ExamObject(EO_Accept,EO_Class,EIF_ID) select E_ID,1,cast(? as integer) from "
-        "Employee "
+        "V_EmpDirectory "
         "where E_State=0");
     db::Params params{eifId};
     if (onlyMissing) {
         sql += QStringLiteral(
             " and not exists (select 1 from ExamObject o where o.EIF_ID=? and o.EO_Class=1 "
-            "and o.EO_Accept=Employee.E_ID)");
+            "and o.EO_Accept=V_EmpDirectory.E_ID)");
         params << eifId;
     }
     return db.exec(sql + QStringLiteral(" order by E_ID"), params);

@@ -474,7 +474,7 @@ HeadChoice headChoice(db::Database& db, qint64 head, const QString& message) {
         c.message = QStringLiteral("当前机构有多个负责人,不能快速确定!");
     } else {
         c.eId = head;
-        c.name = db.scalar(QStringLiteral("select E_Name from Employee where E_ID=?"), {head})
+        c.name = db.scalar(QStringLiteral("select E_Name from V_EmpDirectory where E_ID=?"), {head})
                      .toString();
     }
     return c;

@@ -11,7 +11,7 @@ namespace {
 
 // The object's name: the employee's for an employee object, the unit's for a unit object.
 const char* const kObjectName =
-    "case when o.EO_Class=1 then (select E_Name from Employee where E_ID=o.EO_Accept) "
+    "case when o.EO_Class=1 then (select E_Name from V_EmpDirectory where E_ID=o.EO_Accept) "
     "else (select O_Name from Organize where ST_ID=o.EO_Accept) end";
 
 std::vector<WorkItem> tablesWaiting(Database& db, WorkKind kind, qint64 eifId, qint64 userId) {

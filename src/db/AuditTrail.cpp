@@ -100,7 +100,7 @@ void installServerGuard(Database& db, const QString& groupRole) {
 }
 
 QString employeeLabel(Database& db, qint64 eId) {
-    const auto r = db.selectOne(QStringLiteral("select E_Name,E_Num from Employee where E_ID=?"), {eId});
+    const auto r = db.selectOne(QStringLiteral("select E_Name,E_Num from V_EmpDirectory where E_ID=?"), {eId});
     if (!r) return QStringLiteral("E_ID=%1").arg(eId);
     return QStringLiteral("%1（%2）").arg(r->text(QStringLiteral("E_Name")), r->text(QStringLiteral("E_Num")));
 }

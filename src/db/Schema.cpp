@@ -214,17 +214,31 @@ std::vector<TableDef> buildTables() {
     return t;
 }
 
-// Views: written once, in SQL both engines run.
+// Views: written once, in SQL both engines run. The staff directory holds what every user
+// may know of a colleague (name, number, unit, post, work contacts), never the personal
+// columns; lists of people read it rather than Employee, so on a secured server they need no
+// right to the personal rows.
+// Each column is named, so that the views built on it keep their columns whatever happens
+// to Employee's.
+const char* const kDirectoryView =
+    "create view V_EmpDirectory as select E_ID as E_ID, E_Num as E_Num, E_Name as E_Name, E_State as E_State, "
+    "E_Admin as E_Admin, E_Dpt as E_Dpt, E_Post as E_Post, E_Sex as E_Sex, E_WorkPhone as E_WorkPhone, "
+    "E_Email as E_Email from Employee";
+const char* const kUserView =
+    "create view V_User as select V_EmpDirectory.E_ID, V_EmpDirectory.E_State, V_EmpDirectory.E_Name, "
+    "V_EmpDirectory.E_Num, V_EmpDirectory.E_Admin, V_EmpDirectory.E_Dpt, V_EmpDirectory.E_Post, "
+    "V_EmpDirectory.E_Sex, UserTable.U_Name, UserTable.UR_DBRight, UserTable.UR_DBRightName from "
+    "V_EmpDirectory inner join UserTable on V_EmpDirectory.E_ID = UserTable.E_ID";
+const char* const kEmpObjectView =
+    "create view V_EmpObject as select ExamObject.*, V_EmpDirectory.E_ID, V_EmpDirectory.E_Name, "
+    "V_EmpDirectory.E_Num, V_EmpDirectory.E_Dpt, V_EmpDirectory.E_Post from ExamObject inner join "
+    "V_EmpDirectory on ExamObject.EO_Accept = V_EmpDirectory.E_ID where ExamObject.EO_Class = 1";
 const char* const kViews[] = {
-    "create view V_User as select Employee.E_ID, Employee.E_State, Employee.E_Name, Employee.E_Num, "
-    "Employee.E_Admin, Employee.E_Dpt, Employee.E_Post, Employee.E_Sex, UserTable.U_Name, "
-    "UserTable.UR_DBRight, UserTable.UR_DBRightName from Employee inner join UserTable on "
-    "Employee.E_ID = UserTable.E_ID",
+    kDirectoryView,
+    kUserView,
     "create view V_DptObject as select ExamObject.*, Organize.ST_ID, Organize.O_Name from ExamObject "
     "inner join Organize on ExamObject.EO_Accept = Organize.ST_ID where ExamObject.EO_Class = 0",
-    "create view V_EmpObject as select ExamObject.*, Employee.E_ID, Employee.E_Name, Employee.E_Num, "
-    "Employee.E_Dpt, Employee.E_Post from ExamObject inner join Employee on ExamObject.EO_Accept = "
-    "Employee.E_ID where ExamObject.EO_Class = 1",
+    kEmpObjectView,
 };
 
 // Indexes for the hot lookups, and the case-blind uniqueness of staff numbers and logins.
@@ -295,6 +309,17 @@ const std::vector<Step>& steps() {
             for (const QString& s : auditStatements(db.engine())) db.exec(s);
             // A secured server's logins must not write or read it from the first moment.
             if (roles::active(db)) audit::installServerGuard(db, roles::groupRole(roles::activeTag(db)));
+        },
+        [](Database& db) {  // 4: the staff directory, read by the views of people
+            for (const char* v : {"V_User", "V_EmpObject", "V_EmpDirectory"})
+                db.exec(QStringLiteral("drop view if exists %1").arg(QLatin1String(v)));
+            db.exec(QString::fromUtf8(kDirectoryView));
+            db.exec(QString::fromUtf8(kUserView));
+            db.exec(QString::fromUtf8(kEmpObjectView));
+            // A secured server's views run with the reader's rights; the new ones as well.
+            if (db.isPostgres())
+                for (const char* v : {"V_User", "V_EmpObject"})
+                    db.exec(QStringLiteral("alter view %1 set (security_invoker = true)").arg(QLatin1String(v)));
         },
     };
     return s;

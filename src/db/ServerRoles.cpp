@@ -3,6 +3,8 @@
 #include <libpq-fe.h>
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QStringList>
@@ -66,14 +68,86 @@ QString scramVerifier(Database& db, const QString& role, const QString& password
     return out;
 }
 
+namespace {
+
+// PBKDF2 with HMAC-SHA-256, one block: SCRAM's salted password.
+QByteArray saltedPassword(const QByteArray& password, const QByteArray& salt, int iterations) {
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    mac.addData(salt + QByteArray("\x00\x00\x00\x01", 4));
+    QByteArray u = mac.result();
+    QByteArray out = u;
+    for (int i = 1; i < iterations; ++i) {
+        mac.reset();
+        mac.addData(u);
+        u = mac.result();
+        for (int k = 0; k < out.size(); ++k) out[k] = char(out[k] ^ u[k]);
+    }
+    return out;
+}
+
+QByteArray hmac(const QByteArray& key, const char* text) {
+    return QMessageAuthenticationCode::hash(QByteArray(text), key, QCryptographicHash::Sha256);
+}
+
+constexpr int kIterations = 4096;
+
+}  // namespace
+
+QString programVerifier(const QString& password) {
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    const QByteArray salted = saltedPassword(password.toUtf8(), salt, kIterations);
+    const QByteArray storedKey = QCryptographicHash::hash(hmac(salted, "Client Key"), QCryptographicHash::Sha256);
+    const QByteArray serverKey = hmac(salted, "Server Key");
+    return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
+        .arg(kIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(storedKey.toBase64()),
+             QString::fromLatin1(serverKey.toBase64()));
+}
+
+QString passwordProof(const QString& password, const QString& iterationsAndSalt) {
+    const int colon = iterationsAndSalt.indexOf(QLatin1Char(':'));
+    if (colon <= 0) return {};
+    const int iterations = iterationsAndSalt.left(colon).toInt();
+    // A verifier of ours never asks for more; a larger count would only cost time.
+    if (iterations < 1 || iterations > 100000) return {};
+    const QByteArray salt = QByteArray::fromBase64(iterationsAndSalt.mid(colon + 1).toLatin1());
+    return QString::fromLatin1(hmac(saltedPassword(password.toUtf8(), salt, iterations), "Client Key").toBase64());
+}
+
 bool setLoginPassword(Database& db, qint64 eId, const QString& password, bool mustChange) {
-    const QString tag = activeTag(db);
-    if (tag.isEmpty()) return false;
-    const QVariant login = db.scalar(QStringLiteral("select U_Name from UserTable where E_ID=? order by E_ID"), {eId});
-    if (!login.isValid()) return false;
-    const QString verifier = scramVerifier(db, roleName(tag, login.toString()), password);
-    return db.scalar(QStringLiteral("select zelta_set_login_password(cast(? as integer), ?, cast(? as integer) <> 0)"),
-                     {eId, verifier, mustChange ? 1 : 0})
+    if (!active(db)) return false;
+    // A SCRAM verifier does not depend on the role's name; the server finds the role and
+    // refuses a caller without the right.
+    const QString verifier = scramVerifier(db, QStringLiteral("zelta"), password);
+    return db.scalar(QStringLiteral("select zelta_set_login_password(cast(? as integer), ?, cast(? as integer) <> 0, ?)"),
+                     {eId, verifier, mustChange ? 1 : 0, programVerifier(password)})
+        .toBool();
+}
+
+bool programAcceptsPassword(Database& db, const QString& password) {
+    const QVariant salt = db.scalar(QStringLiteral("select zelta_login_salt()"));
+    if (salt.isNull()) {
+        // Set before the program kept a verifier of its own: the connection proved it.
+        db.scalar(QStringLiteral("select zelta_adopt_password(?)"), {programVerifier(password)});
+        return true;
+    }
+    return db.scalar(QStringLiteral("select zelta_password_proven(?)"), {passwordProof(password, salt.toString())})
+        .toBool();
+}
+
+bool changeOwnPassword(Database& db, const QString& oldPassword, const QString& newPassword) {
+    QVariant salt = db.scalar(QStringLiteral("select zelta_login_salt()"));
+    if (salt.isNull()) {
+        // No verifier of the program's yet: the server judges the old password once.
+        if (!serverAcceptsPassword(db, oldPassword)) return false;
+        db.scalar(QStringLiteral("select zelta_adopt_password(?)"), {programVerifier(oldPassword)});
+        salt = db.scalar(QStringLiteral("select zelta_login_salt()"));
+    }
+    const QString role = db.scalar(QStringLiteral("select session_user")).toString();
+    return db.scalar(QStringLiteral("select zelta_change_own_password(?, ?, ?)"),
+                     {passwordProof(oldPassword, salt.toString()), scramVerifier(db, role, newPassword),
+                      programVerifier(newPassword)})
         .toBool();
 }
 

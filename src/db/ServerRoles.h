@@ -41,10 +41,27 @@ inline bool active(Database& db) { return !activeTag(db).isEmpty(); }
 void syncLogin(Database& db, qint64 eId);
 
 // Gives the role of `eId` a new password, stored by the server as a SCRAM-SHA-256 verifier
-// computed here (the password itself never travels in a statement), and records whether the
-// user must change it at the next login. False when the employee has no login. Only when
-// active(db).
+// computed here (the password itself never travels in a statement), together with the
+// program's own verifier of it, and records whether the user must change it at the next
+// login. The permission manager gives others passwords they must change; the owner's tools
+// any. False when the employee has no login. Only when active(db).
 bool setLoginPassword(Database& db, qint64 eId, const QString& password, bool mustChange);
+
+// The connected user's own password change: proves `oldPassword` against the program's
+// verifier and sets `newPassword`, which ends the mark of a password to be changed. False
+// when the old password is not proven. Only when active(db).
+bool changeOwnPassword(Database& db, const QString& oldPassword, const QString& newPassword);
+
+// Whether `password` is the connected user's password as the program set it. A password the
+// user gave his role by hand ("alter role") is not. A login whose password predates the
+// program's own verifier is taken at the server's word and gets one now.
+bool programAcceptsPassword(Database& db, const QString& password);
+
+// The program's own verifier of a password (SCRAM-SHA-256 form, fresh salt) and the proof of
+// a password against such a verifier's "iterations:salt": the base64 client key, which the
+// server checks against the stored key without ever seeing the password.
+QString programVerifier(const QString& password);
+QString passwordProof(const QString& password, const QString& iterationsAndSalt);
 
 // The SCRAM-SHA-256 verifier of `password`, computed by the client library of `db`'s
 // connection.

@@ -33,7 +33,7 @@ QString placedUnderCondition(int idClass, int level) {
 }
 
 BoundQuery staffOfNodeQuery(const TreeNode& node) {
-    return nodeSelection(QStringLiteral("Employee"), node);
+    return nodeSelection(QStringLiteral("V_EmpDirectory"), node);
 }
 
 db::Rows ListStaffOfNode(db::Database& db, const TreeNode& node) {
@@ -55,7 +55,7 @@ qint64 FindUnitHead(db::Database& db, qint64 unitId, int level) {
                                 ? QStringLiteral("ES_%1=?").arg(level)
                                 : QStringLiteral("ES_%1=? and ES_%2=0").arg(level).arg(level + 1);
     const db::Rows rows =
-        db.select(QStringLiteral("select E_ID from Employee where E_State=0 and E_Admin<>0 and "
+        db.select(QStringLiteral("select E_ID from V_EmpDirectory where E_State=0 and E_Admin<>0 and "
                                  "E_ID in (select E_ID from EmpSys where %1) order by E_ID")
                       .arg(holders),
                   {unitId});

@@ -81,7 +81,7 @@ db::Outcome ResetPasswords(db::Database& db, const QList<qint64>& eIds, const QS
             // The server keeps the password; the table only marks that it must be changed.
             for (qint64 eId : eIds) {
                 if (!db::roles::setLoginPassword(db, eId, db::normalizedPassword(password), true))
-                    skipped << db.scalar(QStringLiteral("select E_Name from Employee where E_ID=?"), {eId}).toString();
+                    skipped << db.scalar(QStringLiteral("select E_Name from V_EmpDirectory where E_ID=?"), {eId}).toString();
                 else
                     recordReset(db, eId);
             }
@@ -91,7 +91,7 @@ db::Outcome ResetPasswords(db::Database& db, const QList<qint64>& eIds, const QS
         const QString hash = db::hashOneTimePassword(password);
         for (qint64 eId : eIds) {
             if (db.exec(QStringLiteral("update UserTable set U_Pwd=? where E_ID=?"), {hash, eId}) == 0)
-                skipped << db.scalar(QStringLiteral("select E_Name from Employee where E_ID=?"), {eId}).toString();
+                skipped << db.scalar(QStringLiteral("select E_Name from V_EmpDirectory where E_ID=?"), {eId}).toString();
             else
                 recordReset(db, eId);
         }

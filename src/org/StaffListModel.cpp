@@ -31,9 +31,11 @@ db::Outcome StaffListModel::open(const StaffListSource& source, const StaffFilte
     db::Outcome result = db::Outcome::success();
     try {
         const SqlCondition c = staffListCondition(source, filter);
-        QSqlQuery q =
-            db_.run(QStringLiteral("select E_ID from Employee where %1 order by E_ID").arg(c.sql),
-                    c.params);
+        // Lists are read from the staff directory, which every user may read; only the search
+        // by contract end, a staff register's, needs the staff rows themselves.
+        const QString from = source.kind == StaffListSource::ContractEnd ? QStringLiteral("Employee")
+                                                                         : QStringLiteral("V_EmpDirectory");
+        QSqlQuery q = db_.run(QStringLiteral("select E_ID from %1 where %2 order by E_ID").arg(from, c.sql), c.params);
         while (q.next()) ids_.push_back(q.value(0).toLongLong());
         open_ = true;
     } catch (const db::DbError& e) {
@@ -104,7 +106,7 @@ const std::vector<StaffListModel::Line>& StaffListModel::page(int pageNo) const 
         for (const char* c : kColumns) cols << QString::fromLatin1(c);
         try {
             QSqlQuery q =
-                db_.run(QStringLiteral("select E_ID,E_State,%1 from Employee where E_ID in (%2) "
+                db_.run(QStringLiteral("select E_ID,E_State,%1 from V_EmpDirectory where E_ID in (%2) "
                                        "order by E_ID")
                             .arg(cols.join(','), marks.join(',')),
                         params);

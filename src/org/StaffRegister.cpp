@@ -53,7 +53,11 @@ void placeOnPost(db::Database& db, qint64 eId, const PostInfo& post) {
 }  // namespace
 
 std::optional<PostInfo> readPost(db::Database& db, qint64 postId, bool lock) {
-    const QString forUpdate = lock ? db.forUpdate() : QString();
+    // On a secured server the staff register may read the tree but not lock it itself: the
+    // server locks the post and its unit for it.
+    const bool serverLocks = lock && db::roles::active(db);
+    if (serverLocks) db.scalar(QStringLiteral("select zelta_lock_post(cast(? as integer))"), {postId});
+    const QString forUpdate = lock && !serverLocks ? db.forUpdate() : QString();
     const auto row = db.selectOne(
         QStringLiteral("select ST_ID,ST_IDClass,ST_NowLevel,ST_Path,ST_Parent,ST_Info from SysTree "
                        "where ST_ID=?") + forUpdate,

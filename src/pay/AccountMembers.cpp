@@ -2,7 +2,9 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
+#include "db/ServerRoles.h"
 #include "db/Transaction.h"
 
 namespace zelta::pay {
@@ -47,8 +49,8 @@ QString listOfNames(const QStringList& names) {
 std::vector<PayStaff> ListUnassignedEmployees(db::Database& db) {
     std::vector<PayStaff> out;
     for (const db::Row& r : db.select(QStringLiteral(
-             "select E_Name,E_Dpt,E_Post,E_Admin,E_ID from Employee where E_State=0 and not exists "
-             "(select 1 from ExamEmpAccTem m where m.E_ID=Employee.E_ID) order by E_ID")))
+             "select E_Name,E_Dpt,E_Post,E_Admin,E_ID from V_EmpDirectory e where E_State=0 and not exists "
+             "(select 1 from ExamEmpAccTem m where m.E_ID=e.E_ID) order by E_ID")))
         out.push_back(staffFromRow(r));
     return out;
 }
@@ -57,11 +59,10 @@ std::vector<PayStaff> ListAccountSetMembers(db::Database& db, qint64 eatId) {
     std::vector<PayStaff> out;
     for (const db::Row& r :
          db.select(QStringLiteral(
-                       "select Employee.E_Name,Employee.E_Dpt,Employee.E_Post,Employee.E_Admin,"
-                       "Employee.E_ID,PayLevel.PL_ID,PayLevel.PL_Name from Employee,PayLevel,"
-                       "ExamEmpAccTem where Employee.E_ID=ExamEmpAccTem.E_ID and "
+                       "select e.E_Name,e.E_Dpt,e.E_Post,e.E_Admin,e.E_ID,PayLevel.PL_ID,PayLevel.PL_Name "
+                       "from V_EmpDirectory e,PayLevel,ExamEmpAccTem where e.E_ID=ExamEmpAccTem.E_ID and "
                        "ExamEmpAccTem.PL_ID=PayLevel.PL_ID and ExamEmpAccTem.EAT_ID=? "
-                       "order by Employee.E_ID"),
+                       "order by e.E_ID"),
                    {eatId}))
         out.push_back(staffFromRow(r));
     return out;
@@ -82,14 +83,19 @@ db::Outcome AddMembers(db::Database& db, qint64 eatId, qint64 plId,
                 return;
             }
             // The employee rows are locked so that a second user adding the same person to
-            // another set, or suspending him, waits and then sees this one's result.
-            db::Statement who =
-                db.prepare(QStringLiteral("select E_Name,E_State from Employee where E_ID=?") +
-                           db.forUpdate());
+            // another set, or suspending him, waits and then sees this one's result. On a
+            // secured server the pay user reads no staff rows of his own: the server locks them.
+            const bool secured = db::roles::active(db);
+            std::optional<db::Statement> lock;
+            if (secured) lock = db.prepare(QStringLiteral("select zelta_lock_staff(cast(? as integer))"));
+            db::Statement who = db.prepare(
+                secured ? QStringLiteral("select E_Name,E_State from V_EmpDirectory where E_ID=?")
+                        : QStringLiteral("select E_Name,E_State from Employee where E_ID=?") + db.forUpdate());
             db::Statement member =
                 db.prepare(QStringLiteral("select count(*) as n from ExamEmpAccTem where E_ID=?"));
             QStringList refused;
             for (const qint64 eId : employees) {
+                if (lock) lock->fetchAll({eId});
                 const db::Rows e = who.fetchAll({eId});
                 if (e.empty()) {
                     refused << QStringLiteral("编号 %1").arg(eId);

@@ -150,6 +150,14 @@ db::Money PerformancePayAmount(db::Database& db, qint64 eId, qint64 eifId) {
     return AmountCalculator(db, eifId).amount(eId);
 }
 
+std::vector<db::Money> PerformancePayAmounts(db::Database& db, qint64 eifId, const std::vector<qint64>& eIds) {
+    AmountCalculator calculator(db, eifId);
+    std::vector<db::Money> out;
+    out.reserve(eIds.size());
+    for (qint64 eId : eIds) out.push_back(calculator.amount(eId));
+    return out;
+}
+
 qint64 GetOrCreatePayRun(db::Database& db, qint64 eifId, const QString& projectName) {
     qint64 id = 0;
     const auto find = [&] {

@@ -15,6 +15,8 @@ namespace zelta::pay {
 // the grade of the rounded final score of his organization unit at the level's unit level.
 // Grades come from the grade template active now. 0 when he has no pay level.
 db::Money PerformancePayAmount(db::Database& db, qint64 eId, qint64 eifId);
+// The same for several employees of one project, reading each rule and grade once.
+std::vector<db::Money> PerformancePayAmounts(db::Database& db, qint64 eifId, const std::vector<qint64>& eIds);
 
 // The pay run (EPN_ID) of a project, created with the project's name the first time.
 qint64 GetOrCreatePayRun(db::Database& db, qint64 eifId, const QString& projectName);

@@ -64,7 +64,7 @@ PaySheet LoadPaySheet(db::Database& db, qint64 epnId, qint64 eatId, const PayShe
     const QString under = placementFilter(node);
     db::inTransaction(db, [&] {
         for (const auto& r : db.select(
-                 QStringLiteral("select E_ID,E_Name,E_Dpt,E_Post from Employee where E_ID in "
+                 QStringLiteral("select E_ID,E_Name,E_Dpt,E_Post from V_EmpDirectory where E_ID in "
                                 "(select distinct E_ID from ExamEmpPayData where EAT_ID=? and "
                                 "EPN_ID=? and E_ID in (%1)) order by E_ID")
                      .arg(under),

@@ -1,6 +1,7 @@
 #include "setup/EvaluationInvariants.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 #include <vector>
 
@@ -27,6 +28,47 @@ struct TableFacts {
     double selfSum = 0, adminSum = 0, modify = 0, sum = 0;
     double adminPoints = 0;  // over its items
 };
+
+// The final score of every object: 0 with the veto, otherwise the main score plus the final
+// correction, as the last computation or submission made it. A correction saved without being
+// submitted leaves the score on an earlier correction, which the score history holds; a
+// reopened object has 0.
+void checkFinalScores(db::Database& db, QStringList& out) {
+    QHash<qint64, std::vector<double>> pastEdits;
+    QSet<qint64> vetoed;
+    {
+        QSqlQuery q = db.run(QStringLiteral("select EO_ID,SH_Field,SH_OldValue,SH_NewValue from ScoreHistory where "
+                                            "SH_Field in ('EO_AdminEdit','EO_IfOneNo') order by SH_ID"));
+        while (q.next()) {
+            const qint64 eoId = q.value(0).toLongLong();
+            if (q.value(1).toString() == QLatin1String("EO_IfOneNo")) {
+                vetoed.insert(eoId);
+                continue;
+            }
+            for (int c : {2, 3})
+                if (!q.value(c).isNull()) pastEdits[eoId].push_back(q.value(c).toDouble());
+        }
+    }
+    QSqlQuery q = db.run(QStringLiteral("select EO_ID,EO_EndFlag,EO_AdminSum,EO_AdminEdit,EO_IfOneNo,EO_Sum "
+                                        "from ExamObject order by EO_ID"));
+    while (q.next()) {
+        const qint64 eoId = q.value(0).toLongLong();
+        const bool finished = q.value(1).toLongLong() != 0;
+        const double adminSum = q.value(2).toDouble();
+        const double edit = q.value(3).toDouble();
+        const bool veto = q.value(4).toLongLong() != 0;
+        const double sum = q.value(5).toDouble();
+        if (same(sum, veto ? 0.0 : adminSum + edit)) continue;
+        if (same(sum, 0) && (!finished || vetoed.contains(eoId))) continue;
+        bool earlier = false;
+        for (double e : pastEdits.value(eoId)) earlier = earlier || same(sum, adminSum + e);
+        if (earlier) continue;
+        out << QStringLiteral("考核对象 %1 的最终得分 %2 不等于主评分 %3 加最终修正 %4%5")
+                   .arg(eoId)
+                   .arg(FormatScore(sum), FormatScore(adminSum), FormatScore(edit),
+                        veto ? QStringLiteral("（且已一票否决，应为 0）") : QString());
+    }
+}
 
 }  // namespace
 
@@ -142,6 +184,7 @@ void checkEvaluation(db::Database& db, QStringList& out) {
                        .arg(eoId)
                        .arg(FormatScore(adminSum), FormatScore(scores->adminSum));
     }
+    checkFinalScores(db, out);
 }
 
 }  // namespace zelta::setup::invariants

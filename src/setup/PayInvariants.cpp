@@ -5,6 +5,9 @@
 #include <map>
 #include <vector>
 
+#include "pay/AccountSets.h"
+#include "pay/PayRun.h"
+
 namespace zelta::setup::invariants {
 
 namespace {
@@ -138,6 +141,34 @@ void checkPayRuns(db::Database& db, QStringList& out) {
                    .arg(r.value(0).toLongLong())
                    .arg(r.value(1).toLongLong())
                    .arg(r.value(2).toLongLong());
+
+    // The performance pay of each row against the grade of the final score and the pay level
+    // it is computed from: a score or level changed behind the program's back shows here.
+    struct PayRow {
+        qint64 epn, eat, eId;
+        db::Money pay;
+    };
+    std::map<qint64, std::vector<PayRow>> byProject;
+    for (const db::Row& r : db.select(
+             QStringLiteral("select n.EIF_ID,d.EPN_ID,d.EAT_ID,d.E_ID,d.EEPD_Pay from ExamEmpPayData d join "
+                            "ExamPayName n on n.EPN_ID=d.EPN_ID where d.EEPD_EAIType=? "
+                            "order by n.EIF_ID,d.EPN_ID,d.EAT_ID,d.E_ID"),
+             {int(pay::PerformancePay)}))
+        byProject[r.id(QStringLiteral("EIF_ID"))].push_back({r.id(QStringLiteral("EPN_ID")), r.id(QStringLiteral("EAT_ID")),
+                                                             r.id(QStringLiteral("E_ID")), r.money(QStringLiteral("EEPD_Pay"))});
+    for (const auto& [eifId, rows] : byProject) {
+        std::vector<qint64> people;
+        people.reserve(rows.size());
+        for (const PayRow& r : rows) people.push_back(r.eId);
+        const std::vector<db::Money> due = pay::PerformancePayAmounts(db, eifId, people);
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].pay.cents() != due[i].cents())
+                out << QStringLiteral("工资期次 %1 帐套 %2：员工 %3 的绩效工资 %4 与按其考核得分的等级和工资级别计算的 %5 不符")
+                           .arg(rows[i].epn)
+                           .arg(rows[i].eat)
+                           .arg(rows[i].eId)
+                           .arg(rows[i].pay.toString(), due[i].toString());
+    }
 }
 
 }  // namespace

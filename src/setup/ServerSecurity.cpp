@@ -1,9 +1,11 @@
 #include "setup/ServerSecurity.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "app/ActionIndex.h"
 #include "db/AuditTrail.h"
+#include "db/Schema.h"
 #include "db/ServerRoles.h"
 #include "db/Transaction.h"
 #include "org/StaffAccounts.h"
@@ -29,12 +31,18 @@ QString readerActions() {
                      a::Q_EmpSearch});
 }
 QString payActions() { return intArray({a::PostClass, a::ExamAccTem, a::ExamEmpSet, a::ExamPayMag}); }
+// Who changes account-set membership and pay levels: pay levels, account sets, their members.
+QString memberActions() { return intArray({a::PostClass, a::ExamAccTem, a::ExamEmpSet}); }
 
 // The helper functions. {S} is the quoted schema, {TAG} and {GROUP} quoted literals.
 // Every one that reads the program's tables runs as its owner (security definer) with a
 // fixed search path, so the policies that call it are not themselves subject to policies.
 const char* const kFunctions[] = {
     R"SQL(create table if not exists ZeltaLoginRole (E_ID integer primary key, RoleName varchar(63) not null unique))SQL",
+    // The program's own SCRAM verifier of each login's password, beside the one the server
+    // keeps for the role: a user can change his role's password with "alter role", never this
+    // one, and the program's login and password change prove the password against it.
+    "alter table ZeltaLoginRole add column if not exists Verifier text",
 
     // The role of a login: the same rule as the program's.
     R"SQL(create or replace function zelta_role_name(login text) returns text language sql immutable
@@ -134,6 +142,100 @@ begin
 end
 $f$)SQL",
 
+    // Runs projects: starts, ends, copies and deletes them, for the whole organization.
+    R"SQL(create or replace function zelta_manages() returns boolean language plpgsql stable
+security definer set search_path = {S}, pg_temp as $f$
+begin
+  return zelta_right_scope('{9}') > 0;
+end
+$f$)SQL",
+
+    // The object belongs to the current project: an ended or deleted project changes only
+    // through the project manager's operations.
+    R"SQL(create or replace function zelta_object_open(eo integer) returns boolean language plpgsql stable
+security definer set search_path = {S}, pg_temp as $f$
+begin
+  return exists (select 1 from ExamObject o join ExamItemFlow f on f.EIF_ID = o.EIF_ID
+                 where o.EO_ID = eo and f.EIF_NowFlag = 1 and coalesce(f.EIF_IsDel, 0) = 0);
+end
+$f$)SQL",
+
+    // The user designs the object's tables: a table designer with global scope, or with the
+    // scope of his own unit and the object in it.
+    R"SQL(create or replace function zelta_designs_object(eo integer) returns boolean language plpgsql stable
+security definer set search_path = {S}, pg_temp as $f$
+declare sc integer := zelta_right_scope('{10}');
+begin
+  return sc = 3 or (sc = 2 and eo in (select zelta_scope_objects('{10}')));
+end
+$f$)SQL",
+
+    // The user may record score changes of the object: its final corrector, an evaluator of
+    // one of its tables or its designer, while its project runs; the project manager always.
+    R"SQL(create or replace function zelta_records_object(eo integer) returns boolean language plpgsql stable
+security definer set search_path = {S}, pg_temp as $f$
+declare me integer := zelta_me();
+begin
+  if me is null then return false; end if;
+  if zelta_object_open(eo) and (exists (select 1 from ExamObject o where o.EO_ID = eo and o.EO_AdminMan = me)
+      or exists (select 1 from ExamTable t where t.EO_ID = eo and (t.ET_AcceptMan = me or t.ET_AdminMan = me))
+      or zelta_designs_object(eo)) then
+    return true;
+  end if;
+  return zelta_manages();
+end
+$f$)SQL",
+
+    // The staff rows a holder of `actions` reaches: everyone with global scope; with the
+    // scope of his own unit, the staff placed in it and the staff placed nowhere (new or
+    // suspended, whom the staff register places).
+    R"SQL(create or replace function zelta_reaches_staff(actions integer[], e integer) returns boolean language plpgsql
+stable security definer set search_path = {S}, pg_temp as $f$
+declare sc integer := zelta_right_scope(actions);
+begin
+  if sc = 3 then return true; end if;
+  if sc <> 2 then return false; end if;
+  return e in (select zelta_scope_staff(actions)) or not exists (select 1 from EmpSys p where p.E_ID = e);
+end
+$f$)SQL",
+
+    // A placement (ES_0 to ES_10) lies within the reach of a holder of `actions`.
+    R"SQL(create or replace function zelta_places_within(actions integer[], es integer[]) returns boolean language plpgsql
+stable security definer set search_path = {S}, pg_temp as $f$
+declare sc integer := zelta_right_scope(actions); o record;
+begin
+  if sc = 3 then return true; end if;
+  if sc <> 2 then return false; end if;
+  select * into o from zelta_own_unit();
+  return o.lvl is not null and es[o.lvl + 1] = o.unit;
+end
+$f$)SQL",
+
+    // Locks staff rows for a user who adds them to an account set, so that a suspension made
+    // meanwhile waits; he may not lock them himself, having no right to the rows.
+    R"SQL(create or replace function zelta_lock_staff(e integer) returns void language plpgsql volatile
+security definer set search_path = {S}, pg_temp as $f$
+begin
+  if zelta_me() is not null and zelta_right_scope({MEMBERS}) = 0 then
+    raise exception '没有设置帐套成员的权限' using errcode = '42501';
+  end if;
+  perform 1 from Employee where E_ID = e for update;
+end
+$f$)SQL",
+
+    // Locks a post and the unit that holds it for the staff register placing someone on it,
+    // so that the post is not removed meanwhile.
+    R"SQL(create or replace function zelta_lock_post(p integer) returns void language plpgsql volatile
+security definer set search_path = {S}, pg_temp as $f$
+begin
+  if zelta_me() is not null and zelta_right_scope('{3}') = 0 then
+    raise exception '没有维护人员信息的权限' using errcode = '42501';
+  end if;
+  perform 1 from SysTree where ST_ID = p for update;
+  perform 1 from SysTree where ST_Path = (select ST_Parent from SysTree where ST_ID = p) for update;
+end
+$f$)SQL",
+
     // Per-row checks: each looks at the one row it is given, through indexes, so a statement
     // pays for the rows it touches and not for the size of the project. The user is looked up
     // inline (a function call per row costs more than the lookup). Like the helpers above
@@ -187,7 +289,8 @@ stable security definer set search_path = {S}, pg_temp as $f$
 $f$)SQL",
 
     // Keeps the role of an employee in line with his login row (see ServerRoles.h).
-    R"SQL(create or replace function zelta_sync_login(p_eid integer) returns void language plpgsql volatile
+    "drop function if exists zelta_sync_login(integer)",
+    R"SQL(create or replace function zelta_sync_login(p_eid integer, p_rights boolean default true) returns void language plpgsql volatile
 security definer set search_path = {S}, pg_temp as $f$
 declare login text; want text; have text;
 begin
@@ -220,116 +323,461 @@ begin
   elsif have is not null then
     if exists (select 1 from Employee where E_ID = p_eid) then
       execute format('alter role %I nologin password null', have);
+      update ZeltaLoginRole set Verifier = null where E_ID = p_eid;
     else
       execute format('drop role %I', have);
       delete from ZeltaLoginRole where E_ID = p_eid;
     end if;
   end if;
+  if p_rights then perform zelta_sync_rights(p_eid); end if;
+end
+$f$)SQL",
+
+    // The same for every login at once, one statement per right role.
+    R"SQL(create or replace function zelta_sync_all_rights() returns void language plpgsql volatile
+security definer set search_path = {S}, pg_temp as $f$
+declare a integer; want text; adds text; drops text;
+begin
+  for a in select unnest({RIGHT_ROLES}) loop
+    want := {TAG} || '.#r' || a;
+    select string_agg(quote_ident(z.RoleName), ', ' order by z.RoleName) into adds
+      from ZeltaLoginRole z join pg_roles x on x.rolname = z.RoleName
+     where exists (select 1 from UserRight u where u.E_ID = z.E_ID and u.F_Actions = a
+                   group by u.F_Actions having bool_and(u.UR_IsRight <> 0))
+       and not exists (select 1 from pg_auth_members m join pg_roles g on g.oid = m.roleid
+                       where g.rolname = want and m.member = x.oid);
+    if adds is not null then execute format('grant %I to ', want) || adds; end if;
+    select string_agg(quote_ident(x.rolname), ', ' order by x.rolname) into drops
+      from pg_auth_members m join pg_roles g on g.oid = m.roleid join pg_roles x on x.oid = m.member
+      left join ZeltaLoginRole z on z.RoleName = x.rolname
+     where g.rolname = want and not exists (select 1 from UserRight u where u.E_ID = z.E_ID and u.F_Actions = a
+                   group by u.F_Actions having bool_and(u.UR_IsRight <> 0));
+    if drops is not null then execute format('revoke %I from ', want) || drops; end if;
+  end loop;
+end
+$f$)SQL",
+
+    // Makes the role of an employee a member of the right roles of the rights he holds (a
+    // right is held as the main window grants it), and of no other.
+    R"SQL(create or replace function zelta_sync_rights(p_eid integer) returns void language plpgsql volatile
+security definer set search_path = {S}, pg_temp as $f$
+declare r text; a integer; want text; held boolean; member boolean;
+begin
+  select RoleName into r from ZeltaLoginRole where E_ID = p_eid;
+  if r is null or not exists (select 1 from pg_roles where rolname = r) then return; end if;
+  for a in select unnest({RIGHT_ROLES}) loop
+    want := {TAG} || '.#r' || a;
+    held := exists (select 1 from UserRight u where u.E_ID = p_eid and u.F_Actions = a
+                    group by u.F_Actions having bool_and(u.UR_IsRight <> 0));
+    member := exists (select 1 from pg_auth_members m join pg_roles g on g.oid = m.roleid
+                      join pg_roles x on x.oid = m.member where g.rolname = want and x.rolname = r);
+    if held and not member then
+      execute format('grant %I to %I', want, r);
+    elsif member and not held then
+      execute format('revoke %I from %I', want, r);
+    end if;
+  end loop;
+end
+$f$)SQL",
+
+    // Whoever changes rights, the roles follow.
+    R"SQL(create or replace function zelta_rights_changed() returns trigger language plpgsql security definer
+set search_path = {S}, pg_temp as $f$
+declare e integer;
+begin
+  if tg_op in ('INSERT', 'UPDATE') then
+    for e in select distinct n.E_ID from zelta_new_rights n where n.E_ID is not null loop
+      perform zelta_sync_rights(e);
+    end loop;
+  end if;
+  if tg_op in ('UPDATE', 'DELETE') then
+    for e in select distinct o.E_ID from zelta_old_rights o where o.E_ID is not null loop
+      perform zelta_sync_rights(e);
+    end loop;
+  end if;
+  return null;
 end
 $f$)SQL",
 
     // Sets the password of an employee's role from a SCRAM verifier computed by the client,
-    // and whether he must change it at his next login ("!" in U_Pwd). A user sets his own;
-    // the permission manager sets anyone's. False when the employee has no login.
-    R"SQL(create or replace function zelta_set_login_password(p_eid integer, p_verifier text, p_must boolean)
-returns boolean language plpgsql volatile security definer set search_path = {S}, pg_temp as $f$
+    // and the program's own verifier of it (see ZeltaLoginRole), and whether he must change it
+    // at his next login ("!" in U_Pwd). The permission manager gives others a password they
+    // must change; only the owner's tools set one that need not be changed. A user changes
+    // his own through zelta_change_own_password. False when the employee has no login.
+    R"SQL(create or replace function zelta_set_login_password(p_eid integer, p_verifier text, p_must boolean,
+  p_copy text) returns boolean language plpgsql volatile security definer set search_path = {S}, pg_temp as $f$
 declare me integer := zelta_me(); r text;
 begin
-  if me is not null and me <> p_eid and zelta_right_scope('{0}') = 0 then
-    raise exception '没有重置密码的权限' using errcode = '42501';
+  if me is not null then
+    if me = p_eid then
+      raise exception '请通过修改密码更改自己的密码' using errcode = '42501';
+    end if;
+    if zelta_right_scope('{0}') = 0 then
+      raise exception '没有重置密码的权限' using errcode = '42501';
+    end if;
+    if not p_must then
+      raise exception '重置的密码必须在下次登录时修改' using errcode = '42501';
+    end if;
   end if;
-  if p_verifier !~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' then
+  if p_verifier !~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$'
+     or p_copy !~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' then
     raise exception '密码格式无效' using errcode = '22023';
   end if;
   if not exists (select 1 from UserTable where E_ID = p_eid) then return false; end if;
   select RoleName into r from ZeltaLoginRole where E_ID = p_eid;
   if r is null then return false; end if;
   execute format('alter role %I password %L', r, p_verifier);
+  update ZeltaLoginRole set Verifier = p_copy where E_ID = p_eid;
   update UserTable set U_Pwd = case when p_must then '!' else null end where E_ID = p_eid;
   return true;
 end
 $f$)SQL",
 
-    // Data scopes and passwords change only through the permission manager (or the
-    // functions above, which run as the owner).
+    // The iteration count and salt of the connected user's program verifier ("4096:salt"),
+    // from which his client computes the proof of his password; null without one.
+    R"SQL(create or replace function zelta_login_salt() returns text language plpgsql stable
+security definer set search_path = {S}, pg_temp as $f$
+begin
+  return (select substring(Verifier from '^SCRAM-SHA-256\$([0-9]+:[A-Za-z0-9+/=]+)\$')
+          from ZeltaLoginRole where RoleName = (session_user::text collate "default"));
+end
+$f$)SQL",
+
+    // Whether `p_proof` (the base64 client key of SCRAM) proves the connected user's password
+    // against the program's verifier. A password the user gave his role himself proves
+    // nothing here.
+    R"SQL(create or replace function zelta_password_proven(p_proof text) returns boolean language plpgsql stable
+security definer set search_path = {S}, pg_temp as $f$
+declare v text; stored text;
+begin
+  select Verifier into v from ZeltaLoginRole where RoleName = (session_user::text collate "default");
+  if v is null or p_proof is null or p_proof !~ '^[A-Za-z0-9+/=]{1,200}$' then return false; end if;
+  stored := substring(v from '\$([A-Za-z0-9+/=]+):[A-Za-z0-9+/=]+$');
+  return encode(sha256(decode(p_proof, 'base64')), 'base64') = stored;
+end
+$f$)SQL",
+
+    // A login whose password was set before the program kept its own verifier adopts one at
+    // its first login; never over an existing one.
+    R"SQL(create or replace function zelta_adopt_password(p_copy text) returns boolean language plpgsql volatile
+security definer set search_path = {S}, pg_temp as $f$
+begin
+  if p_copy !~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' then
+    raise exception '密码格式无效' using errcode = '22023';
+  end if;
+  update ZeltaLoginRole set Verifier = p_copy where RoleName = (session_user::text collate "default")
+    and Verifier is null;
+  return found;
+end
+$f$)SQL",
+
+    // The connected user changes his own password, proving the old one: the only way his
+    // mark of a password still to be changed goes.
+    R"SQL(create or replace function zelta_change_own_password(p_proof text, p_verifier text, p_copy text)
+returns boolean language plpgsql volatile security definer set search_path = {S}, pg_temp as $f$
+declare me integer := zelta_me(); r text;
+begin
+  if me is null then return false; end if;
+  if not zelta_password_proven(p_proof) then return false; end if;
+  if p_verifier !~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$'
+     or p_copy !~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' then
+    raise exception '密码格式无效' using errcode = '22023';
+  end if;
+  select RoleName into r from ZeltaLoginRole where E_ID = me;
+  execute format('alter role %I password %L', r, p_verifier);
+  update ZeltaLoginRole set Verifier = p_copy where E_ID = me;
+  update UserTable set U_Pwd = null where E_ID = me;
+  return true;
+end
+$f$)SQL",
+
+    // Login rows: the password mark changes only through the functions above; data scopes
+    // only by the permission manager; a login row never moves to another employee. The
+    // owner's statements and functions pass; nobody else, whatever role he has set.
     R"SQL(create or replace function zelta_guard_login_row() returns trigger language plpgsql
 set search_path = {S}, pg_temp as $f$
 begin
-  if current_user::text <> session_user::text or zelta_me() is null or zelta_right_scope('{0}') > 0 then
+  if current_user::text = {OWNER} or zelta_me() is null then
     return new;
   end if;
   if tg_op = 'INSERT' then
-    if new.UR_DBRight is distinct from 1 or new.U_Pwd is not null then
+    if new.U_Pwd is not null then
+      raise exception '没有设置密码的权限' using errcode = '42501';
+    end if;
+    if new.UR_DBRight is distinct from 1 and zelta_right_scope('{0}') = 0 then
       raise exception '没有设置数据权限的权限' using errcode = '42501';
     end if;
-  elsif new.UR_DBRight is distinct from old.UR_DBRight or new.UR_DBRightName is distinct from old.UR_DBRightName
-        or new.U_Pwd is distinct from old.U_Pwd then
+    return new;
+  end if;
+  if new.E_ID is distinct from old.E_ID or new.U_Pwd is distinct from old.U_Pwd then
+    raise exception '没有修改登录账号的权限' using errcode = '42501';
+  end if;
+  if (new.UR_DBRight is distinct from old.UR_DBRight or new.UR_DBRightName is distinct from old.UR_DBRightName)
+     and zelta_right_scope('{0}') = 0 then
     raise exception '没有设置数据权限的权限' using errcode = '42501';
   end if;
   return new;
 end
 $f$)SQL",
-    // Scores by their owners: on a row the policies let him update, a self evaluator changes
-    // only the self columns, a main evaluator only the main ones, the final corrector only
-    // the correction; designers within scope and the project manager change anything.
-    R"SQL(create or replace function zelta_guard_scores() returns trigger language plpgsql security definer
+
+    // Appraisal objects. Their scores, end flag and final score are results: whoever writes
+    // them (a main evaluator auditing, a designer reweighing the tables, the final corrector
+    // submitting) writes what the tables and the correction give, nothing else. The final
+    // corrector alone writes the correction; a designer the design; the grade is written when
+    // the project manager ends the project. Nothing changes outside the current project but
+    // by the project manager.
+    R"SQL(create or replace function zelta_guard_object() returns trigger language plpgsql security definer
 set search_path = {S}, pg_temp as $f$
 declare
   me integer := zelta_me();
-  self_man integer; main_man integer; eo integer;
+  changed text[];
   allowed text[] := array[]::text[];
+  results text[] := array['eo_selfsum', 'eo_adminsum', 'eo_endflag', 'eo_sum'];
   k text;
+  n integer; still_open integer; powers numeric; self_part numeric; main_part numeric; total numeric;
 begin
-  if me is null or zelta_writes_all() then return new; end if;
-  if tg_table_name = 'examdata' then
-    select ET_AcceptMan, ET_AdminMan, EO_ID into self_man, main_man, eo from ExamTable where ET_ID = old.et_id;
-    if self_man = me then allowed := allowed || array['ed_selfright', 'ed_selfpoint']; end if;
-    if main_man = me then allowed := allowed || array['ed_adminright', 'ed_adminpoint']; end if;
-  elsif tg_table_name = 'examtable' then
-    eo := old.eo_id;
-    if old.et_acceptman = me then allowed := allowed || array['et_selfflag', 'et_selfsum', 'et_selfidea']; end if;
-    if old.et_adminman = me then
-      allowed := allowed || array['et_adminflag', 'et_adminsum', 'et_modify', 'et_modifymemo', 'et_sum',
-                                  'et_adminidea', 'et_interview'];
+  if me is null then
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  if tg_op <> 'UPDATE' then
+    if not zelta_manages() then
+      raise exception '只有考核流程管理者可以增删考核对象' using errcode = '42501';
     end if;
-  else
-    eo := old.eo_id;
-    if old.eo_adminman = me then
-      allowed := allowed || array['eo_adminedit', 'eo_admineditmemo', 'eo_ifoneno', 'eo_onenomemo', 'eo_judge', 'eo_sum'];
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  select coalesce(array_agg(j.key), array[]::text[]) into changed from jsonb_each(to_jsonb(new)) j
+    where j.value is distinct from (to_jsonb(old) -> j.key);
+  if cardinality(changed) = 0 then return new; end if;
+  if old.eo_adminman = me then
+    allowed := allowed || array['eo_adminedit', 'eo_admineditmemo', 'eo_ifoneno', 'eo_onenomemo', 'eo_judge', 'eo_sum'];
+  end if;
+  if exists (select 1 from ExamTable t where t.EO_ID = old.eo_id and t.ET_AdminMan = me) then
+    allowed := allowed || results;
+  end if;
+  if not changed <@ allowed then
+    if zelta_manages() then return new; end if;
+    if zelta_designs_object(old.eo_id) then
+      allowed := allowed || array['eo_nowpower', 'eo_beginflag', 'eo_adminman', 'eo_adminname'] || results;
     end if;
-    if exists (select 1 from ExamTable t where t.EO_ID = eo and (t.ET_AcceptMan = me or t.ET_AdminMan = me)) then
-      allowed := allowed || array['eo_selfsum', 'eo_adminsum', 'eo_endflag', 'eo_sum'];
+    foreach k in array changed loop
+      if not k = any(allowed) then
+        raise exception '没有修改 % 的权限', k using errcode = '42501';
+      end if;
+    end loop;
+  end if;
+  if not zelta_object_open(old.eo_id) then
+    if zelta_manages() then return new; end if;
+    raise exception '该考核项目不是当前项目，不能修改' using errcode = '42501';
+  end if;
+  if changed && array['eo_selfsum', 'eo_adminsum', 'eo_endflag'] then
+    select count(*), count(*) filter (where coalesce(t.ET_AdminFlag, 0) = 0), coalesce(sum(t.ET_Power), 0),
+           sum(t.ET_Power::numeric * coalesce(t.ET_SelfSum, 0)::numeric),
+           sum(t.ET_Power::numeric * coalesce(t.ET_Sum, 0)::numeric)
+      into n, still_open, powers, self_part, main_part from ExamTable t where t.EO_ID = old.eo_id;
+    if n > 0 and still_open = 0 then
+      total := case when coalesce(new.eo_nowpower, 0) > 0 then new.eo_nowpower else powers end;
+      if total <= 0 or coalesce(new.eo_endflag, 0) = 0
+         or abs(coalesce(new.eo_selfsum, 0)::numeric - round(self_part / total, 1)) > 0.000001
+         or abs(coalesce(new.eo_adminsum, 0)::numeric - round(main_part / total, 1)) > 0.000001 then
+        raise exception '考核对象的得分必须由其考核表计算得出' using errcode = '42501';
+      end if;
+    elsif coalesce(new.eo_endflag, 0) <> 0 or coalesce(new.eo_selfsum, 0) <> 0 or coalesce(new.eo_adminsum, 0) <> 0 then
+      raise exception '考核对象还有未审核的考核表' using errcode = '42501';
     end if;
   end if;
-  if zelta_right_scope('{10}') = 2 and eo in (select zelta_scope_objects('{10}')) then return new; end if;
-  for k in select n.key from jsonb_each(to_jsonb(new)) n where n.value is distinct from (to_jsonb(old) -> n.key) loop
-    if not k = any(allowed) then
-      raise exception '没有修改 % 的权限', k using errcode = '42501';
-    end if;
-  end loop;
+  if 'eo_sum' = any(changed)
+     and abs(coalesce(new.eo_sum, 0)::numeric - case when coalesce(new.eo_ifoneno, 0) <> 0 then 0
+             else coalesce(new.eo_adminsum, 0)::numeric + coalesce(new.eo_adminedit, 0)::numeric end) > 0.000001
+     and not (coalesce(new.eo_endflag, 0) = 0 and coalesce(new.eo_sum, 0) = 0) then
+    raise exception '最终得分必须是主评分加最终修正（一票否决时为 0）' using errcode = '42501';
+  end if;
   return new;
 end
 $f$)SQL",
+
+    // Appraisal tables: the self evaluator writes his side until the table is audited, the
+    // main evaluator his; the sums they write are the sums of the items' points; designers
+    // within scope write the design. Only in the current project, but by the project manager.
+    R"SQL(create or replace function zelta_guard_table() returns trigger language plpgsql security definer
+set search_path = {S}, pg_temp as $f$
+declare
+  me integer := zelta_me();
+  row_eo integer := case when tg_op = 'DELETE' then old.eo_id else new.eo_id end;
+  scoring text[] := array['et_selfflag', 'et_selfsum', 'et_selfidea', 'et_adminflag', 'et_adminsum', 'et_modify',
+                          'et_modifymemo', 'et_sum', 'et_adminidea', 'et_interview'];
+  changed text[];
+  allowed text[] := array[]::text[];
+  k text;
+  points numeric;
+begin
+  if me is null then
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  if tg_op <> 'UPDATE' then
+    if not zelta_manages() then
+      if not zelta_designs_object(row_eo) then
+        raise exception '没有增删考核表的权限' using errcode = '42501';
+      end if;
+      if not zelta_object_open(row_eo) then
+        raise exception '该考核项目不是当前项目，不能修改' using errcode = '42501';
+      end if;
+    end if;
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  select coalesce(array_agg(j.key), array[]::text[]) into changed from jsonb_each(to_jsonb(new)) j
+    where j.value is distinct from (to_jsonb(old) -> j.key);
+  if cardinality(changed) = 0 then return new; end if;
+  if old.et_acceptman = me then
+    allowed := allowed || array['et_selfidea'];
+    if coalesce(old.et_adminflag, 0) = 0 then allowed := allowed || array['et_selfflag', 'et_selfsum']; end if;
+  end if;
+  if old.et_adminman = me then
+    allowed := allowed || array['et_adminflag', 'et_adminsum', 'et_modify', 'et_modifymemo', 'et_sum', 'et_adminidea',
+                                'et_interview'];
+  end if;
+  if not changed <@ allowed then
+    if zelta_manages() then return new; end if;
+    foreach k in array changed loop
+      if not (k = any(allowed) or (k <> 'eo_id' and not k = any(scoring) and zelta_designs_object(old.eo_id))) then
+        raise exception '没有修改 % 的权限', k using errcode = '42501';
+      end if;
+    end loop;
+  end if;
+  if not zelta_object_open(old.eo_id) then
+    if zelta_manages() then return new; end if;
+    raise exception '该考核项目不是当前项目，不能修改' using errcode = '42501';
+  end if;
+  if changed && array['et_selfflag', 'et_selfsum'] and coalesce(new.et_selfflag, 0) <> 0 then
+    select coalesce(sum(d.ED_SelfPoint), 0) into points from ExamData d where d.ET_ID = old.et_id;
+    if abs(coalesce(new.et_selfsum, 0)::numeric - points) > 0.000001 then
+      raise exception '自评得分必须是各指标自评得分之和' using errcode = '42501';
+    end if;
+  end if;
+  if changed && array['et_adminflag', 'et_adminsum', 'et_sum', 'et_modify'] then
+    if coalesce(new.et_adminflag, 0) <> 0 then
+      select coalesce(sum(d.ED_AdminPoint), 0) into points from ExamData d where d.ET_ID = old.et_id;
+      if abs(coalesce(new.et_adminsum, 0)::numeric - points) > 0.000001
+         or abs(coalesce(new.et_sum, 0)::numeric - coalesce(new.et_adminsum, 0)::numeric - coalesce(new.et_modify, 0)::numeric) > 0.000001 then
+        raise exception '审核得分必须由各指标主评得分和修正分数计算得出' using errcode = '42501';
+      end if;
+    elsif coalesce(new.et_adminsum, 0) <> 0 or coalesce(new.et_sum, 0) <> 0 then
+      raise exception '未审核的考核表没有审核得分' using errcode = '42501';
+    end if;
+  end if;
+  return new;
+end
+$f$)SQL",
+
+    // Items: each evaluator scores his side of a table not yet audited, the points being the
+    // weight times the score, rounded to a tenth; designers within scope add, remove and
+    // reweigh items. Only in the current project, but by the project manager.
+    R"SQL(create or replace function zelta_guard_item() returns trigger language plpgsql security definer
+set search_path = {S}, pg_temp as $f$
+declare
+  me integer := zelta_me();
+  row_et integer := case when tg_op = 'DELETE' then old.et_id else new.et_id end;
+  scoring text[] := array['ed_selfright', 'ed_selfpoint', 'ed_adminright', 'ed_adminpoint'];
+  self_man integer; main_man integer; full_score numeric; audited boolean; eo integer; running boolean;
+  changed text[];
+  allowed text[] := array[]::text[];
+  k text;
+begin
+  if me is null then
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  select t.ET_AcceptMan, t.ET_AdminMan, t.ET_NowTotal, coalesce(t.ET_AdminFlag, 0) <> 0, t.EO_ID,
+         coalesce(f.EIF_NowFlag = 1 and coalesce(f.EIF_IsDel, 0) = 0, false)
+    into self_man, main_man, full_score, audited, eo, running
+    from ExamTable t left join ExamObject o on o.EO_ID = t.EO_ID left join ExamItemFlow f on f.EIF_ID = o.EIF_ID
+   where t.ET_ID = row_et;
+  if tg_op <> 'UPDATE' then
+    if not zelta_manages() then
+      if not zelta_designs_object(eo) then
+        raise exception '只有考核表设计者可以增删考核指标' using errcode = '42501';
+      end if;
+      if not coalesce(running, false) then
+        raise exception '该考核项目不是当前项目，不能修改' using errcode = '42501';
+      end if;
+    end if;
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  select coalesce(array_agg(j.key), array[]::text[]) into changed from jsonb_each(to_jsonb(new)) j
+    where j.value is distinct from (to_jsonb(old) -> j.key);
+  if cardinality(changed) = 0 then return new; end if;
+  if self_man = me and not audited then allowed := allowed || array['ed_selfright', 'ed_selfpoint']; end if;
+  if main_man = me and not audited then allowed := allowed || array['ed_adminright', 'ed_adminpoint']; end if;
+  if not changed <@ allowed then
+    if zelta_manages() then return new; end if;
+    foreach k in array changed loop
+      if not (k = any(allowed) or (k <> 'et_id' and not k = any(scoring) and zelta_designs_object(eo))) then
+        raise exception '没有修改 % 的权限', k using errcode = '42501';
+      end if;
+    end loop;
+  end if;
+  if not coalesce(running, false) then
+    if zelta_manages() then return new; end if;
+    raise exception '该考核项目不是当前项目，不能修改' using errcode = '42501';
+  end if;
+  if changed && array['ed_selfright', 'ed_selfpoint'] then
+    if new.ed_selfright is null then
+      if coalesce(new.ed_selfpoint, 0) <> 0 then
+        raise exception '指标得分必须由评分计算得出' using errcode = '42501';
+      end if;
+    elsif new.ed_selfright < 0 or new.ed_selfright > coalesce(full_score, 0)
+       or abs(coalesce(new.ed_selfpoint, 0)::numeric
+              - round(coalesce(new.ed_point, 0)::numeric / 100 * new.ed_selfright::numeric, 1)) > 0.000001 then
+      raise exception '指标得分必须由评分计算得出' using errcode = '42501';
+    end if;
+  end if;
+  if changed && array['ed_adminright', 'ed_adminpoint'] then
+    if new.ed_adminright is null then
+      if coalesce(new.ed_adminpoint, 0) <> 0 then
+        raise exception '指标得分必须由评分计算得出' using errcode = '42501';
+      end if;
+    elsif new.ed_adminright < 0 or new.ed_adminright > coalesce(full_score, 0)
+       or abs(coalesce(new.ed_adminpoint, 0)::numeric
+              - round(coalesce(new.ed_point, 0)::numeric / 100 * new.ed_adminright::numeric, 1)) > 0.000001 then
+      raise exception '指标得分必须由评分计算得出' using errcode = '42501';
+    end if;
+  end if;
+  return new;
+end
+$f$)SQL",
+
     // Performance notes by their owners: the main evaluator of the note's table writes and
-    // deletes notes; its self evaluator only confirms them; either adds a remark.
+    // deletes notes; its self evaluator only confirms them; either adds a remark. Only in the
+    // current project, but by the project manager.
     R"SQL(create or replace function zelta_guard_notes() returns trigger language plpgsql security definer
 set search_path = {S}, pg_temp as $f$
 declare
   me integer := zelta_me();
   row_et integer := case when tg_op = 'DELETE' then old.et_id else new.et_id end;
-  self_man integer; main_man integer;
+  self_man integer; main_man integer; eo integer;
   allowed text[] := array['pn_memo'];
   k text;
 begin
-  if me is null or zelta_writes_all() then
+  if me is null then
     if tg_op = 'DELETE' then return old; end if;
     return new;
   end if;
-  if zelta_right_scope('{10}') = 2 and row_et in (select zelta_scope_tables('{10}')) then
+  select ET_AcceptMan, ET_AdminMan, EO_ID into self_man, main_man, eo from ExamTable where ET_ID = row_et;
+  if zelta_manages() then
     if tg_op = 'DELETE' then return old; end if;
     return new;
   end if;
-  select ET_AcceptMan, ET_AdminMan into self_man, main_man from ExamTable where ET_ID = row_et;
+  if not zelta_object_open(eo) then
+    raise exception '该考核项目不是当前项目，不能修改' using errcode = '42501';
+  end if;
+  if zelta_designs_object(eo) then
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
   if tg_op <> 'UPDATE' then
     if main_man is distinct from me then
       raise exception '只有主评人可以增删绩效信息' using errcode = '42501';
@@ -353,13 +801,27 @@ $f$)SQL",
     "drop trigger if exists zelta_guard_notes on PerNote",
     "create trigger zelta_guard_notes before insert or update or delete on PerNote for each row execute function zelta_guard_notes()",
     "drop trigger if exists zelta_guard_scores on ExamData",
-    "create trigger zelta_guard_scores before update on ExamData for each row execute function zelta_guard_scores()",
     "drop trigger if exists zelta_guard_scores on ExamTable",
-    "create trigger zelta_guard_scores before update on ExamTable for each row execute function zelta_guard_scores()",
     "drop trigger if exists zelta_guard_scores on ExamObject",
-    "create trigger zelta_guard_scores before update on ExamObject for each row execute function zelta_guard_scores()",
+    "drop function if exists zelta_guard_scores()",
+    "drop function if exists zelta_set_login_password(integer, text, boolean)",
+    "drop trigger if exists zelta_guard_item on ExamData",
+    "create trigger zelta_guard_item before insert or update or delete on ExamData for each row execute function zelta_guard_item()",
+    "drop trigger if exists zelta_guard_table on ExamTable",
+    "create trigger zelta_guard_table before insert or update or delete on ExamTable for each row execute function zelta_guard_table()",
+    "drop trigger if exists zelta_guard_object on ExamObject",
+    "create trigger zelta_guard_object before insert or update or delete on ExamObject for each row execute function zelta_guard_object()",
     "drop trigger if exists zelta_guard_login_row on UserTable",
     "create trigger zelta_guard_login_row before insert or update on UserTable for each row execute function zelta_guard_login_row()",
+    "drop trigger if exists zelta_rights_inserted on UserRight",
+    "create trigger zelta_rights_inserted after insert on UserRight referencing new table as zelta_new_rights "
+    "for each statement execute function zelta_rights_changed()",
+    "drop trigger if exists zelta_rights_updated on UserRight",
+    "create trigger zelta_rights_updated after update on UserRight referencing new table as zelta_new_rights "
+    "old table as zelta_old_rights for each statement execute function zelta_rights_changed()",
+    "drop trigger if exists zelta_rights_deleted on UserRight",
+    "create trigger zelta_rights_deleted after delete on UserRight referencing old table as zelta_old_rights "
+    "for each statement execute function zelta_rights_changed()",
 };
 
 struct Policy {
@@ -380,15 +842,22 @@ struct Policy {
     " or t.ET_AdminMan = " ME "))"
 // A set is built only for users whose scope is their own unit.
 #define SCOPED_READ(cond) "((select zelta_right_scope({READERS})) = 2 and " cond ")"
-#define PAY_SCOPE                                                                              \
-    "(select zelta_right_scope({PAY})) = 3 or ((select zelta_right_scope({PAY})) = 2 and " \
-    "E_ID in (select zelta_scope_staff({PAY})))"
+#define SCOPE_OF(actions) \
+    "((select zelta_right_scope(" actions ")) = 3 or ((select zelta_right_scope(" actions ")) = 2 and " \
+    "E_ID in (select zelta_scope_staff(" actions "))))"
+#define PAY_SCOPE SCOPE_OF("{PAY}")
+// Staff rows within the reach of holders of `actions`: their scope's, and the unplaced.
+#define STAFF_REACH(actions, table)                                                                         \
+    "((select zelta_right_scope(" actions ")) = 3 or ((select zelta_right_scope(" actions ")) = 2 and "   \
+    "(E_ID in (select zelta_scope_staff(" actions ")) or not exists (select 1 from EmpSys p where p.E_ID = " \
+    table ".E_ID))))"
 #define SCOPED_DESIGN(cond) "((select zelta_right_scope('{10}')) = 2 and " cond ")"
+#define PLACEMENT "array[ES_0, ES_1, ES_2, ES_3, ES_4, ES_5, ES_6, ES_7, ES_8, ES_9, ES_10]"
 const Policy kPolicies[] = {
     // Appraisal objects: read by the final corrector, the appraisee, the evaluators of its
     // tables and readers within scope; updated by the corrector, the evaluators (the audit
     // writes the object's scores) and designers within scope; made by the project manager.
-    // Which columns each of them may change is the score guard's business.
+    // Which columns each of them may change is the object guard's business.
     {"ExamObject", "zelta_read", "select",
      "(select zelta_sees_all()) or EO_AdminMan = " ME " or (EO_Class = 1 and EO_Accept = " ME ")"
      " or " EVALUATES_OBJECT " or " SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
@@ -397,7 +866,7 @@ const Policy kPolicies[] = {
      "(select zelta_writes_all()) or EO_AdminMan = " ME " or " EVALUATES_OBJECT " or "
      SCOPED_DESIGN("EO_ID in (select zelta_scope_objects('{10}'))"),
      nullptr},
-    {"ExamObject", "zelta_create", "insert,delete", "(select zelta_writes_all())", nullptr},
+    {"ExamObject", "zelta_create", "insert,delete", "(select zelta_manages())", nullptr},
     // Appraisal tables: read by whoever reads the whole object, and by the evaluators of any
     // of the object's tables: the audit of the last open table sums the object's tables, so
     // an evaluator reads the other tables' rows (not their items, notes or history); written
@@ -436,38 +905,148 @@ const Policy kPolicies[] = {
      nullptr},
     // The score history holds old and new scores: a row of a table's item is read with the
     // table's items, a row of the object (final correction, veto) with the object; each user
-    // records his own changes; nobody edits it.
+    // records his own changes, of objects he works on while their project runs, a table's
+    // row naming the table's own object; nobody edits it.
     {"ScoreHistory", "zelta_read", "select",
      "(select zelta_sees_all()) or SH_UserID = " ME " or (coalesce(ET_ID, 0) <> 0 and zelta_reads_table(ET_ID))"
      " or (coalesce(ET_ID, 0) = 0 and (zelta_reads_object(EO_ID) or zelta_evaluates_object(EO_ID))) or "
      SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
      nullptr},
-    {"ScoreHistory", "zelta_insert", "insert", nullptr, "SH_UserID = " ME " or (select zelta_writes_all())"},
+    {"ScoreHistory", "zelta_insert", "insert", nullptr,
+     "SH_UserID = " ME " and (coalesce(ET_ID, 0) = 0 or exists (select 1 from ExamTable t where t.ET_ID = "
+     "ScoreHistory.ET_ID and t.EO_ID = ScoreHistory.EO_ID)) and zelta_records_object(EO_ID)"},
     // Pay data: every employee reads his own rows; the pay windows' users read and write
     // the rows of the employees in their scope.
     {"ExamEmpPayData", "zelta_own", "select", "E_ID = " ME, nullptr},
     {"ExamEmpPayData", "zelta_pay", "select", PAY_SCOPE, nullptr},
     {"ExamEmpPayData", "zelta_pay_write", "write", PAY_SCOPE, nullptr},
-    // Rights and logins: everyone reads them (the windows list them); the permission manager
-    // changes them; the staff register adds and removes them for others, granting no more
-    // than a new login gets.
-    {"UserRight", "zelta_read", "select", "true", nullptr},
+    // Account-set membership and pay levels, likewise; the staff register removes the
+    // memberships of the employees it deletes.
+    {"ExamEmpAccTem", "zelta_own", "select", "E_ID = " ME, nullptr},
+    {"ExamEmpAccTem", "zelta_pay", "select", PAY_SCOPE, nullptr},
+    {"ExamEmpAccTem", "zelta_pay_write", "write", SCOPE_OF("{MEMBERS}"), nullptr},
+    {"ExamEmpAccTem", "zelta_staff_delete", "delete", STAFF_REACH("'{3}'", "ExamEmpAccTem"), nullptr},
+    // Staff rows: each user his own; the staff register the staff within its scope, and the
+    // organization right the same rows for the unit and post names (its column privileges
+    // stop at those); the pay manager the photos of the staff he pays. Everyone else reads
+    // colleagues through the directory view.
+    {"Employee", "zelta_read", "select",
+     "E_ID = " ME " or " STAFF_REACH("'{2,3}'", "Employee") " or " SCOPE_OF("'{17}'"), nullptr},
+    {"Employee", "zelta_create", "insert", nullptr, "(select zelta_right_scope('{3}')) >= 2"},
+    {"Employee", "zelta_write", "update", STAFF_REACH("'{2,3}'", "Employee"), nullptr},
+    {"Employee", "zelta_delete", "delete", STAFF_REACH("'{3}'", "Employee"), nullptr},
+    // Placements decide data scopes: everyone reads them (lists of people under a unit); the
+    // staff register places others within its scope, never himself.
+    {"EmpSys", "zelta_read", "select", "true", nullptr},
+    {"EmpSys", "zelta_place", "write",
+     "E_ID is distinct from " ME " and zelta_places_within('{3}', " PLACEMENT ")", nullptr},
+    // Rights and logins: each user reads his own; the permission manager all and changes
+    // them; the staff register adds and removes them for others within its scope, granting
+    // no more than a new login gets.
+    {"UserRight", "zelta_read", "select", "E_ID = " ME " or (select zelta_right_scope('{0,3}')) > 0", nullptr},
     {"UserRight", "zelta_grant", "all", "(select zelta_right_scope('{0}')) > 0", nullptr},
     {"UserRight", "zelta_staff_insert", "insert", nullptr,
      "(select zelta_right_scope('{3}')) > 0 and E_ID is distinct from " ME
-     " and (UR_IsRight = 0 or F_Actions in ({DEFAULT_GRANTS}))"},
+     " and (UR_IsRight = 0 or F_Actions in ({DEFAULT_GRANTS})) and " STAFF_REACH("'{3}'", "UserRight")},
     {"UserRight", "zelta_staff_delete", "delete",
-     "(select zelta_right_scope('{3}')) > 0 and E_ID is distinct from " ME, nullptr},
-    {"UserTable", "zelta_read", "select", "true", nullptr},
+     "(select zelta_right_scope('{3}')) > 0 and E_ID is distinct from " ME " and " STAFF_REACH("'{3}'", "UserRight"),
+     nullptr},
+    {"UserTable", "zelta_read", "select", "E_ID = " ME " or (select zelta_right_scope('{0,3}')) > 0", nullptr},
     {"UserTable", "zelta_grant", "all", "(select zelta_right_scope('{0}')) > 0", nullptr},
-    {"UserTable", "zelta_staff", "all", "(select zelta_right_scope('{3}')) > 0 and E_ID is distinct from " ME,
+    {"UserTable", "zelta_staff", "all",
+     "(select zelta_right_scope('{3}')) > 0 and E_ID is distinct from " ME " and " STAFF_REACH("'{3}'", "UserTable"),
      nullptr},
 };
 #undef ME
 #undef EVALUATES_OBJECT
 #undef SCOPED_READ
 #undef SCOPED_DESIGN
+#undef SCOPE_OF
 #undef PAY_SCOPE
+#undef STAFF_REACH
+#undef PLACEMENT
+
+// Table privileges. Every login holds those of the group (-1); each right adds those of its
+// role, which a login holds while he holds the right. Writes the windows of a right make
+// to rows of theirs are granted column by column where they can be, so that a user may lock
+// no table he has no business writing (a lock that blocks others needs table-wide update or
+// delete). The row policies and guards above then narrow every grant to the rows and values
+// the program's operations would write. {DICTS} stands for the dictionary tables.
+struct Grant {
+    int action;
+    const char* privileges;
+    const char* tables;
+};
+#define HISTORY_INSERT                                                                                       \
+    "insert (SH_Time, SH_UserID, SH_UserName, SH_Kind, EO_ID, ET_ID, ED_ID, SH_Field, SH_OldValue, SH_NewValue, " \
+    "SH_Memo)"
+#define PAY_RULES "PayLevel, EmpPay, OgnPay, ExamAccTem, ExamAccItems, AccountTemplet"
+const Grant kGrants[] = {
+    {-1, "select",
+     "SysTree, Organize, Post, Functions, SelfInfo, DDMagTable, {DICTS}, CompanyModel, CMDetail, ContentClass, "
+     "ContentClass2, ExamModelGroup, ExamContent, ContentConsult, ExamModel, ExamModelData, ExamItemFlow, ExamObject, "
+     "ExamTable, ExamData, ExamDataConsult, PerNote, ScoreHistory, ExamPayName, ExamAccTem, ExamEmpPayData, ExamEmpAccTem, EmpSys, "
+     "UserTable, UserRight, ZeltaMeta, AuditLog, V_EmpDirectory, V_User, V_DptObject, V_EmpObject"},
+    {-1, "select (E_ID, E_Num, E_Name, E_State, E_Admin, E_Dpt, E_Post, E_Sex, E_WorkPhone, E_Email)", "Employee"},
+    {a::OpRight, "insert, update, delete", "UserTable, UserRight"},
+    {a::CInfo, "insert, update, delete", "SysTree, Organize, Post"},
+    {a::OgnInfo, "insert, update, delete", "SysTree, Organize, Post"},
+    {a::OgnInfo, "update (E_Dpt, E_Post)", "Employee"},
+    {a::EmpInfo, "select, insert, update, delete", "Employee"},
+    {a::EmpInfo, "insert, update, delete", "EmpSys, UserTable"},
+    {a::EmpInfo, "insert, delete", "UserRight"},
+    {a::EmpInfo, "delete", "ExamEmpAccTem"},
+    {a::SelfInfo, "insert, update, delete", "SelfInfo"},
+    {a::DDMag, "insert, update, delete", "DDMagTable, {DICTS}"},
+    {a::CompanyModel, "insert, update, delete", "CompanyModel, CMDetail, EmpPay, OgnPay"},
+    {a::CompanyModel, "select", "PayLevel, EmpPay, OgnPay"},
+    {a::KPIMag, "insert, update, delete", "ContentClass, ContentClass2, ExamContent, ContentConsult"},
+    {a::ExamModel, "insert, update, delete", "ExamModelGroup, ExamModel, ExamModelData"},
+    {a::ExamFlow, "insert, update, delete", "ExamItemFlow, ExamObject, ExamTable, ExamData, ExamDataConsult, PerNote"},
+    {a::ExamFlow, HISTORY_INSERT, "ScoreHistory"},
+    {a::TableDes,
+     "update (EO_NowPower, EO_BeginFlag, EO_AdminMan, EO_AdminName, EO_SelfSum, EO_AdminSum, EO_EndFlag, EO_Sum)",
+     "ExamObject"},
+    {a::TableDes, "insert, update, delete", "ExamTable, ExamData, ExamDataConsult"},
+    {a::TableDes, "delete", "PerNote"},
+    {a::TableDes, HISTORY_INSERT, "ScoreHistory"},
+    {a::Self, "update (ED_SelfRight, ED_SelfPoint)", "ExamData"},
+    {a::Self, "update (ET_SelfFlag, ET_SelfSum, ET_SelfIdea)", "ExamTable"},
+    {a::Self, "update (PN_Check, PN_Memo)", "PerNote"},
+    {a::Self, HISTORY_INSERT, "ScoreHistory"},
+    {a::Admin, "update (ED_AdminRight, ED_AdminPoint)", "ExamData"},
+    {a::Admin, "update (ET_AdminFlag, ET_AdminSum, ET_Modify, ET_ModifyMemo, ET_Sum, ET_AdminIdea, ET_Interview)",
+     "ExamTable"},
+    {a::Admin, "update (EO_SelfSum, EO_AdminSum, EO_EndFlag, EO_Sum)", "ExamObject"},
+    {a::Admin,
+     "insert (ET_ID, PN_Time, PN_Info, PN_Check, PN_Memo), update (PN_Time, PN_Info, PN_Check, PN_Memo), delete",
+     "PerNote"},
+    {a::Admin, HISTORY_INSERT, "ScoreHistory"},
+    {a::Modify, "update (EO_AdminEdit, EO_AdminEditMemo, EO_IfOneNo, EO_OneNoMemo, EO_Judge, EO_Sum)", "ExamObject"},
+    {a::Modify, HISTORY_INSERT, "ScoreHistory"},
+    {a::PostClass, "select", PAY_RULES},
+    {a::PostClass, "insert, update, delete", "PayLevel, EmpPay, OgnPay"},
+    {a::PostClass, "update, delete", "ExamEmpAccTem"},
+    {a::ExamAccTem, "select", PAY_RULES},
+    {a::ExamAccTem, "insert, update, delete", "ExamAccTem, ExamAccItems, AccountTemplet"},
+    {a::ExamAccTem, "delete", "ExamEmpAccTem, ExamEmpPayData"},
+    {a::ExamEmpSet, "select", PAY_RULES},
+    {a::ExamEmpSet, "insert, update, delete", "ExamEmpAccTem"},
+    {a::ExamPayMag, "select", PAY_RULES},
+    {a::ExamPayMag, "insert, update, delete", "ExamPayName, ExamEmpPayData"},
+    {a::ExamPayMag, "select (E_Photo)", "Employee"},
+};
+#undef HISTORY_INSERT
+#undef PAY_RULES
+
+// The actions that have a role of their own.
+QList<int> rightRoleActions() {
+    QList<int> out;
+    for (const Grant& g : kGrants)
+        if (g.action >= 0 && !out.contains(g.action)) out << g.action;
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 // The indexes the policies' lookups need.
 const char* const kIndexes[] = {
@@ -487,6 +1066,8 @@ QString tagOf(db::Database& db) {
     return db::roles::databaseTag(db.scalar(QStringLiteral("select current_database()")).toString());
 }
 
+QString rightRole(const QString& tag, int action) { return tag + QStringLiteral(".#r%1").arg(action); }
+
 }  // namespace
 
 void install(db::Database& db) {
@@ -500,42 +1081,74 @@ void install(db::Database& db) {
         const QString groupIdent = quoteIdent(db, group);
         const QString schema = quoteIdent(db, db.scalar(QStringLiteral("select current_schema()")).toString());
         const QString dbIdent = quoteIdent(db, db.scalar(QStringLiteral("select current_database()")).toString());
-        if (db.scalar(QStringLiteral("select count(*) from pg_roles where rolname=?"), {group}).toInt() == 0)
-            db.exec(QStringLiteral("create role %1 nologin").arg(groupIdent));
+        const QString owner = db.scalar(QStringLiteral("select current_user")).toString();
+        QStringList roleIdents{groupIdent};
+        QStringList actions;
+        for (int action : rightRoleActions()) {
+            roleIdents << quoteIdent(db, rightRole(tag, action));
+            actions << QString::number(action);
+        }
+        for (const QString& role : QStringList{group} + [&] {
+                 QStringList r;
+                 for (int action : rightRoleActions()) r << rightRole(tag, action);
+                 return r;
+             }())
+            if (db.scalar(QStringLiteral("select count(*) from pg_roles where rolname=?"), {role}).toInt() == 0)
+                db.exec(QStringLiteral("create role %1 nologin").arg(quoteIdent(db, role)));
 
         QStringList grants;
         for (int g : org::kDefaultGrantedActions) grants << QString::number(g);
+        QStringList dictionaries;
+        for (const QString& d : db::schema::dictionaryTables()) dictionaries << quoteIdent(db, d.toLower());
+        const QString rightRoles = QStringLiteral("'{%1}'::integer[]").arg(actions.join(QLatin1Char(',')));
         const auto fill = [&](QString sql) {
             return sql.replace(QStringLiteral("{S}"), schema)
                 .replace(QStringLiteral("{TAG}"), quoteLiteral(db, tag))
                 .replace(QStringLiteral("{GROUP}"), quoteLiteral(db, group))
+                .replace(QStringLiteral("{OWNER}"), quoteLiteral(db, owner))
+                .replace(QStringLiteral("{RIGHT_ROLES}"), rightRoles)
                 .replace(QStringLiteral("{READERS}"), readerActions())
                 .replace(QStringLiteral("{PAY}"), payActions())
+                .replace(QStringLiteral("{MEMBERS}"), memberActions())
+                .replace(QStringLiteral("{DICTS}"), dictionaries.join(QStringLiteral(", ")))
                 .replace(QStringLiteral("{DEFAULT_GRANTS}"), grants.join(QLatin1Char(',')));
         };
         for (const char* f : kFunctions) db.exec(fill(QString::fromUtf8(f)));
         for (const char* i : kIndexes) db.exec(QString::fromUtf8(i));
 
-        // Privileges: the group reads and writes the tables (the policies narrow that down),
-        // reads the metadata, and never touches the login-to-role map.
+        // Privileges, laid afresh: whatever an older installation granted goes first.
+        const QString allRoles = roleIdents.join(QStringLiteral(", "));
         db.exec(QStringLiteral("revoke all on database %1 from public").arg(dbIdent));
         db.exec(QStringLiteral("grant connect, temporary on database %1 to %2").arg(dbIdent, groupIdent));
         db.exec(QStringLiteral("grant usage on schema %1 to %2").arg(schema, groupIdent));
-        db.exec(QStringLiteral("grant select, insert, update, delete on all tables in schema %1 to %2").arg(schema, groupIdent));
-        db.exec(QStringLiteral("grant usage, select on all sequences in schema %1 to %2").arg(schema, groupIdent));
-        db.exec(QStringLiteral("alter default privileges in schema %1 grant select, insert, update, delete on tables to %2")
-                    .arg(schema, groupIdent));
-        db.exec(QStringLiteral("alter default privileges in schema %1 grant usage, select on sequences to %2")
-                    .arg(schema, groupIdent));
-        db.exec(QStringLiteral("revoke all on ZeltaLoginRole from public, %1").arg(groupIdent));
-        db.exec(QStringLiteral("revoke insert, update, delete on ZeltaMeta from %1").arg(groupIdent));
+        db.exec(QStringLiteral("revoke all on all tables in schema %1 from public, %2").arg(schema, allRoles));
+        db.exec(QStringLiteral("revoke all on all sequences in schema %1 from public, %2").arg(schema, allRoles));
+        db.exec(QStringLiteral("alter default privileges in schema %1 revoke all on tables from %2").arg(schema, groupIdent));
+        db.exec(QStringLiteral("alter default privileges in schema %1 revoke all on sequences from %2").arg(schema, groupIdent));
+        for (const Grant& g : kGrants)
+            db.exec(QStringLiteral("grant %1 on %2 to %3")
+                        .arg(QLatin1String(g.privileges), fill(QString::fromLatin1(g.tables)),
+                             g.action < 0 ? groupIdent : quoteIdent(db, rightRole(tag, g.action))));
+        // New ids only; nobody sets a sequence.
+        db.exec(QStringLiteral("grant usage on all sequences in schema %1 to %2").arg(schema, groupIdent));
+        db.exec(QStringLiteral("revoke all on ZeltaLoginRole from public, %1").arg(allRoles));
         db.exec(QStringLiteral("revoke all on all functions in schema %1 from public").arg(schema));
         db.exec(QStringLiteral("grant execute on all functions in schema %1 to %2").arg(schema, groupIdent));
 
-        // The views run with the reader's rights, so the policies reach through them.
+        // The views of appraisal objects and logins run with the reader's rights, so the
+        // policies reach through them; the directory runs with its owner's, so that it shows
+        // every colleague's directory columns and nothing else of his row.
         for (const char* v : {"V_User", "V_DptObject", "V_EmpObject"})
             db.exec(QStringLiteral("alter view %1 set (security_invoker = true)").arg(QLatin1String(v)));
+        db.exec(QStringLiteral("alter view V_EmpDirectory set (security_invoker = false)"));
 
+        // Policies, laid afresh: every one an older installation made goes first.
+        for (const db::Row& old : db.select(QStringLiteral(
+                 "select policyname, tablename from pg_policies where schemaname = current_schema() and "
+                 "starts_with(policyname, 'zelta') order by tablename, policyname")))
+            db.exec(QStringLiteral("drop policy %1 on %2")
+                        .arg(quoteIdent(db, old.text(QStringLiteral("policyname"))),
+                             quoteIdent(db, old.text(QStringLiteral("tablename")))));
         for (const Policy& p : kPolicies) {
             const QString table = QString::fromLatin1(p.table);
             db.exec(QStringLiteral("alter table %1 enable row level security").arg(table));
@@ -546,12 +1159,10 @@ void install(db::Database& db) {
                                              ? QStringList{QStringLiteral("insert"), QStringLiteral("update"),
                                                            QStringLiteral("delete")}
                                              : command.split(QLatin1Char(','));
-            db.exec(QStringLiteral("drop policy if exists %1 on %2").arg(QLatin1String(p.name), table));
             for (const QString& c : commands) {
                 const QString name = commands.size() == 1 ? QString::fromLatin1(p.name)
                                                           : QString::fromLatin1(p.name) + QLatin1Char('_') + c;
-                db.exec(QStringLiteral("drop policy if exists %1 on %2").arg(name, table));
-                QString sql = QStringLiteral("create policy %1 on %2 for %3 to %4").arg(name, table, c, groupIdent);
+                QString sql = QStringLiteral("create policy %1 on %2 for %3 to public").arg(name, table, c);
                 const char* usingSql = c == QLatin1String("insert") ? nullptr : p.usingSql;
                 const char* checkSql = p.checkSql ? p.checkSql : (c == QLatin1String("delete") ? nullptr : p.usingSql);
                 if (c == QLatin1String("select")) checkSql = nullptr;
@@ -567,6 +1178,8 @@ void install(db::Database& db) {
 
         if (db.exec(QStringLiteral("update ZeltaMeta set MetaValue=? where MetaKey='RoleTag'"), {tag}) == 0)
             db.exec(QStringLiteral("insert into ZeltaMeta(MetaKey,MetaValue) values ('RoleTag',?)"), {tag});
+        // Logins of an older installation get the right roles of their rights.
+        db.scalar(QStringLiteral("select zelta_sync_all_rights()"));
     });
 }
 
@@ -576,9 +1189,10 @@ int createRolesForExistingLogins(db::Database& db) {
     db::inTransaction(db, [&] {
         const db::Rows logins = db.select(QStringLiteral("select E_ID from UserTable order by E_ID"));
         for (const db::Row& r : logins) {
-            db::roles::syncLogin(db, r.id(QStringLiteral("E_ID")));
+            db.scalar(QStringLiteral("select zelta_sync_login(cast(? as integer), false)"), {r.id(QStringLiteral("E_ID"))});
             ++n;
         }
+        db.scalar(QStringLiteral("select zelta_sync_all_rights()"));
         // The stored hashes are of no use any more and would only invite guessing; the mark
         // of a password still to be changed stays.
         db.exec(QStringLiteral("update UserTable set U_Pwd=null where U_Pwd<>'!'"));
@@ -597,6 +1211,14 @@ void dropRoles(db::Database& db) {
         {group, tag + QStringLiteral(".")});
     const QString groupIdent = quoteIdent(db, group);
     for (const db::Row& r : roles) db.exec(QStringLiteral("drop role if exists %1").arg(quoteIdent(db, r.text(QStringLiteral("rolname")))));
+    // The right roles hold privileges only, which "drop owned" takes back.
+    for (int action : rightRoleActions()) {
+        const QString role = rightRole(tag, action);
+        if (db.scalar(QStringLiteral("select count(*) from pg_roles where rolname=?"), {role}).toInt() == 0) continue;
+        const QString ident = quoteIdent(db, role);
+        db.exec(QStringLiteral("drop owned by %1").arg(ident));
+        db.exec(QStringLiteral("drop role %1").arg(ident));
+    }
     db.exec(QStringLiteral("drop owned by %1").arg(groupIdent));
     db.exec(QStringLiteral("drop role if exists %1").arg(groupIdent));
 }

@@ -125,7 +125,7 @@ TEST_F(AdminTool, DemoAndCheckOnPostgres) {
     // Every demo login is a server role and logs in with its demo password.
     const auto admin = zelta::db::Database::openPostgres(
         zelta::db::roles::connInfoForLogin(t.pgConnInfo(), QStringLiteral("admin")), QStringLiteral("admin123"));
-    EXPECT_TRUE(zelta::app::CheckLogin(*admin, QStringLiteral("admin"), QString()).passed());
+    EXPECT_TRUE(zelta::app::CheckLogin(*admin, QStringLiteral("admin"), QStringLiteral("admin123")).passed());
     EXPECT_EQ(t.db().scalar(QStringLiteral("select count(*) from UserTable where U_Pwd is not null")).toInt(), 0)
         << "the server keeps the passwords, the table none";
     const Result again = run({QStringLiteral("demo"), QStringLiteral("--pg"), t.pgConnInfo()});
@@ -284,5 +284,5 @@ TEST_F(AdminTool, SecureGivesAnOlderServerDatabaseItsRolesAndOneTimePasswords) {
     EXPECT_EQ(run(secure).code, 1);
     const Result again = run({QStringLiteral("secure"), QStringLiteral("--pg"), t.pgConnInfo()});
     EXPECT_EQ(again.code, 0) << again.out.toStdString();
-    EXPECT_TRUE(zelta::app::CheckLogin(*admin, QStringLiteral("admin"), QString()).mustChange);
+    EXPECT_TRUE(zelta::app::CheckLogin(*admin, QStringLiteral("admin"), line.at(1)).mustChange);
 }

@@ -5,6 +5,7 @@
 
 #include "AppTestData.h"
 #include "app/Login.h"
+#include "app/LoginThrottle.h"
 #include "org/Permissions.h"
 #include "db/PasswordHash.h"
 #include "support/TestDatabase.h"
@@ -97,12 +98,14 @@ TEST(CheckLogin, AnAdministratorsPasswordLogsInOnceAndMustBeChanged) {
 TEST(CheckLogin, UnknownAccountsTakeAsLongAsWrongPasswords) {
     test::TestDatabase t;
     org::setPassword(t.db(), t.adminId(), QStringLiteral("Secret9"));
+    // The hash's own time is measured here, not the waits after repeated failures.
+    app::LoginThrottle unthrottled({.freeFailures = 1000});
     const auto median = [&](const QString& name) {
         std::vector<qint64> ns;
         for (int i = 0; i < 3; ++i) {
             QElapsedTimer clock;
             clock.start();
-            EXPECT_EQ(CheckLogin(t.db(), name, QStringLiteral("wrong")).eId, -1);
+            EXPECT_EQ(CheckLogin(t.db(), name, QStringLiteral("wrong"), unthrottled).eId, -1);
             ns.push_back(clock.nsecsElapsed());
         }
         std::sort(ns.begin(), ns.end());
@@ -115,6 +118,65 @@ TEST(CheckLogin, UnknownAccountsTakeAsLongAsWrongPasswords) {
     const qint64 noPassword = median(QStringLiteral("admin"));
     EXPECT_GT(unknown, known / 3) << "known " << known << " ns, unknown " << unknown << " ns";
     EXPECT_GT(noPassword, known / 3) << "known " << known << " ns, no password " << noPassword << " ns";
+}
+
+TEST(LoginThrottle, WaitsGrowAfterAFewFailuresUpToTheCap) {
+    const app::LoginThrottle throttle;
+    const std::pair<int, qint64> cases[] = {{0, 0},    {3, 0},     {4, 1000},   {5, 2000},   {6, 4000},
+                                            {8, 16000}, {9, 30000}, {10, 30000}, {1000, 30000}};
+    for (const auto& [failures, wait] : cases) EXPECT_EQ(throttle.waitAfter(failures), wait) << failures;
+}
+
+// A clock of its own that the waits move on, so no test sleeps.
+struct FakeTime {
+    qint64 now = 0;
+    qint64 slept = 0;
+    app::LoginThrottle throttle{{}, [this] { return now; }, [this](qint64 ms) {
+                                    slept += ms;
+                                    now += ms;
+                                }};
+};
+
+TEST(CheckLogin, GuessingSlowsDownPerLoginAndTheRightPasswordStillWorks) {
+    test::TestDatabase t;
+    org::setPassword(t.db(), t.adminId(), QStringLiteral("Secret9"));
+    const qint64 other = test::addEmployeeWithLogin(t.db(), QStringLiteral("E0002"), QStringLiteral("张三"));
+    org::setPassword(t.db(), other, QStringLiteral("123456"));
+    FakeTime time;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(CheckLogin(t.db(), QStringLiteral("admin"), QStringLiteral("x"), time.throttle).passed());
+    EXPECT_EQ(time.slept, 0) << "a few mistakes cost nothing";
+    for (int i = 0; i < 9; ++i) CheckLogin(t.db(), QStringLiteral(" ADMIN"), QStringLiteral("x"), time.throttle);
+    // The fourth try is free too; then 1 + 2 + 4 + 8 + 16 seconds, and 30 for each further try.
+    EXPECT_EQ(time.slept, (31 + 3 * 30) * 1000LL);
+    // Another login is not held up by them.
+    const qint64 before = time.slept;
+    EXPECT_TRUE(CheckLogin(t.db(), QStringLiteral("E0002"), QStringLiteral("123456"), time.throttle).passed());
+    EXPECT_EQ(time.slept, before);
+    // The right password still lets the user in, after the wait; then the count starts anew.
+    EXPECT_EQ(CheckLogin(t.db(), QStringLiteral("admin"), QStringLiteral("Secret9"), time.throttle).eId, t.adminId());
+    EXPECT_EQ(time.slept, before + 30000);
+    EXPECT_EQ(time.throttle.failures(app::LoginThrottle::key(t.db().describe(), QStringLiteral("admin"))), 0);
+    // Failures left alone for a quarter of an hour are forgotten.
+    for (int i = 0; i < 5; ++i) CheckLogin(t.db(), QStringLiteral("admin"), QStringLiteral("x"), time.throttle);
+    time.now += 15 * 60 * 1000;
+    const qint64 rested = time.slept;
+    EXPECT_TRUE(CheckLogin(t.db(), QStringLiteral("admin"), QStringLiteral("Secret9"), time.throttle).passed());
+    EXPECT_EQ(time.slept, rested);
+}
+
+TEST(LoginThrottle, AFloodOfNamesStaysBounded) {
+    FakeTime time;
+    app::LoginThrottle small({.maxEntries = 100}, [&] { return time.now; });
+    for (int i = 0; i < 1000; ++i) {
+        ++time.now;
+        small.failed(QStringLiteral("name %1").arg(i));
+    }
+    for (int i = 0; i < 5; ++i) small.failed(QStringLiteral("target"));
+    EXPECT_GT(small.waitMs(QStringLiteral("target")), 0);
+    int kept = 0;
+    for (int i = 0; i < 1000; ++i) kept += small.failures(QStringLiteral("name %1").arg(i)) > 0;
+    EXPECT_LE(kept, 100);
+    EXPECT_EQ(small.failures(QStringLiteral("name 999")), 1) << "the freshest stay";
 }
 
 TEST(CheckLogin, FailureOfTheCheckIsReportedAndRefuses) {

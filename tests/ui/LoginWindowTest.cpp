@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QThread>
 
 #include "DamagedFile.h"
 #include "UiTestSupport.h"
@@ -74,6 +75,23 @@ TEST_F(LoginWindow, WrongPasswordKeepsTheWindowForAnotherTry) {
     // The same window, corrected, lets him in.
     login(QStringLiteral("admin"), QStringLiteral("Secret9"));
     EXPECT_EQ(window_->result(), QDialog::Accepted);
+}
+
+TEST_F(LoginWindow, RepeatedWrongPasswordsMakeTheNextAttemptWait) {
+    for (int i = 0; i < 4; ++i) login(QStringLiteral("admin"), QStringLiteral("guess %1").arg(i));
+    ASSERT_EQ(prompter.shown().size(), 4u);
+    // The right password now waits too, and the window says so without dropping it.
+    login(QStringLiteral("admin"), QStringLiteral("Secret9"));
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(app::Session::loginUserId(), -1);
+    ASSERT_EQ(prompter.shown().size(), 5u);
+    EXPECT_EQ(prompter.shown()[4].text, QStringLiteral("登录失败次数过多，请1秒后再试！"));
+    EXPECT_EQ(window_->passwordEdit()->text(), QStringLiteral("Secret9"));
+    // Once the wait is over, it lets him in.
+    QThread::msleep(1050);
+    window_->loginButton()->click();
+    EXPECT_EQ(window_->result(), QDialog::Accepted);
+    EXPECT_EQ(app::Session::loginUserId(), fixture().adminId());
 }
 
 TEST_F(LoginWindow, DatabaseThatCannotBeOpenedIsReportedWithTheEngineText) {

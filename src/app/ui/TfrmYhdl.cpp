@@ -13,6 +13,7 @@
 
 #include "app/AppConfig.h"
 #include "app/Login.h"
+#include "app/LoginThrottle.h"
 #include "app/Session.h"
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Pictures.h"
@@ -192,14 +193,31 @@ bool TfrmYhdl::offerNewDatabase() {
 void TfrmYhdl::LoginCmdClick() {
     // The first start of an installed program: no database yet at the default place.
     if (!offerNewDatabase()) return;
+    // After a few wrong passwords for a login, its next attempts wait; the window says how
+    // long instead of freezing, and keeps what was typed.
+    LoginThrottle& throttle = LoginThrottle::shared();
+    const auto throttled = [&](const QString& key) {
+        const qint64 wait = throttle.waitMs(key);
+        if (wait <= 0) return false;
+        Session::setLoginUserId(-1);
+        ShowError(tr("登录失败次数过多，请%1秒后再试！").arg((wait + 999) / 1000));
+        return true;
+    };
+    const bool serverRoles =
+        usesServer() && serverConnectionFor(AppConfig::serverConnInfo(), {}, name_->text(), {}).perLogin;
+    // Where the server checks the password, the window counts its refusals itself.
+    const QString serverKey =
+        serverRoles ? LoginThrottle::key(serverDescription(AppConfig::serverConnInfo()), name_->text()) : QString();
+    if (serverRoles && throttled(serverKey)) return;
+
     // Each attempt reconnects, so a corrected path or server takes effect at once.
     Session::closeDatabase();
     try {
         Session::setDatabase(openDatabase());
     } catch (const db::DbError& e) {
         // Where every login is a server role, a wrong password is the server's refusal.
-        if (usesServer() && isLoginRefusal(e.text()) &&
-            serverConnectionFor(AppConfig::serverConnInfo(), {}, name_->text(), {}).perLogin) {
+        if (serverRoles && isLoginRefusal(e.text())) {
+            throttle.failed(serverKey);
             Session::setLoginUserId(-1);
             ShowError(tr("登录失败：用户名或密码错误！"));
             name_->setFocus();
@@ -209,9 +227,11 @@ void TfrmYhdl::LoginCmdClick() {
                                     tr("数据库连接失败：请检查数据库路径是否正确！") + e.text());
         return;
     }
+    if (!serverRoles && throttled(LoginThrottle::key(Session::db().describe(), name_->text()))) return;
 
     const LoginCheck check =
         CheckLogin(Session::db(), name_->text().trimmed(), password_->text().trimmed());
+    if (serverRoles && check.passed()) throttle.passed(serverKey);
     Session::setLoginUserId(check.eId);
     if (!check.errorText.isEmpty()) ShowError(check.errorText);
     if (!check.passed()) {
