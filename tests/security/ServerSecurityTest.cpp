@@ -176,7 +176,9 @@ TEST_F(SecuredCompany, PayAndStaffWorkGoesThroughForTheirRightsOnly) {
 // read it nor write it directly; the permission manager reads it; nobody changes it.
 TEST_F(SecuredCompany, TheAuditTrailIsWrittenByTheServerAndReadByPermissionManagersOnly) {
     db::Database& owner = t_->db();
+    // The staff register of his own unit (with personal scope it reaches no one's staff row).
     ASSERT_TRUE(org::SetActionRights(owner, {bob}, {3}, true));
+    ASSERT_TRUE(org::SetDataScope(owner, {bob}, 2));
     auto b = connectAs(bob);
     db::audit::setActor(alice);  // what the program claims counts for nothing on the server
     org::EmployeeRecord r;
