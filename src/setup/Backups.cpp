@@ -195,7 +195,8 @@ BackupResult TakeBackup(db::Database& source, const QString& destination, Trigge
     QString target;
     const QString dest = destination.isEmpty() ? defaultFolder(databasePath) : destination;
     const QFileInfo destInfo(dest);
-    if (destination.isEmpty() || destInfo.isDir()) {
+    const bool folder = destination.isEmpty() || destInfo.isDir() || destination.endsWith(QLatin1Char('/'));
+    if (folder) {
         if (!ensureFolder(dest, &r.message)) return r;
         target = newBackupPath(dest, databasePath, trigger);
     } else if (destInfo.exists()) {
@@ -238,6 +239,12 @@ BackupResult TakeBackup(db::Database& source, const QString& destination, Trigge
     return r;
 }
 
+BackupResult TakeBackupInto(db::Database& source, const QString& folder, Trigger trigger, const QString& password) {
+    BackupResult r;
+    if (!source.isPostgres() && !ensureFolder(folder, &r.message)) return r;
+    return TakeBackup(source, folder, trigger, password);
+}
+
 BackupResult BackupDatabaseFile(const QString& databasePath, const QString& destination, Trigger trigger,
                                 const QString& password) {
     try {
@@ -252,7 +259,7 @@ BackupResult BackupDatabaseFile(const QString& databasePath, const QString& dest
 
 BackupResult TakeAutomaticBackup(db::Database& source, const QString& folder, Trigger trigger, int keep,
                                  const QString& password) {
-    BackupResult r = TakeBackup(source, folder, trigger, password);
+    BackupResult r = TakeBackupInto(source, folder, trigger, password);
     if (r.ok) PruneAutomaticBackups(folder, source.describe(), keep);
     return r;
 }

@@ -56,10 +56,13 @@ struct BackupResult {
 // transaction open) while other connections keep working: the engine copies one committed
 // state of the file ("vacuum into"); a writer's open transaction is not in it. The copy is
 // made under a temporary name, owner-only, verified (VerifyBackup), and only then renamed
-// to its place. `destination` is a folder (the copy gets a name of ours there; created
-// owner-only when missing) or a file name that must not exist yet.
+// to its place. `destination` is a folder (an existing one, or a name ending in "/": the copy
+// gets a name of ours there; created owner-only when missing) or a file name that must not
+// exist yet.
 BackupResult TakeBackup(db::Database& source, const QString& destination, Trigger trigger,
                         const QString& password);
+// The same into `folder`, made (owner-only) when it does not exist yet.
+BackupResult TakeBackupInto(db::Database& source, const QString& folder, Trigger trigger, const QString& password);
 // The same on a file given by path (zelta-admin): its own connection for the copy.
 BackupResult BackupDatabaseFile(const QString& databasePath, const QString& destination, Trigger trigger,
                                 const QString& password);

@@ -52,6 +52,9 @@ class UiTest : public ::testing::Test {
             s.setValue(QStringLiteral("DB/Server"), d.pgConnInfo());
         else
             s.setValue(QStringLiteral("DBPath/PathStr"), d.sqlitePath());
+        // Automatic backups only where a test asks for them: their boxes (a fixture that
+        // breaks a rule fails the backup's check) belong to the backup tests.
+        s.setValue(QStringLiteral("Backup/Keep"), 0);
         s.sync();
     }
 

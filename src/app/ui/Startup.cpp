@@ -11,6 +11,7 @@
 #include "app/AppConfig.h"
 #include "app/Session.h"
 #include "app/SingleInstanceGuard.h"
+#include "app/ui/AutoBackup.h"
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Prompter.h"
 #include "app/ui/SubsystemWindows.h"
@@ -61,26 +62,57 @@ int RunProgram(QApplication& app, const StartupOptions& options) {
     ImeSwitcher::install();
     registerSubsystemWindows();
 
-    auto login = std::make_unique<TfrmYhdl>();
-    if (login->exec() != QDialog::Accepted) {
+    // One pass per login; a restore ends the main window and starts again at the login.
+    for (;;) {
+        auto login = std::make_unique<TfrmYhdl>();
+        if (login->exec() != QDialog::Accepted) {
+            logo.reset();
+            login.reset();
+            Session::reset();
+            return 0;
+        }
         logo.reset();
         login.reset();
-        Session::reset();
-        return 0;
+        DailyBackup(Session::db());
+        auto main = std::make_unique<TfrmMain>(Session::db(), Session::loginUserId());
+        // Without a window manager "maximized" means nothing; start at the screen's size anyway.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            main->setGeometry(screen->availableGeometry());
+        main->showMaximized();
+        // Closing the main window (after its question) ends the run.
+        QApplication::setQuitOnLastWindowClosed(true);
+        const int rc = app.exec();
+        main.reset();
+        QApplication::setQuitOnLastWindowClosed(false);
+        const QString ime = Session::imeName();
+        Session::reset();  // the connection is closed before anything replaces its file
+        if (!RunPendingRestart()) return rc;
+        Session::setImeName(ime);
     }
-    logo.reset();
-    auto main = std::make_unique<TfrmMain>(Session::db(), Session::loginUserId());
-    login.reset();
-    // Without a window manager "maximized" means nothing; start at the screen's size anyway.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        main->setGeometry(screen->availableGeometry());
-    main->showMaximized();
-    // Closing the main window (after its question) ends the run.
-    QApplication::setQuitOnLastWindowClosed(true);
-    const int rc = app.exec();
-    main.reset();
-    Session::reset();
-    return rc;
+}
+
+namespace {
+std::function<void()>& pendingRestart() {
+    static std::function<void()> between;
+    return between;
+}
+}  // namespace
+
+bool RestartProgram(std::function<void()> between) {
+    TfrmMain* main = TfrmMain::instance();
+    if (!main) return false;
+    pendingRestart() = between ? std::move(between) : [] {};
+    if (main->closeWithoutAsking()) return true;
+    pendingRestart() = nullptr;
+    return false;
+}
+
+bool RunPendingRestart() {
+    if (!pendingRestart()) return false;
+    const auto between = std::move(pendingRestart());
+    pendingRestart() = nullptr;
+    between();
+    return true;
 }
 
 }  // namespace zelta::app

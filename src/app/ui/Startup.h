@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QApplication;
 
@@ -14,6 +15,14 @@ struct StartupOptions {
 // the settings, the login window and, once a user passed, the main window until it closes.
 // Returns the process's exit code.
 int RunProgram(QApplication& app, const StartupOptions& options = {});
+
+// Closes the main window without its exit question and, once it and the database connection
+// are closed, runs `between` and shows the login window again: a restore puts another
+// database file in place this way. False when the main window stays open (a child window
+// kept unsaved edits); nothing is run then.
+bool RestartProgram(std::function<void()> between);
+// Runs and forgets what RestartProgram left to do; false when there is nothing.
+bool RunPendingRestart();
 
 // Qt's own Chinese texts for its dialogs and standard buttons (file dialogs, OK/Cancel, the
 // line-edit menu), so nothing on screen is left in English. False when they are not installed.

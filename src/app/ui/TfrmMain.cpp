@@ -22,12 +22,15 @@
 #include "app/DateFormats.h"
 #include "app/Session.h"
 #include "app/UserContext.h"
+#include "db/AuditTrail.h"
 #include "org/OrgDetails.h"
 #include "app/ui/BackgroundPanel.h"
 #include "app/ui/ImeSwitcher.h"
 #include "app/ui/Prompter.h"
 #include "app/ui/Resources.h"
 #include "app/ui/TfrmAbout.h"
+#include "app/ui/TfrmAuditLog.h"
+#include "app/ui/TfrmBackup.h"
 #include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmInputSet.h"
 #include "app/ui/TfrmPwd.h"
@@ -159,11 +162,19 @@ void TfrmMain::createActions() {
     tileAct_ = new QAction(tr("排列显示"), this);
     cascadeAct_ = new QAction(tr("层叠显示"), this);
     minimizeAct_ = new QAction(tr("最小化显示"), this);
+    backupAct_ = new QAction(tr("数据备份与恢复"), this);
+    backupAct_->setObjectName(QStringLiteral("BackupAct"));
+    auditAct_ = new QAction(tr("操作日志"), this);
+    auditAct_->setObjectName(QStringLiteral("AuditLogAct"));
+    backupAct_->setEnabled(false);
+    auditAct_->setEnabled(false);
     helpAct_->setShortcut(QKeySequence::HelpContents);
 
     connect(passwordAct_, &QAction::triggered, this, &TfrmMain::openPasswordWindow);
     connect(imeAct_, &QAction::triggered, this, &TfrmMain::openInputMethodWindow);
     connect(helpAct_, &QAction::triggered, this, &TfrmMain::openHelp);
+    connect(backupAct_, &QAction::triggered, this, &TfrmMain::openBackupWindow);
+    connect(auditAct_, &QAction::triggered, this, &TfrmMain::openAuditLogWindow);
     connect(aboutAct_, &QAction::triggered, this, &TfrmMain::openAbout);
     connect(exitAct_, &QAction::triggered, this, &QWidget::close);
     connect(tileAct_, &QAction::triggered, this, &TfrmMain::tileWindows);
@@ -186,7 +197,7 @@ QMenu* TfrmMain::analysisMenu(const QString& title, std::initializer_list<int> i
 void TfrmMain::createMenus() {
     QMenuBar* bar = menuBar();
     QMenu* sys = bar->addMenu(tr("系统设置"));
-    addEntries(sys, {actions_[action::OpRight], imeAct_, passwordAct_});
+    addEntries(sys, {actions_[action::OpRight], backupAct_, auditAct_, imeAct_, passwordAct_});
 
     QMenu* basic = bar->addMenu(tr("基本信息"));
     addEntries(basic,
@@ -308,6 +319,7 @@ void TfrmMain::createStatusBar(qint64 userId) {
         ShowError(e.text());
     }
     Session::setCurrentUser(userId, name, scope);
+    db::audit::setActor(userId);  // the audit trail names him for what he changes from now on
     status_[0]->setText(company);
     setWindowTitle(company + tr("--绩效管理专业版"));
     status_[1]->setText(dpt);
@@ -339,6 +351,11 @@ void TfrmMain::applyRights(qint64 userId) {
         a->setToolTip(tip);
         a->setStatusTip(tip);
         if (a->isEnabled()) usable << a->text();
+    }
+    // Backups and the audit trail are the administrator's: whoever manages permissions.
+    for (QAction* a : {backupAct_, auditAct_}) {
+        a->setEnabled(granted[action::OpRight]);
+        a->setToolTip(granted[action::OpRight] ? a->text() : tr("您没有“%1”的使用权限").arg(actions_[action::OpRight]->text()));
     }
     for (int b = 0; b < BackgroundPanel::AnalysisButton; ++b)
         panel_->button(static_cast<BackgroundPanel::Button>(b))
@@ -584,8 +601,23 @@ void TfrmMain::openAbout() {
     runModal(new TfrmAbout(this));
 }
 
+void TfrmMain::openBackupWindow() {
+    if (backupAct_->isEnabled()) runModal(new TfrmBackup(db_, this));
+}
+
+void TfrmMain::openAuditLogWindow() {
+    if (auditAct_->isEnabled()) runModal(new TfrmAuditLog(db_, this));
+}
+
+bool TfrmMain::closeWithoutAsking() {
+    closingWithoutAsking_ = true;
+    const bool closed = close();
+    closingWithoutAsking_ = false;
+    return closed;
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (!AskConfirm(tr("是否要退出系统？"))) {
+    if (!closingWithoutAsking_ && !AskConfirm(tr("是否要退出系统？"))) {
         event->ignore();
         return;
     }

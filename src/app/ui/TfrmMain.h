@@ -88,10 +88,17 @@ class TfrmMain : public QMainWindow {
     void fitChildWindows();
     QList<QMdiSubWindow*> shownChildWindows() const;  // open and not minimized
 
+    // Closes the window without the exit question (the program starts again at the login).
+    // False when a child window with unsaved edits stays open.
+    bool closeWithoutAsking();
+
     void openPasswordWindow();
     void openInputMethodWindow();
     void openHelp();
     void openAbout();
+    // The administrator's windows, for whoever holds the permission-management right.
+    void openBackupWindow();
+    void openAuditLogWindow();
 
     // For tests and for windows that want to know.
     bool isBackgroundVisible() const;
@@ -126,6 +133,9 @@ class TfrmMain : public QMainWindow {
     QAction* tileAct_ = nullptr;
     QAction* cascadeAct_ = nullptr;
     QAction* minimizeAct_ = nullptr;
+    QAction* backupAct_ = nullptr;
+    QAction* auditAct_ = nullptr;
+    bool closingWithoutAsking_ = false;
     QStackedWidget* stack_ = nullptr;
     QMdiArea* mdi_ = nullptr;
     BackgroundPanel* panel_ = nullptr;

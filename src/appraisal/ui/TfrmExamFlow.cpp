@@ -31,6 +31,7 @@
 #include "org/ui/NullableDateEdit.h"
 #include "org/ui/OrgUi.h"
 #include "org/ui/WaitCursor.h"
+#include "app/ui/AutoBackup.h"
 
 namespace zelta::appraisal {
 
@@ -413,6 +414,7 @@ void TfrmExamFlow::EndCmdClick() {
     int unfinished = 0;
     if (!org::guarded([&] { unfinished = CountUnfinishedObjects(db_, currentId_); })) return;
     if (!app::AskConfirm(endProjectQuestion(unfinished))) return;
+    if (!app::BackupBefore(db_, setup::backups::Trigger::ProjectEnd)) return;
     db::Outcome out;
     {
         org::WaitCursor wait;

@@ -15,6 +15,7 @@
 #include "org/ui/OrgUi.h"
 #include "org/ui/WaitCursor.h"
 #include "pay/PayRun.h"
+#include "app/ui/AutoBackup.h"
 
 namespace zelta::pay {
 
@@ -81,6 +82,7 @@ void TfrmNewExamPay::OKCmdClick() {
     const auto selected = TableList_->selectedItems();
     if (selected.isEmpty()) return;
     const QTreeWidgetItem* row = selected.first();
+    if (!app::BackupBefore(db_, setup::backups::Trigger::PayRun)) return;
     running_ = true;
     stopRequested_ = false;
     TableList_->setEnabled(false);
