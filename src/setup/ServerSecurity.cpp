@@ -124,12 +124,20 @@ begin
 end
 $f$)SQL",
 
-    // Reads every appraisal object: the project manager, and readers with global scope.
+    // Reads every appraisal object: the project manager, and readers with global scope. Asked
+    // by every statement on the appraisal tables, so the rights are read once for both parts.
     R"SQL(create or replace function zelta_sees_all() returns boolean language plpgsql stable
 security definer
 set search_path = {S}, pg_temp as $f$
+declare me integer := zelta_me(); held integer[];
 begin
-  return (select zelta_right_scope('{9}') > 0 or zelta_right_scope({READERS}) = 3);
+  if me is null then return false; end if;
+  select coalesce(array_agg(r.F_Actions), '{}') into held from (select u.F_Actions from UserRight u where u.E_ID = me
+    group by u.F_Actions having bool_and(u.UR_IsRight <> 0)) r;
+  if 9 = any(held) then return true; end if;
+  if not held && {READERS} then return false; end if;
+  return coalesce((select case when u.UR_DBRight between 1 and 3 then u.UR_DBRight else 1 end
+                   from UserTable u where u.E_ID = me order by u.E_ID limit 1), 1) = 3;
 end
 $f$)SQL",
 
@@ -137,16 +145,25 @@ $f$)SQL",
     R"SQL(create or replace function zelta_writes_all() returns boolean language plpgsql stable
 security definer
 set search_path = {S}, pg_temp as $f$
+declare me integer := zelta_me(); held integer[];
 begin
-  return (select zelta_right_scope('{9}') > 0 or zelta_right_scope('{10}') = 3);
+  if me is null then return false; end if;
+  select coalesce(array_agg(r.F_Actions), '{}') into held from (select u.F_Actions from UserRight u where u.E_ID = me
+    and u.F_Actions in (9, 10) group by u.F_Actions having bool_and(u.UR_IsRight <> 0)) r;
+  if 9 = any(held) then return true; end if;
+  if not 10 = any(held) then return false; end if;
+  return coalesce((select case when u.UR_DBRight between 1 and 3 then u.UR_DBRight else 1 end
+                   from UserTable u where u.E_ID = me order by u.E_ID limit 1), 1) = 3;
 end
 $f$)SQL",
 
     // Runs projects: starts, ends, copies and deletes them, for the whole organization.
     R"SQL(create or replace function zelta_manages() returns boolean language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
+declare me integer := zelta_me();
 begin
-  return zelta_right_scope('{9}') > 0;
+  return me is not null and exists (select 1 from UserRight u where u.E_ID = me and u.F_Actions = 9
+                                    group by u.F_Actions having bool_and(u.UR_IsRight <> 0));
 end
 $f$)SQL",
 
