@@ -1,9 +1,11 @@
 #include "app/AppConfig.h"
 
 #include "app/DataPaths.h"
+#include "app/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
@@ -20,9 +22,18 @@ QString readKey(const QString& key) {
 }
 
 void writeKey(const QString& key, const QString& value) {
-    QSettings s(AppConfig::filePath(), QSettings::IniFormat);
-    s.setValue(key, value);
-    s.sync();
+    // Made owner-only before QSettings writes it (it keeps an existing file's permissions):
+    // the file names the database and may hold its password.
+    const QString path = AppConfig::filePath();
+    PrivateFiles::createIfMissing(path);
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue(key, value);
+        s.sync();
+    }
+    // One written before files were made owner-only is closed now.
+    if (PrivateFiles::ownerOnly())
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace
@@ -50,6 +61,11 @@ QString AppConfig::defaultDatabasePath() {
 
 QString AppConfig::imeName() { return readKey(QStringLiteral("IME/Name")); }
 void AppConfig::setImeName(const QString& name) { writeKey(QStringLiteral("IME/Name"), name); }
+bool AppConfig::filesFollowUmask() {
+    const QString value = readKey(QStringLiteral("Files/FollowUmask")).trimmed().toLower();
+    return value == u"true" || value == u"1" || value == u"yes";
+}
+
 QString AppConfig::serverConnInfo() { return readKey(QStringLiteral("DB/Server")).trimmed(); }
 
 QString AppConfig::databasePassword() {

@@ -15,6 +15,8 @@ namespace zelta::app {
 // [Backup] Keep     how many automatic backups of the database file are kept (default 10;
 //                   0 takes none)
 // [Backup] Folder   where the backups go (default: "<file>.backups" beside the file)
+// [Files]  FollowUmask  true: exported workbooks, PDFs and this file are created with the
+//                   user's umask; default: readable and writable by their owner only
 class AppConfig {
 public:
     static QString filePath();
@@ -28,6 +30,7 @@ public:
     static QString databasePassword();
     static int backupKeep();
     static QString backupFolder();                 // empty: the default beside the file
+    static bool filesFollowUmask();                // [Files] FollowUmask
 
     static const QString kDefaultDatabasePassword;
 };

@@ -42,6 +42,8 @@ public:
     // Builds a new SQLite file with `build` under a temporary name in the same folder and
     // renames it into place only when `build` has finished: an interrupted build never leaves
     // a half-made file at `path`. Refuses an existing `path`. Rethrows what `build` throws.
+    // Hidden files left in the folder by earlier builds whose process is gone (killed before
+    // they finished) are removed first.
     static void buildSqliteFile(const QString& path, const QString& password,
                                 const std::function<void(Database&)>& build);
     // Opens a PostgreSQL database; `connInfo` is "host=... port=... dbname=... user=...".

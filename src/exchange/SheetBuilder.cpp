@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/PrivateFiles.h"
 #include "exchange/CellAddress.h"
 #include "exchange/FormulaEvaluator.h"
 #include "exchange/NumberText.h"
@@ -471,6 +472,8 @@ SaveOutcome SheetBuilder::save(const QString& path) const {
     // complete workbook, and an existing one survives a failed export.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return SaveOutcome::cannotCreate(out.errorString());
+    if (!app::PrivateFiles::restrictNew(out, path))
+        return SaveOutcome::cannotCreate(out.errorString());
     if (!m_error.isEmpty()) return SaveOutcome::writeFailed(m_error);
 
     QTemporaryDir scratch;

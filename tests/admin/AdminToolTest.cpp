@@ -183,6 +183,9 @@ TEST_F(AdminTool, FilesAreTheOwnersAndAKilledBuildLeavesNothingInTheWay) {
     const Result demo = run({QStringLiteral("demo"), file("demo.db")});
     ASSERT_EQ(demo.code, 0) << demo.out.toStdString();
     EXPECT_EQ(run({QStringLiteral("check"), file("demo.db")}).code, 0);
+    // ...and the killed build's hidden files (its process is gone) are cleared away.
+    EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral(".*building*")}, QDir::Hidden | QDir::Files),
+              QStringList());
 }
 
 TEST_F(AdminTool, CheckRunsTheEnginesIntegrityCheckFirst) {

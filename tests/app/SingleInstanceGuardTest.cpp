@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
+
+#include <cstdio>
+#include <functional>
 
 #include <QDateTime>
 #include <QDir>
@@ -63,4 +68,90 @@ TEST(SingleInstanceGuard, TheLockIsTheUsersOwnNotTheMachines) {
     EXPECT_EQ(path, QDir(runtime.path()).filePath(QStringLiteral("ZELTA")));
     ASSERT_TRUE(guard.tryAcquire());
     EXPECT_TRUE(QFile::exists(path));
+}
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class EnvironmentValue {
+  public:
+    EnvironmentValue(const char* name, const QByteArray& value) : m_name(name), m_saved(qgetenv(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentValue() {
+        if (m_saved.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_saved);
+    }
+
+  private:
+    const char* m_name;
+    QByteArray m_saved;
+};
+
+}  // namespace
+
+TEST(SingleInstanceGuard, WithoutARuntimeFolderTheLockFolderIsPrivateAndTheUsersOwn) {
+    // Without $XDG_RUNTIME_DIR the lock lives in the shared temporary folder, where another
+    // user may have made the folder first: such a folder is refused with a message, never used.
+    QTemporaryDir temp;
+    const EnvironmentValue noRuntime("XDG_RUNTIME_DIR", QByteArray());
+    const EnvironmentValue tmp("TMPDIR", QFile::encodeName(temp.path()));
+    const QString expected = temp.filePath(QStringLiteral("zelta-%1").arg(geteuid()));
+
+    {
+        SingleInstanceGuard guard;
+        EXPECT_EQ(guard.lockPath(), QDir(expected).filePath(QStringLiteral("ZELTA")));
+        ASSERT_TRUE(guard.tryAcquire()) << guard.problem().toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(expected).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, geteuid());
+    }
+    ASSERT_TRUE(QDir(expected).removeRecursively());
+
+    const QString elsewhere = temp.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const struct {
+        const char* what;
+        std::function<bool()> prepare;  // false: cannot be arranged here
+        const char* says;
+    } cases[] = {
+        {"a folder of another user",
+         [&] { return QDir().mkpath(expected) && ::chown(QFile::encodeName(expected).constData(), 65534, 65534) == 0; },
+         "属于其他用户"},
+        {"a link in the folder's place",
+         [&] { return QFile::link(elsewhere, expected); },
+         "不是文件夹"},
+        {"a folder others can write in",
+         [&] {
+             return QDir().mkpath(expected) && ::chmod(QFile::encodeName(expected).constData(), 0777) == 0;
+         },
+         "其他用户可以在文件夹"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(expected);
+        QDir(expected).removeRecursively();
+        if (!c.prepare()) {
+            std::printf("[ skipped  ] %s: cannot be arranged by this user\n", c.what);
+            continue;
+        }
+        SingleInstanceGuard guard;
+        EXPECT_FALSE(guard.tryAcquire());
+        EXPECT_TRUE(guard.problem().contains(QString::fromUtf8(c.says))) << guard.problem().toStdString();
+        EXPECT_TRUE(guard.problem().contains(QDir::toNativeSeparators(expected)));
+        EXPECT_FALSE(QFile::exists(QDir(elsewhere).filePath(QStringLiteral("ZELTA"))));
+    }
+
+    // A runtime folder that is not the user's own is passed over for the private fallback.
+    QFile::remove(expected);
+    QDir(expected).removeRecursively();
+    const EnvironmentValue foreignRuntime("XDG_RUNTIME_DIR", QFile::encodeName(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
+    EXPECT_EQ(SingleInstanceGuard::defaultFolder(), expected);
 }

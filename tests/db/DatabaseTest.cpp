@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 
 #include "TestDatabase.h"
@@ -238,4 +241,37 @@ TEST(Passwords, BlanksAroundAPasswordAreNeverPartOfIt) {
     const QString generated = db::generatePassword();
     EXPECT_EQ(generated.size(), 10);
     EXPECT_NE(generated, db::generatePassword());
+}
+
+TEST(Database, ABuildClearsAwayTheLeftoversOfKilledBuilds) {
+    // Killed builds leave hidden files named after their process beside the target. Those of
+    // processes that are gone go at the next build; those of a build still running stay.
+    QTemporaryDir dir;
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const QString alive = QString::number(getppid());  // the process that started this test
+    const QString dead = QString::number(gone);
+    const QStringList leftovers{
+        QStringLiteral(".demo.db.building-") + dead,
+        QStringLiteral(".demo.db.building-") + dead + QStringLiteral("-journal"),
+        QStringLiteral(".other.db.building-") + dead,
+    };
+    const QStringList kept{
+        QStringLiteral(".demo.db.building-") + alive,
+        QStringLiteral(".demo.db.building-") + alive + QStringLiteral("-journal"),
+        QStringLiteral("demo.db.building-") + dead,        // not hidden: not ours
+        QStringLiteral(".notes.building-x") + dead,        // not a process number
+    };
+    for (const QString& name : leftovers + kept) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+    db::Database::buildSqliteFile(dir.filePath(QStringLiteral("new.db")), TestDatabase::password(),
+                                  [](db::Database& d) { db::schema::create(d); });
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
+    for (const QString& name : kept) EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("new.db"))));
 }
