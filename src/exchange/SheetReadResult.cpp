@@ -18,9 +18,14 @@ QString SheetLimits::fileTooLargeMessage() {
         .arg(kMaxFileSize / (1024 * 1024));
 }
 
-QString SheetLimits::partTooLargeMessage() {
-    return QStringLiteral("工作簿中的工作表解压后大于%1 MB，超出了可以读取的上限。")
-        .arg(kMaxPartSize / (1024 * 1024));
+qint64 SheetLimits::partSizeLimit(qint64 packedBytes) {
+    return std::min(kMaxPartSize,
+                    std::max(kPartSizeBase, kMaxPackingRatio * std::max<qint64>(0, packedBytes)));
+}
+
+QString SheetLimits::partTooLargeMessage(qint64 limit) {
+    return QStringLiteral("工作簿中的工作表解压后大于%1 MB，超出了这个文件可以读取的上限。")
+        .arg(limit / (1024 * 1024));
 }
 
 QString SheetLimits::cellTextTooLongMessage() {

@@ -18,6 +18,13 @@ struct SheetLimits {
     static constexpr qint64 kMaxCharacters = 32ll * 1024 * 1024;  // text of all cells
     static constexpr qint64 kMaxFileSize = 128ll * 1024 * 1024;   // .xls, .csv, .txt
     static constexpr qint64 kMaxPartSize = 512ll * 1024 * 1024;   // a part of an .xlsx, unpacked
+    // A part may also unpack to no more than 64 MB or a hundred times what it takes in the
+    // file, whichever is more: real sheets pack five to thirty times, a crafted part a
+    // thousand, and unpacking and scanning what it holds costs time even when it is empty.
+    static constexpr qint64 kPartSizeBase = 64ll * 1024 * 1024;
+    static constexpr qint64 kMaxPackingRatio = 100;
+    // The unpacked limit of a part that takes `packedBytes` in the file.
+    static qint64 partSizeLimit(qint64 packedBytes);
     static constexpr int kMaxCellText = 32'767;                   // characters in one cell
     // Inside an .xlsx part, measured on the packed XML as it is unpacked: a run of text or
     // white space, or one tag with its attributes, comment or declaration, in bytes (a cell's
@@ -37,7 +44,7 @@ struct SheetLimits {
     static QString tooManyCellsMessage();
     static QString tooMuchTextMessage();
     static QString fileTooLargeMessage();
-    static QString partTooLargeMessage();
+    static QString partTooLargeMessage(qint64 limit = kMaxPartSize);
     static QString cellTextTooLongMessage();
     static QString xmlRunTooLongMessage();
     static QString tooManyElementsMessage(qint64 limit);

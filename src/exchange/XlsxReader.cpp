@@ -31,10 +31,12 @@ QString xmlError(const QString& part, const QXmlStreamReader& xml) {
 // zip.error()) when the part is missing.
 std::unique_ptr<XmlPartGuard> openPart(ZipArchive& zip, const QString& name, qint64 maxSize,
                                        ZipArchive::Progress progress = {}) {
-    auto raw = zip.stream(name, maxSize, std::move(progress));
+    const qint64 packed = zip.packedSize(name);
+    const qint64 limit = std::min(maxSize, SheetLimits::partSizeLimit(packed));
+    auto raw = zip.stream(name, limit, std::move(progress));
     if (!raw) return nullptr;
-    return std::make_unique<XmlPartGuard>(std::move(raw), SheetLimits::kMaxXmlRun,
-                                          SheetLimits::xmlElementLimit(zip.packedSize(name)));
+    return std::make_unique<XmlPartGuard>(std::move(raw), limit, SheetLimits::kMaxXmlRun,
+                                          SheetLimits::xmlElementLimit(packed));
 }
 
 // Why a streamed part could not be read: stopped by the user, past one of the limits, or
@@ -56,7 +58,7 @@ SheetReadResult partFailure(const QString& part, const QXmlStreamReader& xml,
     if (why == u"stopped") return SheetReadResult::stopped();
     if (why == u"part larger than the limit")
         return SheetReadResult::failure(part + QStringLiteral(": ") + why,
-                                        SheetLimits::partTooLargeMessage());
+                                        SheetLimits::partTooLargeMessage(device.maxSize()));
     return SheetReadResult::failure(xmlError(part, xml) +
                                     (why.isEmpty() || why == u"Unknown error"
                                          ? QString()

@@ -4,8 +4,12 @@
 
 namespace zelta::exchange {
 
-XmlPartGuard::XmlPartGuard(std::unique_ptr<QIODevice> source, qint64 maxRun, qint64 maxElements)
-    : m_source(std::move(source)), m_maxRun(maxRun), m_maxElements(maxElements) {
+XmlPartGuard::XmlPartGuard(std::unique_ptr<QIODevice> source, qint64 maxSize, qint64 maxRun,
+                           qint64 maxElements)
+    : m_source(std::move(source)),
+      m_maxSize(maxSize),
+      m_maxRun(maxRun),
+      m_maxElements(maxElements) {
     open(QIODevice::ReadOnly);
 }
 

@@ -16,13 +16,16 @@ class XmlPartGuard : public QIODevice {
   public:
     enum class Refusal { None, LongRun, ManyElements };
 
-    XmlPartGuard(std::unique_ptr<QIODevice> source, qint64 maxRun, qint64 maxElements);
+    // `maxSize` is the limit the source holds the unpacked part to, for the message.
+    XmlPartGuard(std::unique_ptr<QIODevice> source, qint64 maxSize, qint64 maxRun,
+                 qint64 maxElements);
 
     bool isSequential() const override { return true; }
     bool atEnd() const override;
     Refusal refusal() const { return m_refusal; }
     qint64 elements() const { return m_elements; }
     qint64 maxElements() const { return m_maxElements; }
+    qint64 maxSize() const { return m_maxSize; }
     // The device that stopped the reading, when it was the source: its own errorString().
     QIODevice& source() const { return *m_source; }
 
@@ -37,6 +40,7 @@ class XmlPartGuard : public QIODevice {
     bool refuse(Refusal why);
 
     std::unique_ptr<QIODevice> m_source;
+    const qint64 m_maxSize;
     const qint64 m_maxRun;
     const qint64 m_maxElements;
     State m_state = State::Text;

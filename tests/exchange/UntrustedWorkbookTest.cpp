@@ -306,6 +306,10 @@ TEST_F(UntrustedWorkbook, XlsxBombsAreRefusedBeforeTheirMemoryIsTaken) {
          kSheetPart,
          {sheetHead, "<x/>", kHalfBillion / 4, sheetTail},
          {}},
+        {"500 MB of white space between elements",
+         kSheetPart,
+         {sheetHead, "<x/>" + QByteArray(996, ' '), kHalfBillion / 1000, sheetTail},
+         QStringLiteral("size")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,10 +321,13 @@ TEST_F(UntrustedWorkbook, XlsxBombsAreRefusedBeforeTheirMemoryIsTaken) {
         ASSERT_TRUE(run.finished) << "the child ended by signal " << run.signal;
         const QList<QByteArray> answer = run.output.split('\n');
         // The element limit of a part as small as this one in the file.
+        const qint64 packed = ZipArchive(file).packedSize(QString::fromLatin1(c.part));
         const QString reason =
-            c.reason.isEmpty() ? SheetLimits::tooManyElementsMessage(SheetLimits::xmlElementLimit(
-                                     ZipArchive(file).packedSize(c.part)))
-                               : c.reason;
+            c.reason.isEmpty()
+                ? SheetLimits::tooManyElementsMessage(SheetLimits::xmlElementLimit(packed))
+            : c.reason == u"size"
+                ? SheetLimits::partTooLargeMessage(SheetLimits::partSizeLimit(packed))
+                : c.reason;
         EXPECT_EQ(QString::fromUtf8(answer.value(1)), reason) << answer.value(0).toStdString();
         EXPECT_LT(run.peakKb, 48 * 1024);
         EXPECT_LT(run.cpuSeconds, 1.0);
