@@ -534,8 +534,4 @@ QString deleteTableQuestion() {
 QString saveTableFirstMessage() {
     return QStringLiteral("请先保存该考核表！");
 }
-QString unsavedChangesQuestion() {
-    return QStringLiteral("您改动的数据还未提交,确定退出吗?");
-}
-
 }  // namespace zelta::appraisal

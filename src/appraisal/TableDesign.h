@@ -218,6 +218,5 @@ QString saveFailedMessage();       // "保存失败!"
 QString savedByOtherMessage();     // "该考核表已被他人修改，请重新打开后再设计！"
 QString deleteTableQuestion();     // "确定删除当前考核表吗?"
 QString saveTableFirstMessage();   // "请先保存该考核表！"
-QString unsavedChangesQuestion();  // "您改动的数据还未提交,确定退出吗?"
 
 }  // namespace zelta::appraisal

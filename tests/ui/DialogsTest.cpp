@@ -77,7 +77,17 @@ TEST_F(Dialogs, MemoWindowAsksBeforeDroppingEdits) {
     EXPECT_EQ(saved, QStringList{QStringLiteral("第二稿")});
     EXPECT_FALSE(memo.isEditing());
 
+    // Enter on the real question keeps the edit: only a deliberate 是 drops it.
     memo.memo()->setPlainText(QStringLiteral("第三稿"));
+    {
+        test::RealMessageBoxes boxes;
+        QTimer::singleShot(0, &memo, [&memo] { memo.exitButton()->click(); });
+        QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 3000);
+        QTest::qWait(50);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("您所改动的数据还未保存,确定退出吗?")});
+    }
+    EXPECT_TRUE(memo.isVisible());
+    EXPECT_EQ(memo.memo()->toPlainText(), QStringLiteral("第三稿"));
     prompter.answerYes();
     memo.exitButton()->click();
     EXPECT_FALSE(memo.isVisible());

@@ -116,6 +116,8 @@ TEST_F(EvaluationTyping, AnOutOfRangeScoreEndedWithEnterIsRefusedAndTheWindowSta
         EXPECT_EQ(ownScoreText(*w, 0), stored);
         EXPECT_FALSE(w->hasPendingChanges());
         EXPECT_EQ(grid->currentIndex(), w->model()->index(0, EvaluationItemModel::ColOwnScore));
+        test::keepShot(w.get(), selfSide ? QStringLiteral("self-refused")
+                                         : QStringLiteral("main-refused"));
 
         // Enter again on the refused cell moves on, and a good score with Enter is taken.
         w->activateWindow();  // the box has gone; the offscreen screen does not say so itself
@@ -277,6 +279,9 @@ TEST_F(EvaluationTyping, LeavingUnsavedWorkAsksAndDoesWhatWasAnswered) {
                 QPointer<QWidget> w = k.open(m);
                 ASSERT_TRUE(w);
                 QTest::qWait(20);
+                if (way.way == Way::OtherRecord && answer == app::Prompter::Leave::Stay)
+                    test::keepShot(&m, QString::fromLatin1(k.name).replace(QLatin1Char(' '),
+                                                                            QLatin1Char('-')));
                 const QString before = k.stored();
                 const QString typed = QStringLiteral("note %1").arg(++run);
                 const QString score = QString::number(50 + run);

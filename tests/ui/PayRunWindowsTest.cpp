@@ -128,6 +128,21 @@ TEST_F(PayRunWindows, PayWindowLoadsEditsDeletesAndExports) {
         card.NextCmdClick();
         EXPECT_EQ(card.index(), 2);
         EXPECT_FALSE(card.nextButton()->isEnabled());
+        // Moving on with an amount typed and not saved asks first.
+        const QString shown = card.payGrid()->item(0, 1)->text();
+        card.payGrid()->item(0, 1)->setText(QStringLiteral("2,000"));
+        prompter.answerStay();
+        card.PriorCmdClick();
+        EXPECT_TRUE(prompter.saw(QStringLiteral("您改动的数据还未保存,是否保存?")));
+        EXPECT_EQ(card.index(), 2);
+        EXPECT_EQ(card.payGrid()->item(0, 1)->text(), QStringLiteral("2,000"));
+        prompter.answerDiscard();
+        card.PriorCmdClick();
+        EXPECT_EQ(card.index(), 1);
+        EXPECT_EQ(card.payGrid()->item(0, 1)->text(), QStringLiteral("1500.50"));
+        card.NextCmdClick();
+        EXPECT_EQ(card.payGrid()->item(0, 1)->text(), shown);
+        EXPECT_EQ(prompter.unanswered(), 0);
     }
     w.LoadClick();
     EXPECT_EQ(w.payList()->topLevelItem(1)->text(6), QStringLiteral("1500.50"));

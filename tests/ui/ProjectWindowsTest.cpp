@@ -167,6 +167,8 @@ TEST_F(ProjectWindows, StartMonitorEndAndRestart) {
     EXPECT_EQ(lines[0], QStringLiteral("考核项目：年度考核"));
     EXPECT_EQ(lines[2], QStringLiteral("本次考核共建立了%1个考核对象.").arg(units + staff));
     EXPECT_EQ(lines[8], lines[2]);
+    w.resize(1100, 700);
+    test::keepShot(&w, QStringLiteral("project-monitor"));
 
     // Question 2 lists the employees whose design is not complete.
     w.flowBox()->setCurrentIndex(1);

@@ -91,6 +91,14 @@ void onModal(std::function<void(T*)> act) {
     timer->start(10);
 }
 
+// With ZELTA_SHOT_DIR set, keeps a picture of what a window shows, for a look by eye.
+inline void keepShot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("ZELTA_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    QApplication::processEvents();
+    w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
+
 // Shows the program's real message boxes for as long as it lives (instead of the scripted
 // answers), and closes each one with a key as a user would, keeping what it said.
 class RealMessageBoxes {

@@ -42,13 +42,26 @@ void MessageBoxPrompter::message(Icon icon, const QString& caption, const QStrin
     box.exec();
 }
 
-bool MessageBoxPrompter::question(const QString& caption, const QString& text) {
+namespace {
+
+bool askYesNo(const QString& caption, const QString& text, QMessageBox::StandardButton byEnter) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     owner());
     box.button(QMessageBox::Yes)->setText(QObject::tr("是(&Y)"));
     box.button(QMessageBox::No)->setText(QObject::tr("否(&N)"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(byEnter);
+    box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace
+
+bool MessageBoxPrompter::question(const QString& caption, const QString& text) {
+    return askYesNo(caption, text, QMessageBox::Yes);
+}
+
+bool MessageBoxPrompter::discardQuestion(const QString& caption, const QString& text) {
+    return askYesNo(caption, text, QMessageBox::No);
 }
 
 Prompter::Leave MessageBoxPrompter::leaveQuestion(const QString& caption, const QString& text) {

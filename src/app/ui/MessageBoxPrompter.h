@@ -10,6 +10,7 @@ class MessageBoxPrompter : public Prompter {
   public:
     void message(Icon icon, const QString& caption, const QString& text) override;
     bool question(const QString& caption, const QString& text) override;
+    bool discardQuestion(const QString& caption, const QString& text) override;
     Leave leaveQuestion(const QString& caption, const QString& text) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                      const QString& defaultText) override;

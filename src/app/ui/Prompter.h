@@ -22,6 +22,10 @@ class Prompter {
     virtual void message(Icon icon, const QString& caption, const QString& text) = 0;
     // A Yes/No question; true on Yes.
     virtual bool question(const QString& caption, const QString& text) = 0;
+    // A Yes/No question whose Yes throws typed work away: Enter answers No.
+    virtual bool discardQuestion(const QString& caption, const QString& text) {
+        return question(caption, text);
+    }
     // The question asked before unsaved work is left, with the buttons "保存", "不保存" and
     // "取消"; Enter saves and Esc stays, so no key throws work away.
     virtual Leave leaveQuestion(const QString& caption, const QString& text) = 0;
@@ -68,6 +72,11 @@ inline void ShowError(const QString& text) {
 }
 inline bool AskConfirm(const QString& text) {
     return Prompter::current().confirm(text);
+}
+
+// "…还未保存,确定退出吗?": Yes drops the edits, and only a deliberate Yes does.
+inline bool AskDiscardEdits(const QString& text) {
+    return Prompter::current().discardQuestion(Prompter::captionConfirm(), text);
 }
 
 // "您改动的数据还未保存,是否保存?"

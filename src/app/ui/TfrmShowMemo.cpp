@@ -79,7 +79,7 @@ void TfrmShowMemo::CancelCmdClick() {
 
 void TfrmShowMemo::reject() {
     if (!readOnly_ && editing_) {
-        if (!AskConfirm(tr("您所改动的数据还未保存,确定退出吗?"))) return;
+        if (!AskDiscardEdits(tr("您所改动的数据还未保存,确定退出吗?"))) return;
         CancelCmdClick();
     }
     QDialog::reject();

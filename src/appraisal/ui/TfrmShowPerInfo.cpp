@@ -92,7 +92,7 @@ void TfrmShowPerInfo::ConfirmNote() {
 
 void TfrmShowPerInfo::reject() {
     if (!checked_->isChecked() && !readOnly_ && editing_ &&
-        !app::AskConfirm(tr("您所改动的数据还未保存,确定退出吗?")))
+        !app::AskDiscardEdits(tr("您所改动的数据还未保存,确定退出吗?")))
         return;
     QDialog::reject();
 }

@@ -1,5 +1,6 @@
 #include "pay/ui/TfrmInExamPay.h"
 
+#include <QAbstractItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -101,14 +102,42 @@ void TfrmInExamPay::loadCard() {
     }
 }
 
+bool TfrmInExamPay::hasUnsavedAmounts() {
+    // An amount still in the grid's editor counts.
+    const QModelIndex at = PayGrid_->currentIndex();
+    if (QWidget* editor = PayGrid_->indexWidget(at)) {
+        QAbstractItemDelegate* delegate = PayGrid_->itemDelegateForIndex(at);
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor);
+    }
+    // "1,500.5" typed and saved is the stored 1500.50: amounts are compared, not texts.
+    for (int r = 0; r < int(lines_.size()) && r < PayGrid_->rowCount(); ++r) {
+        db::Money typed;
+        if (!db::Money::parse(PayGrid_->item(r, 1)->text(), &typed) ||
+            typed.cents() != lines_[size_t(r)].amount.cents())
+            return true;
+    }
+    return false;
+}
+
+bool TfrmInExamPay::mayLeaveCard() {
+    if (!hasUnsavedAmounts()) return true;
+    return app::MayLeaveUnsavedWork([this] { return SaveCmdClick(); }, {});
+}
+
+void TfrmInExamPay::done(int result) {
+    if (!mayLeaveCard()) return;
+    QDialog::done(result);
+}
+
 void TfrmInExamPay::PriorCmdClick() {
-    if (index_ <= 0) return;
+    if (index_ <= 0 || !mayLeaveCard()) return;
     --index_;
     loadCard();
 }
 
 void TfrmInExamPay::NextCmdClick() {
-    if (index_ + 1 >= int(staff_.size())) return;
+    if (index_ + 1 >= int(staff_.size()) || !mayLeaveCard()) return;
     ++index_;
     loadCard();
 }

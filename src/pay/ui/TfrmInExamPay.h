@@ -34,9 +34,14 @@ class TfrmInExamPay : public QDialog {
     void NextCmdClick();
     // Writes the edited amounts; false (nothing written) when one is not an amount.
     bool SaveCmdClick();
+    // Amounts typed and not saved are not dropped unasked: moving to another employee and
+    // closing the card ask save / don't save / cancel first.
+    void done(int result) override;
 
   private:
     void loadCard();
+    bool hasUnsavedAmounts();
+    bool mayLeaveCard();
 
     db::Database& db_;
     qint64 epnId_, eatId_;

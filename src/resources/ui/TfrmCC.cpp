@@ -96,7 +96,7 @@ TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
 
 bool TfrmCC::leaveEdits() {
     if (!model_->isDirty()) return true;
-    return app::AskConfirm(tr("您改动的数据还未提交,确定退出吗?"));
+    return app::AskDiscardEdits(tr("您改动的数据还未提交,确定退出吗?"));
 }
 
 void TfrmCC::moveTo(int row) {
