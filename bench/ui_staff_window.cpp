@@ -20,7 +20,7 @@
 #include "org/PathTree.h"
 #include "org/StaffListModel.h"
 #include "org/StaffListSource.h"
-#include "org/ui/FrozenTableView.h"
+#include "widgets/FrozenTableView.h"
 #include "org/ui/TfrmEmpInfo.h"
 
 using namespace zelta;

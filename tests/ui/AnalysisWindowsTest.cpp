@@ -28,9 +28,9 @@
 #include "analysis/ui/TQ_frmOgnCount.h"
 #include "analysis/ui/TQ_frmOgnSearch.h"
 #include "app/ActionIndex.h"
-#include "app/ui/ProjectList.h"
-#include "app/ui/TfrmShowMemo.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/ProjectList.h"
+#include "widgets/TfrmShowMemo.h"
+#include "widgets/PathTreeView.h"
 
 using namespace zelta;
 using namespace zelta::analysis;
@@ -49,7 +49,7 @@ QString header(const QTableWidget* grid, int c) {
 }
 
 void tickAll(QTreeWidget* list) {
-    app::CheckAllItems(list);
+    widgets::CheckAllItems(list);
 }
 
 void selectProject(QTreeWidget* list, const QString& name) {
@@ -57,7 +57,7 @@ void selectProject(QTreeWidget* list, const QString& name) {
         if (list->topLevelItem(i)->text(0) == name) list->setCurrentItem(list->topLevelItem(i));
 }
 
-void selectNode(org::PathTreeView* tree, qint64 id) {
+void selectNode(widgets::PathTreeView* tree, qint64 id) {
     QTreeWidgetItem* item = tree->itemFor(id);
     ASSERT_NE(item, nullptr);
     tree->setCurrentItem(item);
@@ -280,7 +280,7 @@ TEST_F(AnalysisWindows, EmployeeDetailShowsObjectTablesItemsAndViewers) {
     // The interview record in the memo viewer, without save and cancel.
     QString heading, text;
     bool saveShown = true;
-    test::onModal<app::TfrmShowMemo>([&](app::TfrmShowMemo* m) {
+    test::onModal<widgets::TfrmShowMemo>([&](widgets::TfrmShowMemo* m) {
         text = m->text();
         saveShown = m->saveButton()->isVisible();
         m->reject();

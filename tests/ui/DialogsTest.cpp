@@ -10,21 +10,21 @@
 #include <QTreeWidget>
 
 #include "UiTestSupport.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/ProjectList.h"
-#include "app/ui/TfrmCCShow.h"
-#include "app/ui/TfrmEDCShow.h"
-#include "app/ui/TfrmInput.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/ProjectList.h"
+#include "widgets/TfrmCCShow.h"
+#include "widgets/TfrmEDCShow.h"
+#include "widgets/TfrmInput.h"
 #include "app/ui/TfrmInputSet.h"
 #include "app/ui/TfrmLogo.h"
-#include "app/ui/TfrmShowMemo.h"
+#include "widgets/TfrmShowMemo.h"
 
 using namespace zelta;
 
 using Dialogs = test::UiTest;
 
 TEST_F(Dialogs, InputBoxRefusesBlankTextAndKeepsWhatWasTyped) {
-    app::TfrmInput box(QStringLiteral("单位信息"), QStringLiteral("请输入单位名称"),
+    widgets::TfrmInput box(QStringLiteral("单位信息"), QStringLiteral("请输入单位名称"),
                        QStringLiteral("旧名称"));
     box.show();
     EXPECT_EQ(box.windowTitle(), QStringLiteral("单位信息"));
@@ -43,19 +43,19 @@ TEST_F(Dialogs, InputBoxRefusesBlankTextAndKeepsWhatWasTyped) {
 
 TEST_F(Dialogs, InputTextTrimsAndGivesTheDefaultOnCancel) {
     prompter.answerText(QStringLiteral("  新部门 "));
-    EXPECT_EQ(app::InputText(QStringLiteral("新增"), QStringLiteral("名称"), QString()),
+    EXPECT_EQ(widgets::InputText(QStringLiteral("新增"), QStringLiteral("名称"), QString()),
               QStringLiteral("新部门"));
     prompter.answerCancel();
     EXPECT_EQ(
-        app::InputText(QStringLiteral("改名"), QStringLiteral("名称"), QStringLiteral(" 旧名 ")),
+        widgets::InputText(QStringLiteral("改名"), QStringLiteral("名称"), QStringLiteral(" 旧名 ")),
         QStringLiteral("旧名"));
     prompter.answerCancel();
-    EXPECT_EQ(app::InputText(QStringLiteral("新增"), QStringLiteral("名称"), QString()), QString());
+    EXPECT_EQ(widgets::InputText(QStringLiteral("新增"), QStringLiteral("名称"), QString()), QString());
 }
 
 TEST_F(Dialogs, MemoWindowAsksBeforeDroppingEdits) {
     QStringList saved;
-    app::TfrmShowMemo memo(QStringLiteral("工作总结"), QStringLiteral("第一稿"), false,
+    widgets::TfrmShowMemo memo(QStringLiteral("工作总结"), QStringLiteral("第一稿"), false,
                            [&saved](const QString& t) {
                                saved << t;
                                return true;
@@ -96,7 +96,7 @@ TEST_F(Dialogs, MemoWindowAsksBeforeDroppingEdits) {
 }
 
 TEST_F(Dialogs, ReadOnlyMemoHasNoSaveButtons) {
-    app::TfrmShowMemo memo(QStringLiteral("描述内容"), QStringLiteral("只读内容"), true, {});
+    widgets::TfrmShowMemo memo(QStringLiteral("描述内容"), QStringLiteral("只读内容"), true, {});
     memo.show();
     EXPECT_FALSE(memo.saveButton()->isVisible());
     EXPECT_FALSE(memo.cancelButton()->isVisible());
@@ -116,24 +116,24 @@ TEST_F(Dialogs, ScaleViewersListTheirOwnRows) {
     db().exec(QStringLiteral(
         "insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) values (9,'及时上报',3)"));
 
-    app::TfrmCCShow kpi(db(), 5);
+    widgets::TfrmCCShow kpi(db(), 5);
     EXPECT_EQ(kpi.windowTitle(), QStringLiteral("指标达标标度查看"));
     ASSERT_EQ(kpi.grid()->rowCount(), 2);
-    EXPECT_EQ(kpi.grid()->item(0, app::ScaleViewer::ColText)->text(), QStringLiteral("全部完成"));
-    EXPECT_EQ(kpi.grid()->item(1, app::ScaleViewer::ColText)->text(), QStringLiteral("基本完成"));
-    EXPECT_EQ(kpi.grid()->horizontalHeaderItem(app::ScaleViewer::ColText)->text(),
+    EXPECT_EQ(kpi.grid()->item(0, widgets::ScaleViewer::ColText)->text(), QStringLiteral("全部完成"));
+    EXPECT_EQ(kpi.grid()->item(1, widgets::ScaleViewer::ColText)->text(), QStringLiteral("基本完成"));
+    EXPECT_EQ(kpi.grid()->horizontalHeaderItem(widgets::ScaleViewer::ColText)->text(),
               QStringLiteral("描述内容"));
-    EXPECT_TRUE(kpi.grid()->isColumnHidden(app::ScaleViewer::ColValue));
+    EXPECT_TRUE(kpi.grid()->isColumnHidden(widgets::ScaleViewer::ColValue));
     EXPECT_EQ(kpi.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-    app::TfrmEDCShow item(db(), 9);
+    widgets::TfrmEDCShow item(db(), 9);
     ASSERT_EQ(item.grid()->rowCount(), 1);
-    EXPECT_EQ(item.grid()->item(0, app::ScaleViewer::ColText)->text(), QStringLiteral("及时上报"));
+    EXPECT_EQ(item.grid()->item(0, widgets::ScaleViewer::ColText)->text(), QStringLiteral("及时上报"));
     EXPECT_EQ(item.exitButton()->text(), QStringLiteral("退 出"));
 
     // A double click shows the whole text, read-only.
     bool readOnly = false;
-    test::onModal<app::TfrmShowMemo>([&readOnly](app::TfrmShowMemo* m) {
+    test::onModal<widgets::TfrmShowMemo>([&readOnly](widgets::TfrmShowMemo* m) {
         readOnly = m->memo()->isReadOnly() && m->text() == QStringLiteral("全部完成");
         m->reject();
     });
@@ -155,22 +155,22 @@ TEST_F(Dialogs, ProjectListHoldsFinishedProjectsWithTicks) {
     const qint64 b = add("2023年度", 0, 0);
     QTreeWidget list;
     list.addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("旧的一行")}));
-    app::FillProjectList(&list, db());
+    widgets::FillProjectList(&list, db());
     ASSERT_EQ(list.topLevelItemCount(), 2);
-    EXPECT_EQ(list.topLevelItem(0)->text(app::ProjectColName), QStringLiteral("2022年度"));
-    EXPECT_EQ(list.topLevelItem(0)->text(app::ProjectColBegin), QStringLiteral("2023-01-01"));
-    EXPECT_EQ(list.topLevelItem(1)->text(app::ProjectColId), QString::number(b));
-    EXPECT_TRUE(app::CheckedProjectIds(&list).isEmpty());
-    app::CheckAllItems(&list);
-    EXPECT_EQ(app::CheckedProjectIds(&list), (QList<qint64>{a, b}));
-    app::UncheckAllItems(&list);
-    EXPECT_TRUE(app::CheckedProjectIds(&list).isEmpty());
+    EXPECT_EQ(list.topLevelItem(0)->text(widgets::ProjectColName), QStringLiteral("2022年度"));
+    EXPECT_EQ(list.topLevelItem(0)->text(widgets::ProjectColBegin), QStringLiteral("2023-01-01"));
+    EXPECT_EQ(list.topLevelItem(1)->text(widgets::ProjectColId), QString::number(b));
+    EXPECT_TRUE(widgets::CheckedProjectIds(&list).isEmpty());
+    widgets::CheckAllItems(&list);
+    EXPECT_EQ(widgets::CheckedProjectIds(&list), (QList<qint64>{a, b}));
+    widgets::UncheckAllItems(&list);
+    EXPECT_TRUE(widgets::CheckedProjectIds(&list).isEmpty());
 }
 
 TEST_F(Dialogs, InputMethodSettingAppliesToWindowsOpenedAfterIt) {
     QStringList switched;
-    app::ImeSwitcher::install();
-    app::ImeSwitcher::setSwitchFunction([&switched](const QString& name) { switched << name; });
+    widgets::ImeSwitcher::install();
+    widgets::ImeSwitcher::setSwitchFunction([&switched](const QString& name) { switched << name; });
     auto focus = [](QWidget* w) {
         QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
         QApplication::sendEvent(w, &in);
@@ -179,7 +179,7 @@ TEST_F(Dialogs, InputMethodSettingAppliesToWindowsOpenedAfterIt) {
     app::Session::setImeName(QString());
     QWidget before;
     auto* beforeEdit = new QLineEdit(&before);
-    app::ImeSwitcher::stamp(&before);
+    widgets::ImeSwitcher::stamp(&before);
 
     app::TfrmInputSet set(nullptr, {QStringLiteral("rime"), QStringLiteral("libpinyin")});
     set.show();
@@ -194,7 +194,7 @@ TEST_F(Dialogs, InputMethodSettingAppliesToWindowsOpenedAfterIt) {
 
     QWidget after;
     auto* afterEdit = new QLineEdit(&after);
-    app::ImeSwitcher::stamp(&after);
+    widgets::ImeSwitcher::stamp(&after);
     focus(beforeEdit);  // opened before the change: left alone
     EXPECT_TRUE(switched.isEmpty());
     focus(afterEdit);
@@ -204,7 +204,7 @@ TEST_F(Dialogs, InputMethodSettingAppliesToWindowsOpenedAfterIt) {
     app::Session::setImeName(QStringLiteral("libpinyin"));
     QWidget third;
     auto* thirdEdit = new QLineEdit(&third);
-    app::ImeSwitcher::stamp(&third);
+    widgets::ImeSwitcher::stamp(&third);
     focus(thirdEdit);
     focus(afterEdit);
     EXPECT_EQ(switched, (QStringList{QStringLiteral("rime"), QStringLiteral("libpinyin"),
@@ -214,7 +214,7 @@ TEST_F(Dialogs, InputMethodSettingAppliesToWindowsOpenedAfterIt) {
     app::TfrmInputSet again(nullptr, {});
     again.show();
     EXPECT_EQ(again.combo()->currentText(), QStringLiteral("rime"));
-    app::ImeSwitcher::setSwitchFunction(nullptr);
+    widgets::ImeSwitcher::setSwitchFunction(nullptr);
 }
 
 TEST_F(Dialogs, MainWindowStampsTheWindowsItOpens) {
@@ -224,7 +224,7 @@ TEST_F(Dialogs, MainWindowStampsTheWindowsItOpens) {
     app::TfrmMain m(db(), fixture().adminId());
     m.runAction(app::action::EmpInfo);
     ASSERT_EQ(m.childWindows().size(), 1);
-    EXPECT_EQ(app::ImeSwitcher::imeFor(m.childWindows().first()->widget()), QStringLiteral("rime"));
+    EXPECT_EQ(widgets::ImeSwitcher::imeFor(m.childWindows().first()->widget()), QStringLiteral("rime"));
 }
 
 TEST(Splash, LastsFiveSecondsUnlessTheTestsShortenIt) {

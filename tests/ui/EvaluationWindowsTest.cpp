@@ -16,7 +16,7 @@
 #include "UiTestSupport.h"
 #include "app/ActionIndex.h"
 #include "app/ui/TfrmMain.h"
-#include "app/ui/TfrmShowMemo.h"
+#include "widgets/TfrmShowMemo.h"
 #include "appraisal/EvaluationTables.h"
 #include "appraisal/MainEvaluation.h"
 #include "appraisal/PerformanceNotes.h"
@@ -319,7 +319,7 @@ TEST_F(EvaluationWindows, NotesAreWrittenByTheMainEvaluatorAndConfirmedByTheSelf
             "您确定要 \"确认\" 这些绩效信息吗? 注意:确认后,您和您的主评者都将无权改动!")));
         EXPECT_TRUE(ListPerformanceNotes(db(), et)[0].checked);
         // The self evaluator may still write a remark.
-        test::onModal<app::TfrmShowMemo>([](app::TfrmShowMemo* m) {
+        test::onModal<widgets::TfrmShowMemo>([](widgets::TfrmShowMemo* m) {
             EXPECT_FALSE(m->memo()->isReadOnly());
             m->reject();
         });
@@ -370,7 +370,7 @@ TEST_F(EvaluationWindows, ResultWindowsOnlyReadNotesAndRemarks) {
         d->reject();
     });
     notes.InfoClick();
-    test::onModal<app::TfrmShowMemo>([](app::TfrmShowMemo* m) {
+    test::onModal<widgets::TfrmShowMemo>([](widgets::TfrmShowMemo* m) {
         EXPECT_TRUE(m->memo()->isReadOnly());
         EXPECT_FALSE(m->saveButton()->isVisible());
         m->reject();

@@ -125,7 +125,7 @@ TEST_F(LoginWindow, DatabaseThatCannotBeOpenedIsReportedWithTheEngineText) {
         EXPECT_FALSE(app::Session::hasDatabase());
         ASSERT_EQ(prompter.shown().size(), 1u) << c.path.toStdString();
         const auto& shown = prompter.shown()[0];
-        EXPECT_EQ(shown.icon, app::Prompter::Icon::Warning);
+        EXPECT_EQ(shown.icon, widgets::Prompter::Icon::Warning);
         EXPECT_EQ(shown.caption, QStringLiteral("数据库连接信息"));
         const QString fixed = QStringLiteral("数据库连接失败：请检查数据库路径是否正确！");
         EXPECT_TRUE(shown.text.startsWith(fixed)) << shown.text.toStdString();
@@ -160,7 +160,7 @@ TEST_F(LoginWindow, BrowseStoresTheChosenFileAndCancelChangesNothing) {
     window_->browseButton()->click();
     EXPECT_EQ(window_->pathEdit()->text(), QStringLiteral("/srv/data/绩效.MDB"));
     EXPECT_EQ(app::AppConfig::databasePath(), QStringLiteral("/srv/data/绩效.MDB"));
-    for (const auto& s : prompter.shown()) EXPECT_NE(s.icon, app::Prompter::Icon::Warning);
+    for (const auto& s : prompter.shown()) EXPECT_NE(s.icon, widgets::Prompter::Icon::Warning);
 }
 
 TEST_F(LoginWindow, ServerThatCannotBeReachedIsReportedAndShownWithoutPassword) {
@@ -302,7 +302,7 @@ TEST_F(LoginWindow, ADamagedFileIsRefusedWithAClearWarning) {
     EXPECT_TRUE(window_->isVisible());
     EXPECT_FALSE(app::Session::hasDatabase());
     ASSERT_EQ(prompter.shown().size(), 1u) << prompter.texts().join('|').toStdString();
-    EXPECT_EQ(prompter.shown()[0].icon, app::Prompter::Icon::Warning);
+    EXPECT_EQ(prompter.shown()[0].icon, widgets::Prompter::Icon::Warning);
     EXPECT_TRUE(prompter.shown()[0].text.contains(QStringLiteral("数据库文件已损坏")))
         << prompter.shown()[0].text.toStdString();
 }

@@ -16,12 +16,12 @@
 #include "TestDatabase.h"
 #include "UiTestSupport.h"
 #include "app/ActionIndex.h"
-#include "app/ui/ScriptedPrompter.h"
+#include "widgets/ScriptedPrompter.h"
 #include "app/ui/TfrmMain.h"
 #include "db/PasswordHash.h"
 #include "org/OrgFixture.h"
 #include "org/ui/OrgWindows.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/PathTreeView.h"
 #include "org/ui/PostDetailsPanel.h"
 #include "org/ui/TfrmOgnSet.h"
 #include "org/ui/TfrmResetPwd.h"
@@ -43,18 +43,18 @@ QTreeWidgetItem* childNamed(QTreeWidgetItem* parent, const QString& text) {
     return nullptr;
 }
 
-int itemsOfClass(const org::PathTreeView* tree, int idClass) {
+int itemsOfClass(const widgets::PathTreeView* tree, int idClass) {
     int n = 0;
-    for (QTreeWidgetItemIterator it(const_cast<org::PathTreeView*>(tree)); *it; ++it)
-        if (org::PathTreeView::nodeOf(*it).idClass == idClass) ++n;
+    for (QTreeWidgetItemIterator it(const_cast<widgets::PathTreeView*>(tree)); *it; ++it)
+        if (widgets::PathTreeView::nodeOf(*it).idClass == idClass) ++n;
     return n;
 }
 
 // The boxes that told the user something (input boxes and questions aside).
-QStringList messages(const app::ScriptedPrompter& p) {
+QStringList messages(const widgets::ScriptedPrompter& p) {
     QStringList out;
     for (const auto& s : p.shown())
-        if (s.icon != app::Prompter::Icon::Question) out << s.text;
+        if (s.icon != widgets::Prompter::Icon::Question) out << s.text;
     return out;
 }
 
@@ -70,7 +70,7 @@ void typeInto(QWidget* w, const QString& text) {
 TEST(OrgWindows, AddRenameAndDeleteThroughTheOrganizationWindow) {
     TestDatabase t;
     auto& db = t.db();
-    app::ScriptedPrompter prompter;
+    widgets::ScriptedPrompter prompter;
     TfrmOgnSet w(db);
     auto* tree = w.tree();
     QTreeWidgetItem* root = tree->topLevelItem(0);
@@ -93,7 +93,7 @@ TEST(OrgWindows, AddRenameAndDeleteThroughTheOrganizationWindow) {
     w.entry(TfrmOgnSet::AddPost)->trigger();
     QTreeWidgetItem* engineer = childNamed(software, QStringLiteral("工程师"));
     ASSERT_TRUE(engineer);
-    const TreeNode post = org::PathTreeView::nodeOf(engineer);
+    const TreeNode post = widgets::PathTreeView::nodeOf(engineer);
     EXPECT_EQ(post.idClass, org::PostNode);
     EXPECT_EQ(post.level, 3);
     EXPECT_EQ(db.scalar(QStringLiteral("select P_Name from Post where ST_ID=?"), {post.id}).toString(),
@@ -111,7 +111,7 @@ TEST(OrgWindows, AddRenameAndDeleteThroughTheOrganizationWindow) {
     EXPECT_EQ(prompter.shown()[2].text, QStringLiteral("岗位名称："));
 
     // Rename the centre; a cancelled box keeps the name and writes nothing.
-    const TreeNode centreNode = org::PathTreeView::nodeOf(centre);
+    const TreeNode centreNode = widgets::PathTreeView::nodeOf(centre);
     tree->setCurrentItem(centre);
     prompter.answerText(QStringLiteral("技术中心"));
     w.entry(TfrmOgnSet::RenameUnit)->trigger();
@@ -128,7 +128,7 @@ TEST(OrgWindows, AddRenameAndDeleteThroughTheOrganizationWindow) {
     w.entry(TfrmOgnSet::DeleteUnit)->trigger();
     EXPECT_TRUE(prompter.saw(QStringLiteral("确实要删除该机构吗？")));
     EXPECT_EQ(prompter.lastText(), QStringLiteral("删除失败！当前机构下存在子机构，或岗位。"));
-    EXPECT_EQ(prompter.shown().back().caption, app::Prompter::captionWarning());
+    EXPECT_EQ(prompter.shown().back().caption, widgets::Prompter::captionWarning());
     tree->setCurrentItem(engineer);
     prompter.answerNo();
     w.entry(TfrmOgnSet::DeletePost)->trigger();
@@ -139,7 +139,7 @@ TEST(OrgWindows, AddRenameAndDeleteThroughTheOrganizationWindow) {
     EXPECT_FALSE(childNamed(software, QStringLiteral("工程师")));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from SysTree where ST_ID=?"), {post.id}).toInt(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("select ST_UseFlag from SysTree where ST_ID=?"),
-                        {org::PathTreeView::nodeOf(software).id})
+                        {widgets::PathTreeView::nodeOf(software).id})
                   .toInt(),
               0);
     EXPECT_EQ(prompter.unanswered(), 0);
@@ -148,7 +148,7 @@ TEST(OrgWindows, AddRenameAndDeleteThroughTheOrganizationWindow) {
 
 TEST(OrgWindows, TheMenuOffersWhatTheNodeAllows) {
     TestDatabase t;
-    app::ScriptedPrompter prompter;
+    widgets::ScriptedPrompter prompter;
     TfrmOgnSet w(t.db());
     QTreeWidgetItem* root = w.tree()->topLevelItem(0);
     QTreeWidgetItem* unit = root->child(0);
@@ -165,7 +165,7 @@ TEST(OrgWindows, TheMenuOffersWhatTheNodeAllows) {
         {"post", post, {E::RenamePost, E::DeletePost, E::Refresh, E::ShowPosts}},
     };
     for (const Case& c : cases) {
-        w.prepareMenu(org::PathTreeView::nodeOf(c.item));
+        w.prepareMenu(widgets::PathTreeView::nodeOf(c.item));
         for (int e = 0; e < TfrmOgnSet::EntryCount; ++e) {
             const bool expected = std::find(c.shown.begin(), c.shown.end(), e) != c.shown.end();
             EXPECT_EQ(w.entry(TfrmOgnSet::MenuEntry(e))->isVisible(), expected) << c.what << " entry " << e;
@@ -205,7 +205,7 @@ TEST(OrgWindows, GrantingTwoActionsToTwoEmployeesChangesFourRows) {
         return m;
     };
 
-    app::ScriptedPrompter prompter;
+    widgets::ScriptedPrompter prompter;
     org::TfrmRight w(db);
     auto* model = w.staffModel();
     auto* grid = w.staffGrid();
@@ -269,7 +269,7 @@ TEST(OrgWindows, DetailPanelsEditSaveAndCancel) {
     const TreeNode unit = f.unit(f.root(), QStringLiteral("研发部"));
     const TreeNode other = f.unit(f.root(), QStringLiteral("市场部"));
     const TreeNode post = f.post(unit, QStringLiteral("工程师"));
-    app::ScriptedPrompter prompter;
+    widgets::ScriptedPrompter prompter;
 
     org::UnitDetailsPanel u(db);
     EXPECT_FALSE(u.isEnabled());
@@ -309,7 +309,7 @@ TEST(OrgWindows, DetailPanelsEditSaveAndCancel) {
     db.exec(QStringLiteral("delete from Post where ST_ID=?"), {post.id});
     p.saveButton()->click();
     EXPECT_EQ(prompter.lastText(), QStringLiteral("保存失败!"));
-    EXPECT_EQ(prompter.shown().back().caption, app::Prompter::captionError());
+    EXPECT_EQ(prompter.shown().back().caption, widgets::Prompter::captionError());
     EXPECT_TRUE(p.isEditing());
 }
 
@@ -364,7 +364,7 @@ TEST(OrgWindows, ResettingPasswordsOfTwoEmployeesShowsAGeneratedPasswordOnce) {
     const qint64 b = f.employee(unit, post, QStringLiteral("乙"));
     const qint64 c = f.employee(unit, post, QStringLiteral("丙"));
 
-    app::ScriptedPrompter prompter;
+    widgets::ScriptedPrompter prompter;
     org::TfrmRight w(db);
     w.show();
     w.tree()->setCurrentItem(w.tree()->itemFor(unit.id));

@@ -14,7 +14,7 @@
 
 #include "../pay/PayFixture.h"
 #include "UiTestSupport.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/PathTreeView.h"
 #include "pay/AccountSets.h"
 #include "pay/PayLevels.h"
 #include "pay/PayRun.h"

@@ -22,7 +22,7 @@
 #include "appraisal/ui/ProjectWindows.h"
 #include "appraisal/ui/TfrmCreNewExam.h"
 #include "appraisal/ui/TfrmExamFlow.h"
-#include "org/ui/NullableDateEdit.h"
+#include "widgets/NullableDateEdit.h"
 
 using namespace zelta;
 using namespace zelta::appraisal;
@@ -56,10 +56,10 @@ class ProjectWindows : public test::UiTest {
     }
 };
 
-QStringList messages(const app::ScriptedPrompter& p) {
+QStringList messages(const widgets::ScriptedPrompter& p) {
     QStringList out;
     for (const auto& s : p.shown())
-        if (s.icon != app::Prompter::Icon::Question) out << s.text;
+        if (s.icon != widgets::Prompter::Icon::Question) out << s.text;
     return out;
 }
 

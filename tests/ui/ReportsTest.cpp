@@ -23,8 +23,8 @@
 #include "analysis/ui/TQ_frmOgnCase.h"
 #include "analysis/ui/TQ_frmOgnCompare.h"
 #include "app/UserContext.h"
-#include "app/ui/ProjectList.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/ProjectList.h"
+#include "widgets/PathTreeView.h"
 
 using namespace zelta::analysis;
 
@@ -350,7 +350,7 @@ QToolButton* button(TQR_frmPreview* p, const char* name) {
 TEST_F(ReportWindows, ReportButtonFillsTheLayoutAndOpensOnePreview) {
     TQ_frmOgnCompare w(db(), global);
     EXPECT_FALSE(w.reportButton()->isEnabled());
-    zelta::app::CheckAllItems(w.projectList());
+    zelta::widgets::(w.projectList());
     w.tree()->setCurrentItem(w.tree()->itemFor(t->hq.id));
     w.runButton()->click();
     ASSERT_TRUE(w.reportButton()->isEnabled());
@@ -378,7 +378,7 @@ TEST_F(ReportWindows, ReportButtonFillsTheLayoutAndOpensOnePreview) {
     auto* layout = w.findChild<TQR_frmOgnCompare*>();
     ASSERT_NE(layout, nullptr);
 
-    zelta::app::UncheckAllItems(w.projectList());
+    zelta::widgets::(w.projectList());
     w.projectList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
     w.tree()->setCurrentItem(w.tree()->itemFor(t->sales.id));
     w.runButton()->click();
@@ -410,7 +410,7 @@ TEST_F(ReportWindows, CountAndDistributionWindowsPrintTheirLayouts) {
         return std::optional<PickedEmployee>(PickedEmployee{t->li, QStringLiteral("李四")});
     });
     TQ_frmEmpCount count(db(), global);
-    zelta::app::CheckAllItems(count.projectList());
+    zelta::widgets::(count.projectList());
     count.pickButton()->click();
     count.runButton()->click();
     count.reportButton()->click();
@@ -485,7 +485,7 @@ TEST_F(ReportWindows, PrintErrorsAreShownAndPdfOutputWorks) {
     EXPECT_FALSE(p->printReport());
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("打印错误"));
-    EXPECT_EQ(prompter.shown()[0].icon, zelta::app::Prompter::Icon::Warning);
+    EXPECT_EQ(prompter.shown()[0].icon, zelta::widgets::::Icon::Warning);
     EXPECT_TRUE(
         prompter.shown()[0].text.startsWith(QStringLiteral("请检查打印机是否设置，打印失败：")));
     EXPECT_EQ(TQR_frmPreview::instance(), p);

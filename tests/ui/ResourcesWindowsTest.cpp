@@ -56,10 +56,10 @@ using namespace zelta::resources;
 
 namespace {
 
-QStringList messages(const app::ScriptedPrompter& p) {
+QStringList messages(const widgets::ScriptedPrompter& p) {
     QStringList out;
     for (const auto& s : p.shown())
-        if (s.icon != app::Prompter::Icon::Question) out << s.text;
+        if (s.icon != widgets::Prompter::Icon::Question) out << s.text;
     return out;
 }
 
@@ -70,7 +70,7 @@ QTreeWidgetItem* itemNamed(QTreeWidget* tree, const QString& text) {
 }
 
 // A class added through the tree's own pop-up entry, as the user names it in the input box.
-QTreeWidgetItem* addClassThroughMenu(ClassTreeView* tree, app::ScriptedPrompter& prompter,
+QTreeWidgetItem* addClassThroughMenu(ClassTreeView* tree, widgets::ScriptedPrompter& prompter,
                                      const QString& name) {
     tree->setCurrentItem(tree->topLevelItem(0));
     prompter.answerText(name);
@@ -139,7 +139,7 @@ TEST_F(ResourcesWindows, GradeTemplatesAreAddedActivatedAndGradedInChain) {
     });
     w.addGradeAction()->trigger();
     EXPECT_EQ(messages(prompter).last(), QStringLiteral("最低分数不能高于最高分数！"));
-    EXPECT_EQ(prompter.shown().back().icon, app::Prompter::Icon::Information);
+    EXPECT_EQ(prompter.shown().back().icon, widgets::Prompter::Icon::Information);
     test::onModal<TfrmsLevel>([](TfrmsLevel* d) {
         EXPECT_EQ(d->maxEdit()->text(), QStringLiteral("90"));
         d->nameEdit()->setText(QStringLiteral("良好"));
@@ -179,7 +179,7 @@ TEST_F(ResourcesWindows, KpiLibraryLoadsAddsFiltersAndReclassifies) {
     EXPECT_EQ(prompter.shown().back().caption, QStringLiteral("添加分类A"));
     w.treeA()->setCurrentItem(cls);
     ASSERT_TRUE(w.loadButton()->isEnabled());
-    const qint64 classId = org::PathTreeView::nodeOf(cls).id;
+    const qint64 classId = widgets::PathTreeView::nodeOf(cls).id;
     addKpi(QStringLiteral("成本控制率"), classId, true);
     addKpi(QStringLiteral("预算准确率"), classId, false);
     w.loadButton()->click();
@@ -277,7 +277,7 @@ TEST_F(ResourcesWindows, KpiLibraryLoadsAddsFiltersAndReclassifies) {
 TEST_F(ResourcesWindows, ScaleDescriptionsAreAddedAndSavedForTheCurrentKpi) {
     TfrmKPI w(db());
     QTreeWidgetItem* cls = addClassThroughMenu(w.treeA(), prompter, QStringLiteral("质量类"));
-    const qint64 classId = org::PathTreeView::nodeOf(cls).id;
+    const qint64 classId = widgets::PathTreeView::nodeOf(cls).id;
     const qint64 first = addKpi(QStringLiteral("一次合格率"), classId);
     const qint64 second = addKpi(QStringLiteral("返工率"), classId);
     w.treeA()->setCurrentItem(cls);
@@ -310,8 +310,8 @@ TEST_F(ResourcesWindows, KpisExportedFromOneClassImportIntoAnother) {
     TfrmKPI w(db());
     QTreeWidgetItem* from = addClassThroughMenu(w.treeA(), prompter, QStringLiteral("源分类"));
     QTreeWidgetItem* to = addClassThroughMenu(w.treeA(), prompter, QStringLiteral("目标分类"));
-    const qint64 fromId = org::PathTreeView::nodeOf(from).id;
-    const qint64 toId = org::PathTreeView::nodeOf(to).id;
+    const qint64 fromId = widgets::PathTreeView::nodeOf(from).id;
+    const qint64 toId = widgets::PathTreeView::nodeOf(to).id;
     const qint64 k = addKpi(QStringLiteral("客户满意度"), fromId);
     addKpi(QStringLiteral("投诉处理及时率"), fromId);
     Scale s{0, k, QStringLiteral("满意度≥95%"), 0};
@@ -331,7 +331,7 @@ TEST_F(ResourcesWindows, KpisExportedFromOneClassImportIntoAnother) {
     EXPECT_TRUE(prompter.saw(QStringLiteral("导出成功，文件已保存到：\n%1\n\n是否现在打开？")
                                  .arg(QDir::toNativeSeparators(path))));
     EXPECT_EQ(prompter.openedFiles(), QStringList{path});
-    EXPECT_EQ(prompter.shown().back().icon, app::Prompter::Icon::Warning);
+    EXPECT_EQ(prompter.shown().back().icon, widgets::Prompter::Icon::Warning);
     EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("无法打开文件")));
     prompter.setDesktopOpening(false, false);
 

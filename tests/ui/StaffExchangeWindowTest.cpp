@@ -23,7 +23,7 @@
 #include "org/ui/TfrmEmpInfo.h"
 
 using namespace zelta;
-using app::Prompter;
+using widgets::Prompter;
 using org::TfrmEmpInfo;
 using org::TreeNode;
 using test::expectSound;

@@ -21,14 +21,14 @@
 #include "org/OrgFixture.h"
 #include "org/StaffListModel.h"
 #include "org/StaffRegister.h"
-#include "org/ui/FrozenTableView.h"
-#include "org/ui/NullableDateEdit.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/FrozenTableView.h"
+#include "widgets/NullableDateEdit.h"
+#include "widgets/PathTreeView.h"
 #include "org/ui/StaffWindows.h"
 #include "org/ui/TfrmChangePost.h"
 #include "org/ui/TfrmDDMag.h"
 #include "org/ui/TfrmEmpDetail.h"
-#include "org/ui/TfrmEmpFilter.h"
+#include "widgets/TfrmEmpFilter.h"
 #include "org/ui/TfrmEmpInfo.h"
 #include "org/ui/TfrmEmpSearch.h"
 #include "org/ui/TfrmSelfInfo.h"
@@ -230,7 +230,7 @@ TEST_F(StaffWindows, TheFilterNarrowsTheListAndLoadingClearsIt) {
     ASSERT_EQ(w.staffList().rowCount(), 3);
 
     // An empty name is refused and the window stays; then a name that only 张三 has.
-    onModal<org::TfrmEmpFilter>([&](org::TfrmEmpFilter* d) {
+    onModal<widgets::TfrmEmpFilter>([&](widgets::TfrmEmpFilter* d) {
         d->filterCheck()->setChecked(true);
         d->nameCheck()->setChecked(true);
         d->OKCmdClick();
@@ -244,7 +244,7 @@ TEST_F(StaffWindows, TheFilterNarrowsTheListAndLoadingClearsIt) {
     EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("FilterLabel"))->text().isEmpty());
 
     // Heads only, on the 待岗 list too: the filter applies to whichever list is open.
-    onModal<org::TfrmEmpFilter>([&](org::TfrmEmpFilter* d) {
+    onModal<widgets::TfrmEmpFilter>([&](widgets::TfrmEmpFilter* d) {
         d->filterCheck()->setChecked(true);
         d->headCheck()->setChecked(true);
         d->OKCmdClick();
@@ -254,10 +254,10 @@ TEST_F(StaffWindows, TheFilterNarrowsTheListAndLoadingClearsIt) {
     EXPECT_TRUE(w.staffFilter().headsOnly);
 
     // 取 消 leaves the list unfiltered; so does 载 入.
-    onModal<org::TfrmEmpFilter>([](org::TfrmEmpFilter* d) { d->cancelButton()->click(); });
+    onModal<widgets::TfrmEmpFilter>([](widgets::TfrmEmpFilter* d) { d->cancelButton()->click(); });
     w.FilterCmdClick();
     EXPECT_EQ(w.staffList().rowCount(), 3);
-    onModal<org::TfrmEmpFilter>([](org::TfrmEmpFilter* d) {
+    onModal<widgets::TfrmEmpFilter>([](widgets::TfrmEmpFilter* d) {
         d->filterCheck()->setChecked(true);
         d->numberCheck()->setChecked(true);
         d->numberEdit()->setText(QStringLiteral("no-such-number"));

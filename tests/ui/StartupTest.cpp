@@ -30,7 +30,7 @@ TEST_F(Startup, SecondInstanceIsRefusedAndOpensNoWindow) {
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("系统提示"));
     EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("该系统已运行！"));
-    EXPECT_EQ(prompter.shown()[0].icon, app::Prompter::Icon::Information);
+    EXPECT_EQ(prompter.shown()[0].icon, widgets::Prompter::Icon::Information);
     EXPECT_FALSE(anyWindowVisible());
     EXPECT_TRUE(running.isHeld());  // the first copy is not disturbed
 }

@@ -34,7 +34,7 @@
 #include "exchange/SheetReader.h"
 #include "exchange/ui/TableExportCommand.h"
 #include "org/StaffListModel.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/PathTreeView.h"
 #include "resources/AppraisalTemplates.h"
 #include "resources/ui/TemplateListModel.h"
 #include "resources/ui/TfrmED.h"
@@ -67,6 +67,8 @@ class TableDesignWindows : public test::UiTest {
     void SetUp() override {
         UiTest::SetUp();
         app::Session::setCurrentUser(fixture().adminId(), QStringLiteral("管理员"), 3);
+        DesignTablePage::setTemplatePicker(
+            [](db::Database& d, QWidget* parent) { return resources::PickTemplate(d, parent); });
         f = std::make_unique<test::DesignFixture>(db());
         sales = f->org.unit(f->org.root(), QStringLiteral("销售部"));
         managerPost = f->org.post(sales, QStringLiteral("经理"));

@@ -19,8 +19,8 @@
 
 #include "app/AppConfig.h"
 #include "app/Session.h"
-#include "app/ui/MessageBoxPrompter.h"
-#include "app/ui/ScriptedPrompter.h"
+#include "widgets/MessageBoxPrompter.h"
+#include "widgets/ScriptedPrompter.h"
 #include "app/ui/TfrmMain.h"
 #include "support/TestDatabase.h"
 
@@ -63,7 +63,7 @@ class UiTest : public ::testing::Test {
 
     QTemporaryDir configDir_;
     std::unique_ptr<TestDatabase> database_;
-    app::ScriptedPrompter prompter;
+    widgets::ScriptedPrompter prompter;
 };
 
 // Runs `act` on the next modal dialog of class T, once it is running (exec() blocks the test,
@@ -104,7 +104,7 @@ inline void keepShot(QWidget* w, const QString& name) {
 class RealMessageBoxes {
   public:
     explicit RealMessageBoxes(Qt::Key key = Qt::Key_Return) {
-        previous_ = app::Prompter::setCurrent(&boxes_);
+        previous_ = widgets::Prompter::setCurrent(&boxes_);
         QObject::connect(&timer_, &QTimer::timeout, [this, key] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || box == last_) return;
@@ -117,15 +117,15 @@ class RealMessageBoxes {
         });
         timer_.start(20);
     }
-    ~RealMessageBoxes() { app::Prompter::setCurrent(previous_); }
+    ~RealMessageBoxes() { widgets::Prompter::setCurrent(previous_); }
     RealMessageBoxes(const RealMessageBoxes&) = delete;
     RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
 
     QStringList texts;
 
   private:
-    app::MessageBoxPrompter boxes_;
-    app::Prompter* previous_ = nullptr;
+    widgets::MessageBoxPrompter boxes_;
+    widgets::Prompter* previous_ = nullptr;
     QTimer timer_;
     QPointer<QMessageBox> last_;
     static inline int shots_ = 0;

@@ -12,14 +12,14 @@
 #include "StaffUiFixture.h"
 #include "UiTestSupport.h"
 #include "org/StaffRegister.h"
-#include "org/ui/NullableDateEdit.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/NullableDateEdit.h"
+#include "widgets/PathTreeView.h"
 #include "org/ui/TfrmEmpDetail.h"
 #include "org/ui/TfrmEmpInfo.h"
 #include "org/ui/TfrmEmpSearch.h"
 
 using namespace zelta;
-using org::NullableDateEdit;
+using widgets::NullableDateEdit;
 using org::TfrmEmpDetail;
 using org::TfrmEmpInfo;
 using test::onModal;
@@ -72,7 +72,7 @@ TEST(TypedDates, TheFormsUsersTypeAreRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(org::parseTypedDate(QString::fromUtf8(c.typed)), c.expected);
+        EXPECT_EQ(widgets::parseTypedDate(QString::fromUtf8(c.typed)), c.expected);
     }
 }
 

@@ -18,9 +18,9 @@
 
 #include "analysis/ui/EmployeePickerDialog.h"
 #include "app/Session.h"
-#include "app/ui/ProjectList.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/ProjectList.h"
+#include "widgets/Prompter.h"
+#include "widgets/PathTreeView.h"
 
 namespace zelta::analysis {
 
@@ -41,15 +41,15 @@ ProjectPanel makeProjectPanel(db::Database& db, bool ticks, QWidget* parent) {
     ProjectPanel p;
     p.box = new QGroupBox(QObject::tr("考核项目列表"), parent);
     p.list = new QTreeWidget(p.box);
-    app::FillProjectList(p.list, db);
+    widgets::FillProjectList(p.list, db);
     p.list->setHeaderLabels({QObject::tr("考核项目名称"), QObject::tr("起始时间"),
                              QObject::tr("结束时间"), QObject::tr("编号")});
-    p.list->hideColumn(app::ProjectColId);
+    p.list->hideColumn(widgets::ProjectColId);
     p.list->setSelectionMode(QAbstractItemView::SingleSelection);
-    p.list->header()->setSectionResizeMode(app::ProjectColName, QHeaderView::Stretch);
+    p.list->header()->setSectionResizeMode(widgets::ProjectColName, QHeaderView::Stretch);
     p.list->header()->setStretchLastSection(false);
-    p.list->header()->setSectionResizeMode(app::ProjectColBegin, QHeaderView::ResizeToContents);
-    p.list->header()->setSectionResizeMode(app::ProjectColEnd, QHeaderView::ResizeToContents);
+    p.list->header()->setSectionResizeMode(widgets::ProjectColBegin, QHeaderView::ResizeToContents);
+    p.list->header()->setSectionResizeMode(widgets::ProjectColEnd, QHeaderView::ResizeToContents);
     auto* layout = new QVBoxLayout(p.box);
     layout->addWidget(p.list);
     if (ticks) {
@@ -60,9 +60,9 @@ ProjectPanel makeProjectPanel(db::Database& db, bool ticks, QWidget* parent) {
         p.uncheckAll->setToolTip(QObject::tr("取消全部选中"));
         QTreeWidget* list = p.list;
         QObject::connect(p.checkAll, &QPushButton::clicked, list,
-                         [list] { app::CheckAllItems(list); });
+                         [list] { widgets::CheckAllItems(list); });
         QObject::connect(p.uncheckAll, &QPushButton::clicked, list,
-                         [list] { app::UncheckAllItems(list); });
+                         [list] { widgets::UncheckAllItems(list); });
         auto* row = new QHBoxLayout;
         row->addStretch();
         row->addWidget(p.checkAll);
@@ -70,7 +70,7 @@ ProjectPanel makeProjectPanel(db::Database& db, bool ticks, QWidget* parent) {
         layout->addLayout(row);
     } else {
         for (int i = 0; i < p.list->topLevelItemCount(); ++i)
-            p.list->topLevelItem(i)->setData(app::ProjectColName, Qt::CheckStateRole, QVariant());
+            p.list->topLevelItem(i)->setData(widgets::ProjectColName, Qt::CheckStateRole, QVariant());
     }
     return p;
 }
@@ -78,14 +78,14 @@ ProjectPanel makeProjectPanel(db::Database& db, bool ticks, QWidget* parent) {
 std::optional<std::pair<qint64, QString>> selectedProject(const QTreeWidget* list) {
     const QList<QTreeWidgetItem*> items = list->selectedItems();
     if (items.isEmpty()) return std::nullopt;
-    return std::make_pair(items.first()->text(app::ProjectColId).toLongLong(),
-                          items.first()->text(app::ProjectColName));
+    return std::make_pair(items.first()->text(widgets::ProjectColId).toLongLong(),
+                          items.first()->text(widgets::ProjectColName));
 }
 
 QGroupBox* makeOrgTreeBox(db::Database& db, const Viewer& viewer, bool showPosts,
-                          const QString& caption, org::PathTreeView*& tree, QWidget* parent) {
+                          const QString& caption, widgets::PathTreeView*& tree, QWidget* parent) {
     auto* box = new QGroupBox(caption, parent);
-    tree = new org::PathTreeView(org::TreeKind::Org, box);
+    tree = new widgets::PathTreeView(org::TreeKind::Org, box);
     tree->showTree(org::LoadScopedOrgTree(db, showPosts, viewer.scope, viewer.eId));
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(tree);
@@ -208,13 +208,13 @@ bool reportNotice(org::Notice notice, const QString& message) {
         case org::Notice::None:
             return true;
         case org::Notice::Info:
-            app::ShowInfo(message);
+            widgets::ShowInfo(message);
             return true;
         case org::Notice::Warning:
-            app::ShowWarning(message);
+            widgets::ShowWarning(message);
             return false;
         case org::Notice::Error:
-            app::ShowError(message);
+            widgets::ShowError(message);
             return false;
     }
     return false;

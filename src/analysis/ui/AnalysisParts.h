@@ -20,9 +20,9 @@ class QTableWidget;
 class QTreeWidget;
 class QWidget;
 
-namespace zelta::org {
+namespace zelta::widgets {
 class PathTreeView;
-}
+}  // namespace zelta::widgets
 
 namespace zelta::analysis {
 
@@ -46,7 +46,7 @@ std::optional<std::pair<qint64, QString>> selectedProject(const QTreeWidget* lis
 
 // The organization tree of the user's data scope, under `caption`.
 QGroupBox* makeOrgTreeBox(db::Database& db, const Viewer& viewer, bool showPosts,
-                          const QString& caption, org::PathTreeView*& tree, QWidget* parent);
+                          const QString& caption, widgets::PathTreeView*& tree, QWidget* parent);
 
 // "选择要..." with the read-only name of the chosen employee and the picker button.
 QGroupBox* makeEmployeeChooser(const QString& caption, QLineEdit*& name, QToolButton*& pick,

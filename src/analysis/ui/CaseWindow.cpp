@@ -11,9 +11,9 @@
 
 #include "analysis/ui/ChartPanel.h"
 #include "analysis/ui/ShowReport.h"
-#include "app/ui/ImeSwitcher.h"
-#include "org/ui/PathTreeView.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::analysis {
 
@@ -43,7 +43,7 @@ CaseWindow::CaseWindow(db::Database& db, const Viewer& viewer, Target target, QW
 
     connect(run_, &QPushButton::clicked, this, &CaseWindow::dxButton1Click);
     connect(report_, &QPushButton::clicked, this, [this] { ShowReport(*this, db_); });
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
 }
 
 void CaseWindow::dxButton1Click() {
@@ -52,7 +52,7 @@ void CaseWindow::dxButton1Click() {
     if (!project || !node) return;
     Answer<Distribution> answer;
     {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         answer =
             target_ == Target::Units
                 ? UnitResultDistribution(db_, viewer_, node->id, project->first, orderOf(order_))

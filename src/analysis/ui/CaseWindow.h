@@ -11,9 +11,9 @@ class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
 
-namespace zelta::org {
+namespace zelta::widgets {
 class PathTreeView;
-}
+}  // namespace zelta::widgets
 
 namespace zelta::analysis {
 
@@ -29,7 +29,7 @@ class CaseWindow : public QWidget {
     enum class Target { Units, Employees };
 
     QTreeWidget* projectList() const { return projects_.list; }
-    org::PathTreeView* tree() const { return tree_; }
+    widgets::PathTreeView* tree() const { return tree_; }
     QButtonGroup* orderGroup() const { return order_; }
     QPushButton* runButton() const { return run_; }
     QTabWidget* resultTabs() const { return tabs_; }
@@ -50,7 +50,7 @@ class CaseWindow : public QWidget {
     Viewer viewer_;
     Target target_;
     ProjectPanel projects_;
-    org::PathTreeView* tree_ = nullptr;
+    widgets::PathTreeView* tree_ = nullptr;
     QButtonGroup* order_ = nullptr;
     QPushButton* run_ = nullptr;
     QTabWidget* tabs_ = nullptr;

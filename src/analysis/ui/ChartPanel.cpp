@@ -10,7 +10,7 @@
 #include <QStackedLayout>
 
 #include "analysis/ui/SlotChartView.h"
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::analysis {
 
@@ -121,11 +121,11 @@ bool ChartPanel::savePng(const QString& path) {
 void ChartPanel::saveAs() {
     QString name = title().trimmed();
     if (name.isEmpty()) name = tr("统计图");
-    QString path = app::Prompter::current().saveFileName(
+    QString path = widgets::Prompter::current().saveFileName(
         tr("保存图片"), name + QStringLiteral(".png"), tr("PNG 图片(*.png)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
-    if (!savePng(path)) app::ShowError(tr("图片保存失败：%1").arg(path));
+    if (!savePng(path)) widgets::ShowError(tr("图片保存失败：%1").arg(path));
 }
 
 void ChartPanel::contextMenuEvent(QContextMenuEvent* event) {

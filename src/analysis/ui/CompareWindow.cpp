@@ -11,10 +11,10 @@
 
 #include "analysis/ui/ChartPanel.h"
 #include "analysis/ui/ShowReport.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/ProjectList.h"
-#include "org/ui/PathTreeView.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/ProjectList.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::analysis {
 
@@ -43,16 +43,16 @@ CompareWindow::CompareWindow(db::Database& db, const Viewer& viewer, Target targ
 
     connect(run_, &QPushButton::clicked, this, &CompareWindow::dxButton1Click);
     connect(report_, &QPushButton::clicked, this, [this] { ShowReport(*this, db_); });
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
 }
 
 void CompareWindow::dxButton1Click() {
     const auto node = tree_->currentNode();
     if (!node) return;
-    const QList<qint64> projects = app::CheckedProjectIds(projects_.list);
+    const QList<qint64> projects = widgets::CheckedProjectIds(projects_.list);
     Answer<Comparison> answer;
     {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         answer = target_ == Target::Units
                      ? CompareUnitAverages(db_, viewer_, node->id, projects, orderOf(order_))
                      : CompareEmployeeAverages(db_, viewer_, node->id, projects, orderOf(order_));

@@ -12,9 +12,9 @@ class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
 
-namespace zelta::org {
+namespace zelta::widgets {
 class PathTreeView;
-}
+}  // namespace zelta::widgets
 
 namespace zelta::analysis {
 
@@ -32,7 +32,7 @@ class CompareWindow : public QWidget {
     QTreeWidget* projectList() const { return projects_.list; }
     QPushButton* checkAllButton() const { return projects_.checkAll; }
     QPushButton* uncheckAllButton() const { return projects_.uncheckAll; }
-    org::PathTreeView* tree() const { return tree_; }
+    widgets::PathTreeView* tree() const { return tree_; }
     QButtonGroup* orderGroup() const { return order_; }
     QPushButton* runButton() const { return run_; }
     QTabWidget* resultTabs() const { return tabs_; }
@@ -53,7 +53,7 @@ class CompareWindow : public QWidget {
     Viewer viewer_;
     Target target_;
     ProjectPanel projects_;
-    org::PathTreeView* tree_ = nullptr;
+    widgets::PathTreeView* tree_ = nullptr;
     QButtonGroup* order_ = nullptr;
     QPushButton* run_ = nullptr;
     QTabWidget* tabs_ = nullptr;

@@ -13,11 +13,11 @@
 
 #include "analysis/ui/ChartPanel.h"
 #include "analysis/ui/ShowReport.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/ProjectList.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/PathTreeView.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/ProjectList.h"
+#include "widgets/Prompter.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::analysis {
 
@@ -52,7 +52,7 @@ CountWindow::CountWindow(db::Database& db, const Viewer& viewer, Target target, 
 
     connect(run_, &QPushButton::clicked, this, &CountWindow::dxButton1Click);
     connect(report_, &QPushButton::clicked, this, [this] { ShowReport(*this, db_); });
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
 }
 
 void CountWindow::SpeedButton4Click() {
@@ -63,22 +63,22 @@ void CountWindow::SpeedButton4Click() {
 }
 
 void CountWindow::dxButton1Click() {
-    const QList<qint64> projects = app::CheckedProjectIds(projects_.list);
+    const QList<qint64> projects = widgets::CheckedProjectIds(projects_.list);
     Answer<ScoreStatistics> answer;
     QString name;
     if (target_ == Target::Unit) {
         const auto node = tree_->currentNode();
         if (!node) return;
         name = node->text;
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         answer = CountUnitResults(db_, viewer_, node->id, projects);
     } else {
         if (eId_ == 0) {
-            app::ShowWarning(tr("请选择要统计分析的员工！"));
+            widgets::ShowWarning(tr("请选择要统计分析的员工！"));
             return;
         }
         name = eName_->text();
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         answer = CountEmployeeResults(db_, viewer_, eId_, projects);
     }
     if (answer.notice == org::Notice::Warning) {

@@ -12,9 +12,9 @@ class QTableWidget;
 class QTreeWidget;
 class QToolButton;
 
-namespace zelta::org {
+namespace zelta::widgets {
 class PathTreeView;
-}
+}  // namespace zelta::widgets
 
 namespace zelta::analysis {
 
@@ -31,7 +31,7 @@ class CountWindow : public QWidget {
 
     QTreeWidget* projectList() const { return projects_.list; }
     QPushButton* checkAllButton() const { return projects_.checkAll; }
-    org::PathTreeView* tree() const { return tree_; }   // unit window only
+    widgets::PathTreeView* tree() const { return tree_; }   // unit window only
     QLineEdit* employeeEdit() const { return eName_; }  // employee window only
     QToolButton* pickButton() const { return pick_; }   // employee window only
     QPushButton* runButton() const { return run_; }
@@ -57,7 +57,7 @@ class CountWindow : public QWidget {
     Viewer viewer_;
     Target target_;
     ProjectPanel projects_;
-    org::PathTreeView* tree_ = nullptr;
+    widgets::PathTreeView* tree_ = nullptr;
     QLineEdit* eName_ = nullptr;
     QToolButton* pick_ = nullptr;
     qint64 eId_ = 0;

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "org/OrgPeople.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/PathTreeView.h"
 
 namespace zelta::analysis {
 

@@ -8,9 +8,9 @@
 class QPushButton;
 class QTableWidget;
 
-namespace zelta::org {
+namespace zelta::widgets {
 class PathTreeView;
-}
+}  // namespace zelta::widgets
 
 namespace zelta::analysis {
 
@@ -24,7 +24,7 @@ class EmployeePickerDialog : public QDialog {
     EmployeePickerDialog(db::Database& db, const Viewer& viewer, QWidget* parent = nullptr);
 
     std::optional<PickedEmployee> picked() const { return picked_; }
-    org::PathTreeView* tree() const { return tree_; }
+    widgets::PathTreeView* tree() const { return tree_; }
     QTableWidget* staff() const { return staff_; }
     QPushButton* okButton() const { return ok_; }
 
@@ -33,7 +33,7 @@ class EmployeePickerDialog : public QDialog {
     void OkCmdClick();
 
     db::Database& db_;
-    org::PathTreeView* tree_;
+    widgets::PathTreeView* tree_;
     QTableWidget* staff_;
     QPushButton* ok_;
     std::optional<PickedEmployee> picked_;

@@ -7,7 +7,7 @@
 
 #include "analysis/ResultDetail.h"
 #include "analysis/ui/AnalysisParts.h"
-#include "app/ui/TfrmShowMemo.h"
+#include "widgets/TfrmShowMemo.h"
 
 namespace zelta::analysis {
 
@@ -22,7 +22,7 @@ NotesViewer::NotesViewer(db::Database& db, qint64 etId, QWidget* parent) : QDial
     setGridRows(grid_, rows);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         const int col = column == 3 ? 3 : 1;
-        app::ShowMemoField(grid_->item(row, col)->text(), true,
+        widgets::ShowMemoField(grid_->item(row, col)->text(), true,
                            col == 3 ? tr("备注") : tr("绩效信息"), {}, this);
     });
     auto* exit = new QPushButton(tr("退 出"), this);

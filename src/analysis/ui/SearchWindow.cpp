@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 
 #include "analysis/ui/NotesViewer.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "app/ui/TfrmEDCShow.h"
-#include "app/ui/TfrmShowMemo.h"
-#include "org/ui/PathTreeView.h"
-#include "resources/ui/DoubleClickFilter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmEDCShow.h"
+#include "widgets/TfrmShowMemo.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/DoubleClickFilter.h"
 
 namespace zelta::analysis {
 
@@ -133,7 +133,7 @@ SearchWindow::SearchWindow(db::Database& db, const Viewer& viewer, Target target
     connect(items_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         if (column != ColScales) AdminGridDblClick(row);
     });
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     showObject(std::nullopt);
 }
 
@@ -154,8 +154,8 @@ void SearchWindow::addField(QGridLayout* grid, int row, int col, const QString& 
             memo->setReadOnly(true);
             memo->setMaximumHeight(54);
             memo->setToolTip(tr("双击查看全文"));
-            resources::DoubleClickFilter::install(memo->viewport(), [this, memo, heading] {
-                app::ShowMemoField(memo->toPlainText(), true, heading, {}, this);
+            widgets::DoubleClickFilter::install(memo->viewport(), [this, memo, heading] {
+                widgets::ShowMemoField(memo->toPlainText(), true, heading, {}, this);
             });
             w = memo;
             break;
@@ -221,13 +221,13 @@ void SearchWindow::dxButton1Click() {
             answer = LoadUnitResult(db_, viewer_, project->first, node->id);
         } else {
             if (eId_ == 0) {
-                app::ShowWarning(tr("请选择要查询的员工！"));
+                widgets::ShowWarning(tr("请选择要查询的员工！"));
                 return;
             }
             answer = LoadEmployeeResult(db_, viewer_, project->first, eId_);
         }
     } catch (const db::DbError& e) {
-        app::ShowError(e.text());
+        widgets::ShowError(e.text());
         return;
     }
     if (!reportAnswer(answer)) return;
@@ -291,19 +291,19 @@ void SearchWindow::PerCmdClick() {
 
 void SearchWindow::InterviewCmdClick() {
     if (!table_.table) return;
-    app::ShowMemoField(table_.table->text(QStringLiteral("ET_Interview")), true,
+    widgets::ShowMemoField(table_.table->text(QStringLiteral("ET_Interview")), true,
                        tr("绩效面谈(记录)"), {}, this);
 }
 
 void SearchWindow::AdminGridDblClick(int row) {
     if (row < 0 || row >= static_cast<int>(table_.items.size())) return;
-    app::ShowMemoField(table_.items[row].text(QStringLiteral("ED_ExamContent")), true,
+    widgets::ShowMemoField(table_.items[row].text(QStringLiteral("ED_ExamContent")), true,
                        tr("考核指标"), {}, this);
 }
 
 void SearchWindow::AdminGridColumns6EditButtonClick(int row) {
     if (row < 0 || row >= static_cast<int>(table_.items.size())) return;
-    app::ShowItemScales(db_, table_.items[row].id(QStringLiteral("ED_ID")), this);
+    widgets::ShowItemScales(db_, table_.items[row].id(QStringLiteral("ED_ID")), this);
 }
 
 }  // namespace zelta::analysis

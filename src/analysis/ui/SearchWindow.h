@@ -16,9 +16,9 @@ class QTableWidget;
 class QToolButton;
 class QTreeWidget;
 
-namespace zelta::org {
+namespace zelta::widgets {
 class PathTreeView;
-}
+}  // namespace zelta::widgets
 
 namespace zelta::analysis {
 
@@ -43,7 +43,7 @@ class SearchWindow : public QWidget {
     };
 
     QTreeWidget* projectList() const { return projects_.list; }
-    org::PathTreeView* tree() const { return tree_; }   // unit window only
+    widgets::PathTreeView* tree() const { return tree_; }   // unit window only
     QLineEdit* employeeEdit() const { return eName_; }  // employee window only
     QToolButton* pickButton() const { return pick_; }   // employee window only
     QPushButton* queryButton() const { return query_; }
@@ -85,7 +85,7 @@ class SearchWindow : public QWidget {
     Viewer viewer_;
     Target target_;
     ProjectPanel projects_;
-    org::PathTreeView* tree_ = nullptr;
+    widgets::PathTreeView* tree_ = nullptr;
     QLineEdit* eName_ = nullptr;
     QToolButton* pick_ = nullptr;
     qint64 eId_ = 0;

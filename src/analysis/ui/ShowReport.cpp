@@ -12,7 +12,7 @@
 #include "analysis/ui/TQ_frmOgnCompare.h"
 #include "analysis/ui/TQ_frmOgnCount.h"
 #include "app/UserContext.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/PathTreeView.h"
 #include "org/OrgDetails.h"
 
 namespace zelta::analysis {
@@ -25,7 +25,7 @@ Layout& layoutOf(QObject& window) {
     return layout ? *layout : *new Layout(&window);
 }
 
-QString nodeName(const org::PathTreeView* tree) {
+QString nodeName(const widgets::PathTreeView* tree) {
     const auto node = tree ? tree->currentNode() : std::nullopt;
     return node ? node->text : QString();
 }

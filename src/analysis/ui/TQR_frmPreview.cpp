@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::analysis {
 
@@ -244,7 +244,7 @@ bool TQR_frmPreview::printReport() {
     else
         ok = report_.paintAll(painter, printer_, &error) && painter.end();
     if (!ok)
-        app::Prompter::current().message(app::Prompter::Icon::Warning, tr("打印错误"),
+        widgets::Prompter::current().message(widgets::Prompter::Icon::Warning, tr("打印错误"),
                                          tr("请检查打印机是否设置，打印失败：%1").arg(error));
     return ok;
 }
@@ -252,7 +252,7 @@ bool TQR_frmPreview::printReport() {
 bool TQR_frmPreview::savePdf(const QString& path) {
     QString error;
     if (report_.writePdf(path, &error)) return true;
-    app::ShowError(tr("保存PDF文件失败：%1").arg(error));
+    widgets::ShowError(tr("保存PDF文件失败：%1").arg(error));
     return false;
 }
 
@@ -268,12 +268,12 @@ void TQR_frmPreview::setupClicked() {
 
 void TQR_frmPreview::savePdfClicked() {
     const QString name = report_.title.isEmpty() ? tr("报表") : report_.title;
-    QString path = app::Prompter::current().saveFileName(
+    QString path = widgets::Prompter::current().saveFileName(
         tr("保存为PDF"), QDir::home().filePath(name + QStringLiteral(".pdf")),
         tr("PDF 文件(*.pdf)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    if (savePdf(path)) app::ShowSavedFile(path);
+    if (savePdf(path)) widgets::ShowSavedFile(path);
 }
 
 bool TQR_frmPreview::event(QEvent* e) {

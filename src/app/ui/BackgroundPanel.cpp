@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ui/Resources.h"
+#include "widgets/Resources.h"
 
 namespace zelta::app {
 
@@ -41,7 +41,7 @@ const char kButtonStyle[] =
 }  // namespace
 
 BackgroundPanel::BackgroundPanel(QWidget* parent) : QWidget(parent) {
-    initResources();
+    widgets::initResources();
     setObjectName(QStringLiteral("BackgroundPanel"));
     setAutoFillBackground(false);
     for (int i = 0; i < ButtonCount; ++i) {

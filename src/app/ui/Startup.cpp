@@ -12,8 +12,8 @@
 #include "app/Session.h"
 #include "app/SingleInstanceGuard.h"
 #include "app/ui/AutoBackup.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "app/ui/SubsystemWindows.h"
 #include "app/ui/TfrmLogo.h"
 #include "app/ui/TfrmMain.h"
@@ -38,7 +38,7 @@ bool LoadQtTranslations(QApplication& app) {
 int RunProgram(QApplication& app, const StartupOptions& options) {
     SingleInstanceGuard guard(options.lockFolder);
     if (!guard.tryAcquire()) {
-        Prompter::current().message(Prompter::Icon::Information, QObject::tr("系统提示"),
+        widgets::Prompter::current().message(widgets::Prompter::Icon::Information, QObject::tr("系统提示"),
                                     QObject::tr("该系统已运行！"));
         return 1;
     }
@@ -59,7 +59,7 @@ int RunProgram(QApplication& app, const StartupOptions& options) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
     Session::setImeName(AppConfig::imeName());
-    ImeSwitcher::install();
+    widgets::ImeSwitcher::install();
     registerSubsystemWindows();
 
     // One pass per login; a restore ends the main window and starts again at the login.

@@ -1,5 +1,6 @@
 #include "app/ui/SubsystemWindows.h"
 
+#include "appraisal/ui/DesignTablePage.h"
 #include "appraisal/ui/ProjectWindows.h"
 #include "appraisal/ui/TableDesWindow.h"
 #include "analysis/ui/AnalysisWindows.h"
@@ -9,6 +10,7 @@
 #include "org/ui/StaffWindows.h"
 #include "pay/ui/PayWindows.h"
 #include "resources/ui/ResourceWindows.h"
+#include "resources/ui/TfrmEMSel.h"
 
 namespace zelta::app {
 
@@ -22,6 +24,8 @@ void registerSubsystemWindows() {
     pay::registerPayWindows();
     appraisal::registerProjectWindows();
     appraisal::registerDesignWindows();
+    appraisal::DesignTablePage::setTemplatePicker(
+        [](db::Database& db, QWidget* parent) { return resources::PickTemplate(db, parent); });
     analysis::registerAnalysisWindows();
     appraisal::registerEvaluationWindows();
 }

@@ -6,12 +6,12 @@
 #include <QPixmap>
 
 #include "app/ui/Pictures.h"
-#include "app/ui/Resources.h"
+#include "widgets/Resources.h"
 
 namespace zelta::app {
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
-    initResources();
+    widgets::initResources();
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(520, 320);
     setCursor(Qt::PointingHandCursor);

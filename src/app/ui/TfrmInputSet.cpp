@@ -10,14 +10,14 @@
 #include "app/AppConfig.h"
 #include "app/InputMethods.h"
 #include "app/Session.h"
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::app {
 
 void SaveImeSetting(const QString& name) {
     AppConfig::setImeName(name);
     Session::setImeName(name);
-    ShowInfo(QObject::tr("输入法设置成功！"));
+    widgets::ShowInfo(QObject::tr("输入法设置成功！"));
 }
 
 QStringList TfrmInputSet::ListEngines() {

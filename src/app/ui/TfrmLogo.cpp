@@ -8,12 +8,12 @@
 #include <QTimer>
 
 #include "app/ui/Pictures.h"
-#include "app/ui/Resources.h"
+#include "widgets/Resources.h"
 
 namespace zelta::app {
 
 TfrmLogo::TfrmLogo(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
-    initResources();
+    widgets::initResources();
     setFixedSize(600, 360);
     setCursor(Qt::WaitCursor);
 }

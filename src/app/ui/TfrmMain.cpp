@@ -25,9 +25,9 @@
 #include "db/AuditTrail.h"
 #include "org/OrgDetails.h"
 #include "app/ui/BackgroundPanel.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "app/ui/Resources.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Resources.h"
 #include "app/ui/TfrmAbout.h"
 #include "app/ui/TfrmAuditLog.h"
 #include "app/ui/TfrmBackup.h"
@@ -127,7 +127,7 @@ TfrmMain* TfrmMain::instance() {
 
 TfrmMain::TfrmMain(db::Database& db, qint64 loginUserId, QWidget* parent)
     : QMainWindow(parent), db_(db) {
-    initResources();
+    widgets::initResources();
     g_instance = this;
     setObjectName(QStringLiteral("TfrmMain"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
@@ -316,7 +316,7 @@ void TfrmMain::createStatusBar(qint64 userId) {
         dpt = GetEmployeeField(db_, userId, FieldDpt);
         post = GetEmployeeField(db_, userId, FieldPost);
     } catch (const db::DbError& e) {
-        ShowError(e.text());
+        widgets::ShowError(e.text());
     }
     Session::setCurrentUser(userId, name, scope);
     db::audit::setActor(userId);  // the audit trail names him for what he changes from now on
@@ -338,7 +338,7 @@ void TfrmMain::applyRights(qint64 userId) {
     try {
         granted = ApplyActionRights(db_, userId);
     } catch (const db::DbError& e) {
-        ShowError(e.text());  // nothing is granted then
+        widgets::ShowError(e.text());  // nothing is granted then
     }
     QStringList usable;
     for (int i = 0; i < action::Count; ++i) {
@@ -400,7 +400,7 @@ QMdiSubWindow* TfrmMain::openChildWindow(const QString& key,
 }
 
 QMdiSubWindow* TfrmMain::adoptChild(const QString& key, QWidget* content) {
-    ImeSwitcher::stamp(content);
+    widgets::ImeSwitcher::stamp(content);
     content->setAttribute(Qt::WA_DeleteOnClose);
     stack_->setCurrentWidget(mdi_);
     QMdiSubWindow* sub = mdi_->addSubWindow(content);
@@ -433,7 +433,7 @@ QList<QMdiSubWindow*> TfrmMain::childWindows() const {
 int TfrmMain::runModal(QWidget* dialog) {
     if (!dialog) return QDialog::Rejected;
     QPointer<QWidget> guard(dialog);
-    ImeSwitcher::stamp(dialog);
+    widgets::ImeSwitcher::stamp(dialog);
     int result = QDialog::Rejected;
     if (auto* d = qobject_cast<QDialog*>(dialog)) {
         result = d->exec();
@@ -617,7 +617,7 @@ bool TfrmMain::closeWithoutAsking() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (!closingWithoutAsking_ && !AskConfirm(tr("是否要退出系统？"))) {
+    if (!closingWithoutAsking_ && !widgets::AskConfirm(tr("是否要退出系统？"))) {
         event->ignore();
         return;
     }

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "app/AppConfig.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "db/DbError.h"
 #include "setup/NewDatabase.h"
 
@@ -69,7 +69,7 @@ TfrmNewDb::TfrmNewDb(const QString& path, QWidget* parent) : QDialog(parent), pa
     connect(create_, &QPushButton::clicked, this, &TfrmNewDb::CreateCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     updateEnabled();
-    ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
 }
 
 bool TfrmNewDb::demoChosen() const { return demo_->isChecked(); }
@@ -88,13 +88,13 @@ void TfrmNewDb::CreateCmdClick() {
     if (!demoChosen()) {
         const QString problem = setup::adminCredentialsProblem(login_->text(), password_->text());
         if (!problem.isEmpty()) {
-            Prompter::current().warning(problem);
+            widgets::Prompter::current().warning(problem);
             (login_->text().trimmed().isEmpty() || login_->text() != login_->text().trimmed() ? login_ : password_)
                 ->setFocus();
             return;
         }
         if (password_->text() != confirm_->text()) {
-            Prompter::current().warning(tr("两次输入的密码不一致！"));
+            widgets::Prompter::current().warning(tr("两次输入的密码不一致！"));
             confirm_->clear();
             confirm_->setFocus();
             return;
@@ -109,11 +109,11 @@ void TfrmNewDb::CreateCmdClick() {
         logins_ = setup::createDatabaseFile(request).logins;
     } catch (const db::DbError& e) {
         QApplication::restoreOverrideCursor();
-        Prompter::current().warning(tr("数据库建立失败：") + e.text());
+        widgets::Prompter::current().warning(tr("数据库建立失败：") + e.text());
         return;
     }
     QApplication::restoreOverrideCursor();
-    Prompter::current().info(tr("数据库已建立：%1\n\n可以使用的登录名：\n%2")
+    widgets::Prompter::current().info(tr("数据库已建立：%1\n\n可以使用的登录名：\n%2")
                                  .arg(path_, logins_.join(QLatin1Char('\n'))));
     accept();
 }

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/Login.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::app {
 
@@ -62,7 +62,7 @@ TfrmPwd::TfrmPwd(db::Database& db, qint64 eId, Mode mode, QWidget* parent,
 
     connect(change_, &QPushButton::clicked, this, &TfrmPwd::ChangeCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     (mode_ == Mode::Forced ? new_ : old_)->setFocus();
 }
 
@@ -71,20 +71,20 @@ void TfrmPwd::ChangeCmdClick() {
     const PasswordChange r = ChangePassword(db_, eId_, oldText, new_->text(), confirm_->text());
     switch (r.result) {
         case PasswordChange::Changed:
-            ShowInfo(r.message);
+            widgets::ShowInfo(r.message);
             accept();
             return;
         case PasswordChange::ConfirmMismatch:
-            ShowError(r.message);
+            widgets::ShowError(r.message);
             confirm_->setFocus();
             return;
         case PasswordChange::EmptyPassword:
-            ShowError(r.message);
+            widgets::ShowError(r.message);
             new_->setFocus();
             return;
         case PasswordChange::WrongOldPassword:
         case PasswordChange::Failed:
-            ShowError(r.message);
+            widgets::ShowError(r.message);
             return;
     }
 }

@@ -15,10 +15,10 @@
 #include "app/Login.h"
 #include "app/LoginThrottle.h"
 #include "app/Session.h"
-#include "app/ui/ImeSwitcher.h"
+#include "widgets/ImeSwitcher.h"
 #include "app/ui/Pictures.h"
-#include "app/ui/Prompter.h"
-#include "app/ui/Resources.h"
+#include "widgets/Prompter.h"
+#include "widgets/Resources.h"
 #include "app/ui/TfrmNewDb.h"
 #include "app/ui/TfrmPwd.h"
 #include "db/ConnInfo.h"
@@ -57,7 +57,7 @@ QString TfrmYhdl::serverDescription(const QString& connInfo) {
 }
 
 TfrmYhdl::TfrmYhdl(QWidget* parent) : QDialog(parent) {
-    initResources();
+    widgets::initResources();
     setWindowTitle(tr("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
@@ -130,7 +130,7 @@ TfrmYhdl::TfrmYhdl(QWidget* parent) : QDialog(parent) {
         path_->setText(AppConfig::databasePath());
     }
     path_->setCursorPosition(0);
-    ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
 }
 
 void TfrmYhdl::showEvent(QShowEvent* event) {
@@ -152,7 +152,7 @@ void TfrmYhdl::fillDefaultPath() {
 }
 
 void TfrmYhdl::BrowseCmdClick() {
-    const QString file = Prompter::current().openFileName(
+    const QString file = widgets::Prompter::current().openFileName(
         tr("选择数据库文件"), QCoreApplication::applicationDirPath(),
         tr("数据库文件(*.MDB *.mdb);;所有文件(*)"));
     if (file.isEmpty()) return;
@@ -219,11 +219,11 @@ void TfrmYhdl::LoginCmdClick() {
         if (serverRoles && isLoginRefusal(e.text())) {
             throttle.failed(serverKey);
             Session::setLoginUserId(-1);
-            ShowError(tr("登录失败：用户名或密码错误！"));
+            widgets::ShowError(tr("登录失败：用户名或密码错误！"));
             name_->setFocus();
             return;
         }
-        Prompter::current().message(Prompter::Icon::Warning, tr("数据库连接信息"),
+        widgets::Prompter::current().message(widgets::Prompter::Icon::Warning, tr("数据库连接信息"),
                                     tr("数据库连接失败：请检查数据库路径是否正确！") + e.text());
         return;
     }
@@ -233,9 +233,9 @@ void TfrmYhdl::LoginCmdClick() {
         CheckLogin(Session::db(), name_->text().trimmed(), password_->text().trimmed());
     if (serverRoles && check.passed()) throttle.passed(serverKey);
     Session::setLoginUserId(check.eId);
-    if (!check.errorText.isEmpty()) ShowError(check.errorText);
+    if (!check.errorText.isEmpty()) widgets::ShowError(check.errorText);
     if (!check.passed()) {
-        ShowError(check.noPassword ? noPasswordMessage() : tr("登录失败：用户名或密码错误！"));
+        widgets::ShowError(check.noPassword ? noPasswordMessage() : tr("登录失败：用户名或密码错误！"));
         name_->setFocus();
         return;
     }

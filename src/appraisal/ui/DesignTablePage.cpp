@@ -14,16 +14,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "app/ui/TfrmShowMemo.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmShowMemo.h"
 #include "appraisal/ui/DesignItemModel.h"
 #include "appraisal/ui/EmployeePicker.h"
 #include "appraisal/ui/TfrmEDC.h"
 #include "exchange/ui/TableExportCommand.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/WaitCursor.h"
-#include "resources/ui/TfrmEMSel.h"
+#include "widgets/Guarded.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::appraisal {
 
@@ -153,10 +152,10 @@ DesignTablePage::DesignTablePage(db::Database& db, Mode mode, QWidget* parent)
     });
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() != DesignItemModel::ColContent || index.row() >= items_.size()) return;
-        app::ShowMemoField(items_.items()[static_cast<size_t>(index.row())].content, true,
+        widgets::ShowMemoField(items_.items()[static_cast<size_t>(index.row())].content, true,
                            tr("考核指标"), {}, this);
     });
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     closeTable();
 }
 
@@ -168,7 +167,7 @@ void DesignTablePage::openTable(const DesignTable& table) {
     table_ = table;
     stored_ = table;
     open_ = true;
-    org::guarded([&] { items_.load(db_, table.id); });
+    widgets::guarded([&] { items_.load(db_, table.id); });
     model_->reset();
     showTable();
 }
@@ -244,11 +243,21 @@ void DesignTablePage::commitGridEdit() {
         grid_->setFocus();
 }
 
+DesignTablePage::TemplatePicker& DesignTablePage::templatePicker() {
+    static TemplatePicker picker;
+    return picker;
+}
+
+void DesignTablePage::setTemplatePicker(TemplatePicker picker) {
+    templatePicker() = std::move(picker);
+}
+
 void DesignTablePage::ApplyTemplateClick() {
     if (!open_) return;
-    const auto picked = resources::PickTemplate(db_, this);
+    if (!templatePicker()) return;
+    const auto picked = templatePicker()(db_, this);
     if (!picked || !open_) return;
-    org::guarded([&] {
+    widgets::guarded([&] {
         ApplyTemplate(db_, table_, items_, {picked->id, picked->name, double(picked->total)});
     });
     model_->reset();
@@ -270,7 +279,7 @@ void DesignTablePage::ScaleClick(int row) {
     commitGridEdit();
     // Every item needs its id before its scale descriptions can be written.
     if (isEditing()) {
-        app::ShowWarning(saveTableFirstMessage());
+        widgets::ShowWarning(saveTableFirstMessage());
         return;
     }
     TfrmEDC editor(db_, items_.items(), row, this);
@@ -288,9 +297,9 @@ bool DesignTablePage::save() {
     const SaveCheck check = CheckTableForSave(table_, power_->text(), items_, mode_ == Mode::Unit);
     if (!check.ok()) {
         if (check.warning)
-            app::ShowWarning(check.message);
+            widgets::ShowWarning(check.message);
         else
-            app::ShowInfo(check.message);
+            widgets::ShowInfo(check.message);
         if (check.field == SaveField::Name) name_->setFocus();
         if (check.field == SaveField::Power) power_->setFocus();
         return false;
@@ -302,7 +311,7 @@ bool DesignTablePage::save() {
     progressMax_ = others;
     SaveResult result;
     {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         if (others > 0) {
             QProgressDialog progress(tr("正在为所选员工保存考核表…"), tr("取 消"), 0, others, this);
             progress.setWindowModality(Qt::WindowModal);
@@ -319,17 +328,17 @@ bool DesignTablePage::save() {
     }
     if (result.cancelled) {
         // Nothing of it was kept; the table stays in the window, ready to be saved again.
-        app::ShowInfo(tr("保存已取消，没有为任何员工保存这张考核表。"));
+        widgets::ShowInfo(tr("保存已取消，没有为任何员工保存这张考核表。"));
         return false;
     }
     if (!result.ok) {
-        app::ShowError(result.message);
+        widgets::ShowError(result.message);
         return false;
     }
     stored_ = table_;
     model_->reset();
     showTable();
-    app::ShowInfo(result.message);
+    widgets::ShowInfo(result.message);
     emit saved(result.etId, others > 0);
     return true;
 }

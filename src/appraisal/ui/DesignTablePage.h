@@ -2,10 +2,12 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "appraisal/TableDesign.h"
 #include "exchange/TableExport.h"
+#include "resources/AppraisalTemplates.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -34,6 +36,12 @@ class DesignTablePage : public QWidget {
     enum class Mode { Unit, Employee };
 
     DesignTablePage(db::Database& db, Mode mode, QWidget* parent = nullptr);
+
+    // The template library's picker ("考核表模板选择") is a window of another subsystem: the
+    // main window hands it over at start-up. Without one, "模板" picks nothing.
+    using TemplatePicker =
+        std::function<std::optional<resources::PickedTemplate>(db::Database& db, QWidget* parent)>;
+    static void setTemplatePicker(TemplatePicker picker);
 
     // What the window tells the page.
     std::function<std::vector<CopyTarget>()> copyTargets;  // further employees of a save
@@ -88,6 +96,7 @@ class DesignTablePage : public QWidget {
     void saved(qint64 etId, bool copies);
 
   private:
+    static TemplatePicker& templatePicker();
     void showTable();
     void updateState();
     void commitGridEdit();

@@ -9,10 +9,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "appraisal/ui/DesignTablePage.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/Guarded.h"
 
 namespace zelta::appraisal {
 
@@ -78,7 +78,7 @@ TfrmEmpTableDes::TfrmEmpTableDes(db::Database& db, std::vector<DesignObject> emp
         else
             page_->closeTable();
     });
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     // Everyone chosen in the design window starts selected: one employee shows his tables at
     // once, several are ready for one new table.
     acceptList_->selectAll();
@@ -114,7 +114,7 @@ void TfrmEmpTableDes::fillTables(qint64 selectEtId) {
     const auto chosen = selectedEmployees();
     if (chosen.size() == 1) {
         std::vector<DesignTable> tables;
-        org::guarded([&] { tables = ListDesignTables(db_, chosen.front().eoId); });
+        widgets::guarded([&] { tables = ListDesignTables(db_, chosen.front().eoId); });
         for (const DesignTable& t : tables) {
             auto* item = new QListWidgetItem(t.name, tableList_);
             item->setData(Qt::UserRole, t.id);
@@ -134,7 +134,7 @@ void TfrmEmpTableDes::TableListChange() {
         return;
     }
     std::optional<DesignTable> t;
-    org::guarded([&] { t = OpenTable(db_, selected.front()->data(Qt::UserRole).toLongLong()); });
+    widgets::guarded([&] { t = OpenTable(db_, selected.front()->data(Qt::UserRole).toLongLong()); });
     if (t)
         page_->openTable(*t);
     else
@@ -157,12 +157,12 @@ void TfrmEmpTableDes::N3Click() {
     const auto selected = tableList_->selectedItems();
     const auto chosen = selectedEmployees();
     if (selected.isEmpty() || chosen.size() != 1) return;
-    if (!app::AskConfirm(deleteTableQuestion())) return;
+    if (!widgets::AskConfirm(deleteTableQuestion())) return;
     db::Outcome o;
-    if (!org::guarded(
+    if (!widgets::guarded(
             [&] { o = DeleteTable(db_, selected.front()->data(Qt::UserRole).toLongLong()); }))
         return;
-    if (!o) app::ShowError(o.message);
+    if (!o) widgets::ShowError(o.message);
     page_->closeTable();
     fillTables();
 }
@@ -171,14 +171,14 @@ void TfrmEmpTableDes::SpeedButton1Click() {
     if (!page_->isOpen()) return;
     const auto chosen = selectedEmployees();
     if (chosen.size() >= 2) {
-        app::ShowInfo(severalEmployeesHeadMessage());
+        widgets::ShowInfo(severalEmployeesHeadMessage());
         return;
     }
     if (chosen.empty()) return;
     HeadChoice head;
-    if (!org::guarded([&] { head = TakeHeadOfEmployee(db_, chosen.front().accept); })) return;
+    if (!widgets::guarded([&] { head = TakeHeadOfEmployee(db_, chosen.front().accept); })) return;
     if (!head.ok()) {
-        app::ShowInfo(head.message);
+        widgets::ShowInfo(head.message);
         return;
     }
     page_->setMainEvaluator(head.eId, head.name);
@@ -186,7 +186,7 @@ void TfrmEmpTableDes::SpeedButton1Click() {
 
 void TfrmEmpTableDes::reject() {
     if (page_->isOpen() && page_->isEditing() &&
-        !app::MayLeaveUnsavedWork([this] { return page_->save(); },
+        !widgets::MayLeaveUnsavedWork([this] { return page_->save(); },
                                   [this] { page_->CancelClick(); }))
         return;
     QDialog::reject();

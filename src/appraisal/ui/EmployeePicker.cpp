@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 #include "org/OrgPeople.h"
 #include "org/StaffListModel.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/PathTreeView.h"
-#include "org/ui/TfrmEmpFilter.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/Guarded.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/TfrmEmpFilter.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::appraisal {
 
@@ -38,7 +38,7 @@ class PickerHeadings : public QIdentityProxyModel {
 TfrmEmpSel::TfrmEmpSel(db::Database& db, QWidget* parent)
     : QDialog(parent), db_(db), model_(new org::StaffListModel(db, this)) {
     setWindowTitle(tr("人员选择"));
-    tree_ = new org::PathTreeView(org::TreeKind::Org, this);
+    tree_ = new widgets::PathTreeView(org::TreeKind::Org, this);
     tree_->setHeaderHidden(true);
     auto* proxy = new PickerHeadings(this);
     proxy->setSourceModel(model_);
@@ -92,7 +92,7 @@ TfrmEmpSel::TfrmEmpSel(db::Database& db, QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid_, &QTableView::doubleClicked, this, [this] { ChooseClick(); });
 
-    org::guarded([&] {
+    widgets::guarded([&] {
         tree_->showTree(org::LoadScopedOrgTree(db_, true, app::Session::currentDataScope(),
                                                app::Session::currentUserId()));
     });
@@ -116,10 +116,10 @@ void TfrmEmpSel::LoadClick() {
     const auto node = tree_->currentNode();
     if (!node || node->isRoot()) return;
     {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         const db::Outcome o =
             model_->open(org::StaffListSource::ofNode(node->id, node->idClass, node->level));
-        if (!o) app::ShowError(o.message);
+        if (!o) widgets::ShowError(o.message);
     }
     if (model_->rowCount() > 0) grid_->selectRow(0);
     updateButtons();
@@ -127,10 +127,10 @@ void TfrmEmpSel::LoadClick() {
 
 void TfrmEmpSel::FilterClick() {
     if (!model_->isOpen()) return;
-    org::TfrmEmpFilter dialog(this);
+    widgets::TfrmEmpFilter dialog(this);
     if (dialog.exec() != QDialog::Accepted) return;
     const db::Outcome o = model_->setFilter(dialog.filter());
-    if (!o) app::ShowError(o.message);
+    if (!o) widgets::ShowError(o.message);
     if (model_->rowCount() > 0) grid_->selectRow(0);
     updateButtons();
 }

@@ -9,8 +9,11 @@
 class QPushButton;
 class QTableView;
 
-namespace zelta::org {
+namespace zelta::widgets {
 class PathTreeView;
+}  // namespace zelta::widgets
+
+namespace zelta::org {
 class StaffListModel;
 }  // namespace zelta::org
 
@@ -30,7 +33,7 @@ class TfrmEmpSel : public QDialog {
   public:
     explicit TfrmEmpSel(db::Database& db, QWidget* parent = nullptr);
 
-    org::PathTreeView* tree() const { return tree_; }
+    widgets::PathTreeView* tree() const { return tree_; }
     QTableView* grid() const { return grid_; }
     org::StaffListModel* model() const { return model_; }
     QPushButton* loadButton() const { return load_; }
@@ -50,7 +53,7 @@ class TfrmEmpSel : public QDialog {
     void updateButtons();
 
     db::Database& db_;
-    org::PathTreeView* tree_;
+    widgets::PathTreeView* tree_;
     org::StaffListModel* model_;
     QTableView* grid_;
     QPushButton* load_;

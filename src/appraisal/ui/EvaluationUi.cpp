@@ -10,8 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/Prompter.h"
-#include "app/ui/TfrmShowMemo.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmShowMemo.h"
 #include "appraisal/EvaluationTables.h"
 
 namespace zelta::appraisal {
@@ -51,10 +51,10 @@ void LoadGradeReference(db::Database& db, QTreeWidget* list) {
         for (const GradeReferenceRow& g : rows)
             new QTreeWidgetItem(list,
                                 {g.name, QString::number(g.min), QString::number(g.max), g.say});
-        if (rows.empty()) app::ShowInfo(QObject::tr("分档摸板设置有误！"));
+        if (rows.empty()) widgets::ShowInfo(QObject::tr("分档摸板设置有误！"));
     } catch (const db::DbError& e) {
         list->clear();
-        app::ShowError(QObject::tr("属性表载入失败：") + e.text());
+        widgets::ShowError(QObject::tr("属性表载入失败：") + e.text());
     }
 }
 
@@ -104,13 +104,13 @@ void layOutWorkWindow(QWidget* window, QTreeWidget* tree, QTreeWidget* grades, Q
 
 void openMemoField(QPlainTextEdit* memo, const QString& heading, QWidget* parent) {
     const bool readOnly = memo->isReadOnly();
-    app::TfrmShowMemo::SaveFunction save;
+    widgets::TfrmShowMemo::SaveFunction save;
     if (!readOnly)
         save = [memo](const QString& t) {
             memo->setPlainText(t);
             return true;
         };
-    app::ShowMemoField(memo->toPlainText(), readOnly, heading, save, parent);
+    widgets::ShowMemoField(memo->toPlainText(), readOnly, heading, save, parent);
 }
 
 void closeWorkWindow(QWidget* window) {

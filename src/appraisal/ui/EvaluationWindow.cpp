@@ -18,16 +18,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "app/ui/TfrmEDCShow.h"
-#include "app/ui/TfrmShowMemo.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmEDCShow.h"
+#include "widgets/TfrmShowMemo.h"
 #include "appraisal/ui/EvaluationItemModel.h"
 #include "appraisal/ui/EvaluationUi.h"
 #include "appraisal/ui/TfrmPerNote.h"
 #include "exchange/ui/TableExportCommand.h"
-#include "org/ui/FrozenTableView.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/FrozenTableView.h"
+#include "widgets/Guarded.h"
 
 namespace zelta::appraisal {
 
@@ -83,7 +83,7 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
     heading_->setStyleSheet(
         QStringLiteral("color: white; background: #3a6ea5; padding: 3px; font-weight: bold"));
     model_ = new EvaluationItemModel(role, this);
-    auto* grid = new org::FrozenTableView(2, this);
+    auto* grid = new widgets::FrozenTableView(2, this);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -165,8 +165,8 @@ EvaluationWindow::EvaluationWindow(db::Database& db, qint64 userId, EvaluatorRol
     connect(interview_, &QPushButton::clicked, this, &EvaluationWindow::InterviewClick);
     connect(quit_, &QPushButton::clicked, this, &EvaluationWindow::QuitCmdClick);
 
-    app::ImeSwitcher::stamp(this);
-    org::guarded([&] {
+    widgets::ImeSwitcher::stamp(this);
+    widgets::guarded([&] {
         setWindowTitle(CurrentProjectCaption(db_, self ? tr("自评／反馈") : tr("主评／辅导")));
     });
     listTables();
@@ -202,9 +202,9 @@ void EvaluationWindow::addButton(QPushButton* button) {
 void EvaluationWindow::listTables() {
     tree_->clear();
     EvalTableList list;
-    if (!org::guarded([&] { list = ListEvaluatorTables(db_, role_, userId_); })) return;
+    if (!widgets::guarded([&] { list = ListEvaluatorTables(db_, role_, userId_); })) return;
     if (!list.any) {
-        app::ShowInfo(role_ == EvaluatorRole::Self ? tr("当前不在考核期,或没有需要您自评的表!")
+        widgets::ShowInfo(role_ == EvaluatorRole::Self ? tr("当前不在考核期,或没有需要您自评的表!")
                                                    : tr("当前不在考核期,或没有需要您主评的表!"));
         return;
     }
@@ -245,7 +245,7 @@ void EvaluationWindow::treeChanged() {
 void EvaluationWindow::openTableNode(qint64 etId) {
     std::optional<EvalTable> t;
     std::vector<EvalItem> items;
-    if (!org::guarded([&] {
+    if (!widgets::guarded([&] {
             t = ReadEvalTable(db_, etId);
             if (t) items = ReadEvalItems(db_, etId);
         }) ||
@@ -363,12 +363,12 @@ bool EvaluationWindow::savePending() {
     commitOpenEditor();
     if (!table_ || !hasPendingChanges()) return true;
     db::Outcome o;
-    if (!org::guarded([&] { o = saveChanges(); })) return false;
+    if (!widgets::guarded([&] { o = saveChanges(); })) return false;
     if (!o) {
         if (o.message == ChangedByOtherText())
             reopenKeepingOwnTexts();
         else
-            app::ShowWarning(o.message);
+            widgets::ShowWarning(o.message);
         return false;
     }
     reopen();
@@ -385,7 +385,7 @@ void EvaluationWindow::reopenKeepingOwnTexts() {
     const bool hadScores = model_->hasPendingScores() || modifyDirty_;
     reopen();
     if (!table_) {
-        app::ShowWarning(TableGoneText());
+        widgets::ShowWarning(TableGoneText());
         return;
     }
     if (memo) {
@@ -401,7 +401,7 @@ void EvaluationWindow::reopenKeepingOwnTexts() {
     if (hadScores && table_->adminFlag)
         lines << tr("您改动的评分未能保存：表已审核，评分不能再改动。");
     if (memo || interview) lines << tr("您填写的文字仍在窗口中，请再次保存。");
-    app::ShowWarning(lines.join(QLatin1Char('\n')));
+    widgets::ShowWarning(lines.join(QLatin1Char('\n')));
 }
 
 void EvaluationWindow::SaveCmdClick() {
@@ -426,11 +426,11 @@ void EvaluationWindow::InterviewClick() {
     if (!table_) return;
     const QString text = interviewDraft_ ? *interviewDraft_ : table_->interview;
     if (role_ == EvaluatorRole::Self) {
-        app::ShowMemoField(text, true, tr("绩效面谈(查看)"), {}, this);
+        widgets::ShowMemoField(text, true, tr("绩效面谈(查看)"), {}, this);
         return;
     }
     // The record joins the pending edits and is written with "保 存".
-    app::ShowMemoField(
+    widgets::ShowMemoField(
         text, false, tr("绩效面谈(记录)"),
         [this](const QString& t) {
             interviewDraft_ = t;
@@ -442,13 +442,13 @@ void EvaluationWindow::InterviewClick() {
 
 void EvaluationWindow::GridClick(const QModelIndex& index) {
     if (index.column() != EvaluationItemModel::ColScales) return;
-    if (const qint64 edId = model_->itemId(index.row())) app::ShowItemScales(db_, edId, this);
+    if (const qint64 edId = model_->itemId(index.row())) widgets::ShowItemScales(db_, edId, this);
 }
 
 void EvaluationWindow::GridDblClick(const QModelIndex& index) {
     if (index.column() != EvaluationItemModel::ColContent || index.row() >= model_->rowCount())
         return;
-    app::ShowMemoField(model_->items()[static_cast<size_t>(index.row())].content, true,
+    widgets::ShowMemoField(model_->items()[static_cast<size_t>(index.row())].content, true,
                        tr("考核指标查看"), {}, this);
 }
 

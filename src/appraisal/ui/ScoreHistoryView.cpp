@@ -7,8 +7,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
 
 namespace zelta::appraisal {
 
@@ -16,7 +16,7 @@ namespace {
 
 void showRows(QWidget* window, db::Database& db, qint64 id, bool object) {
     std::vector<ScoreHistoryRow> rows;
-    if (!org::guarded([&] { rows = object ? ObjectHistory(db, id) : TableHistory(db, id); }))
+    if (!widgets::guarded([&] { rows = object ? ObjectHistory(db, id) : TableHistory(db, id); }))
         return;
     const QString caption =
         object ? QObject::tr("修改记录（考核对象）") : QObject::tr("修改记录（考核表）");
@@ -34,7 +34,7 @@ QPushButton* historyButton(QWidget* window, db::Database& db, std::function<qint
     QObject::connect(b, &QPushButton::clicked, window, [window, &db, current, object] {
         const qint64 id = current();
         if (id <= 0)
-            return app::ShowInfo(object ? QObject::tr("请先选择一个考核对象！")
+            return widgets::ShowInfo(object ? QObject::tr("请先选择一个考核对象！")
                                         : QObject::tr("请先打开一张考核表！"));
         showRows(window, db, id, object);
     });

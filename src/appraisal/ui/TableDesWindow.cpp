@@ -20,19 +20,19 @@
 
 #include "app/ActionIndex.h"
 #include "app/Session.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "app/ui/TfrmMain.h"
 #include "appraisal/ui/DesignTablePage.h"
 #include "appraisal/ui/EmpTableDes.h"
 #include "appraisal/ui/EmployeeObjectModel.h"
 #include "appraisal/ui/EmployeePicker.h"
 #include "exchange/ui/TableExportCommand.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/PathTreeView.h"
-#include "org/ui/TfrmEmpFilter.h"
-#include "org/ui/WaitCursor.h"
-#include "resources/ui/ListWindowParts.h"
+#include "widgets/Guarded.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/TfrmEmpFilter.h"
+#include "widgets/WaitCursor.h"
+#include "widgets/ListWindowParts.h"
 
 namespace zelta::appraisal {
 
@@ -40,7 +40,7 @@ TfrmTableDes::TfrmTableDes(db::Database& db, QWidget* parent)
     : QWidget(parent), db_(db), empModel_(new EmployeeObjectModel(this)) {
     setWindowTitle(tr("考核表设计"));
     setAttribute(Qt::WA_DeleteOnClose);
-    tree_ = new org::PathTreeView(org::TreeKind::Org, this);
+    tree_ = new widgets::PathTreeView(org::TreeKind::Org, this);
     tree_->setHeaderHidden(true);
     tabs_ = new QTabWidget(this);
 
@@ -161,18 +161,18 @@ TfrmTableDes::TfrmTableDes(db::Database& db, QWidget* parent)
     connect(load_, &QPushButton::clicked, this, &TfrmTableDes::EmpLoadClick);
     connect(filter_, &QPushButton::clicked, this, &TfrmTableDes::EmpFilterClick);
     connect(design_, &QPushButton::clicked, this, &TfrmTableDes::DesCmdClick);
-    connect(exit_, &QPushButton::clicked, this, [this] { resources::closeListWindow(this); });
+    connect(exit_, &QPushButton::clicked, this, [this] { widgets::closeListWindow(this); });
 
-    app::ImeSwitcher::stamp(this);
-    org::guarded([&] { project_ = LoadDesignProject(db_); });
+    widgets::ImeSwitcher::stamp(this);
+    widgets::guarded([&] { project_ = LoadDesignProject(db_); });
     if (project_) {
         setWindowTitle(project_->caption());
-        org::guarded([&] {
+        widgets::guarded([&] {
             tree_->showTree(org::LoadScopedOrgTree(db_, true, app::Session::currentDataScope(),
                                                    app::Session::currentUserId()));
         });
     } else {
-        app::ShowInfo(noProjectMessage());
+        widgets::ShowInfo(noProjectMessage());
     }
     EmpTreeChange();
 }
@@ -210,7 +210,7 @@ void TfrmTableDes::EmpTreeChange() {
 void TfrmTableDes::openUnit(qint64 stId, const QString& name) {
     closeUnit();
     unitSelected_ = true;
-    org::guarded([&] { unit_ = ListUnitObject(db_, project_->id, stId); });
+    widgets::guarded([&] { unit_ = ListUnitObject(db_, project_->id, stId); });
     if (!unit_) unitName_->setText(name);
     showUnit();
     fillTableList();
@@ -227,7 +227,7 @@ void TfrmTableDes::closeUnit() {
 void TfrmTableDes::refreshUnit() {
     if (!unit_ || !project_) return;
     const qint64 stId = unit_->accept;
-    org::guarded([&] { unit_ = ListUnitObject(db_, project_->id, stId); });
+    widgets::guarded([&] { unit_ = ListUnitObject(db_, project_->id, stId); });
     showUnit();
 }
 
@@ -251,7 +251,7 @@ void TfrmTableDes::fillTableList(qint64 selectEtId) {
     tableList_->clear();
     if (!unit_) return;
     std::vector<DesignTable> tables;
-    if (!org::guarded([&] { tables = ListDesignTables(db_, unit_->eoId); })) return;
+    if (!widgets::guarded([&] { tables = ListDesignTables(db_, unit_->eoId); })) return;
     for (const DesignTable& t : tables) {
         auto* item = new QTreeWidgetItem(tableList_);
         item->setText(ColName, t.name);
@@ -270,7 +270,7 @@ void TfrmTableDes::PC1Change() {
     if (pc1_->currentIndex() == DetailPage && item) {
         const qint64 etId = item->data(ColName, Qt::UserRole).toLongLong();
         std::optional<DesignTable> t;
-        org::guarded([&] { t = OpenTable(db_, etId); });
+        widgets::guarded([&] { t = OpenTable(db_, etId); });
         if (t)
             page_->openTable(*t);
         else
@@ -291,11 +291,11 @@ void TfrmTableDes::N1Click() {
 void TfrmTableDes::N3Click() {
     QTreeWidgetItem* item = tableList_->currentItem();
     if (!unit_ || !item) return;
-    if (!app::AskConfirm(deleteTableQuestion())) return;
+    if (!widgets::AskConfirm(deleteTableQuestion())) return;
     const qint64 etId = item->data(ColName, Qt::UserRole).toLongLong();
     db::Outcome o;
-    if (!org::guarded([&] { o = DeleteTable(db_, etId); })) return;
-    if (!o) app::ShowError(o.message);
+    if (!widgets::guarded([&] { o = DeleteTable(db_, etId); })) return;
+    if (!o) widgets::ShowError(o.message);
     if (page_->isOpen() && page_->table().id == etId) page_->closeTable();
     fillTableList();
     refreshUnit();
@@ -305,9 +305,9 @@ void TfrmTableDes::SpeedButton1Click() {
     const auto node = tree_->currentNode();
     if (!page_->isOpen() || !node) return;
     HeadChoice head;
-    if (!org::guarded([&] { head = TakeUnitHead(db_, *node); })) return;
+    if (!widgets::guarded([&] { head = TakeUnitHead(db_, *node); })) return;
     if (!head.ok()) {
-        app::ShowInfo(head.message);
+        widgets::ShowInfo(head.message);
         return;
     }
     page_->setSelfEvaluator(head.eId, head.name);
@@ -318,10 +318,10 @@ void TfrmTableDes::SpeedButton4Click() {
     const auto picked = PickEmployee(db_, this);
     if (!picked || !unit_) return;
     db::Outcome o;
-    if (!org::guarded(
+    if (!widgets::guarded(
             [&] { o = SetFinalCorrector(db_, {unit_->eoId}, picked->eId, picked->name); }))
         return;
-    if (!o) app::ShowError(o.message);
+    if (!o) widgets::ShowError(o.message);
     refreshUnit();
 }
 
@@ -334,8 +334,8 @@ void TfrmTableDes::reloadEmployees() {
     if (!loadedNode_ || !project_) return;
     std::vector<DesignObject> rows;
     {
-        org::WaitCursor wait;
-        if (!org::guarded([&] {
+        widgets::WaitCursor wait;
+        if (!widgets::guarded([&] {
                 rows = ListEmployeeObjects(db_, project_->id, *loadedNode_,
                                            org::staffFilterCondition(filterState_));
             }))
@@ -366,7 +366,7 @@ void TfrmTableDes::EmpLoadClick() {
 
 void TfrmTableDes::EmpFilterClick() {
     if (!empModel_->isOpen()) return;
-    org::TfrmEmpFilter dialog(this);
+    widgets::TfrmEmpFilter dialog(this);
     dialog.headCheck()->hide();
     if (dialog.exec() != QDialog::Accepted) return;
     filterState_ = dialog.filter();
@@ -406,11 +406,11 @@ void TfrmTableDes::N8Click() {
     for (const DesignObject& o : chosen) ids.push_back(o.eoId);
     db::Outcome o;
     {
-        org::WaitCursor wait;
-        if (!org::guarded([&] { o = SetFinalCorrector(db_, ids, picked->eId, picked->name); }))
+        widgets::WaitCursor wait;
+        if (!widgets::guarded([&] { o = SetFinalCorrector(db_, ids, picked->eId, picked->name); }))
             return;
     }
-    if (!o) app::ShowError(o.message);
+    if (!o) widgets::ShowError(o.message);
     reloadEmployeesKeepingSelection();
 }
 

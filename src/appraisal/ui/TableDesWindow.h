@@ -17,9 +17,9 @@ class QTableView;
 class QToolButton;
 class QTreeWidget;
 
-namespace zelta::org {
+namespace zelta::widgets {
 class PathTreeView;
-}
+}  // namespace zelta::widgets
 
 namespace zelta::appraisal {
 
@@ -46,7 +46,7 @@ class TfrmTableDes : public QWidget {
 
     const std::optional<DesignProject>& project() const { return project_; }
     const std::optional<DesignObject>& unitObject() const { return unit_; }
-    org::PathTreeView* tree() const { return tree_; }
+    widgets::PathTreeView* tree() const { return tree_; }
     QTabWidget* tabs() const { return tabs_; }
     QTabWidget* unitPages() const { return pc1_; }
     QLineEdit* unitNameEdit() const { return unitName_; }
@@ -100,7 +100,7 @@ class TfrmTableDes : public QWidget {
     bool switchingPage_ = false;
     std::optional<org::TreeNode> loadedNode_;
     org::StaffFilter filterState_;
-    org::PathTreeView* tree_;
+    widgets::PathTreeView* tree_;
     QTabWidget* tabs_;
     QLineEdit* unitName_;
     QLineEdit* unitPower_;

@@ -4,11 +4,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 #include "appraisal/MainEvaluation.h"
 #include "appraisal/ui/EvaluationItemModel.h"
 #include "appraisal/ui/ScoreHistoryView.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/Guarded.h"
 
 namespace zelta::appraisal {
 
@@ -54,11 +54,11 @@ void TfrmAdmin::applyAuditState() {
 void TfrmAdmin::CheckCmdClick() {
     if (!table_) return;
     if (!savePending()) return;
-    if (!app::AskConfirm(tr("确定审核本次主评吗?(审核后将不能做\"评分\"和\"修正\"操作)"))) return;
+    if (!widgets::AskConfirm(tr("确定审核本次主评吗?(审核后将不能做\"评分\"和\"修正\"操作)"))) return;
     db::Outcome o;
-    if (!org::guarded([&] { o = AuditTable(db_, table_->etId, userId_, table_->adminFlag); }))
+    if (!widgets::guarded([&] { o = AuditTable(db_, table_->etId, userId_, table_->adminFlag); }))
         return;
-    if (!o) app::ShowWarning(o.message);
+    if (!o) widgets::ShowWarning(o.message);
     reopen();
 }
 
@@ -66,11 +66,11 @@ void TfrmAdmin::NoCheckCmdClick() {
     if (!table_) return;
     // An opinion or interview record typed since the audit is kept, as the audit keeps it.
     if (!savePending()) return;
-    if (!app::AskConfirm(tr("反审核后,该表的最终分数将被清空!确实要反审核吗?"))) return;
+    if (!widgets::AskConfirm(tr("反审核后,该表的最终分数将被清空!确实要反审核吗?"))) return;
     db::Outcome o;
-    if (!org::guarded([&] { o = ReverseAudit(db_, table_->etId, userId_, table_->adminFlag); }))
+    if (!widgets::guarded([&] { o = ReverseAudit(db_, table_->etId, userId_, table_->adminFlag); }))
         return;
-    if (!o) app::ShowWarning(o.message);
+    if (!o) widgets::ShowWarning(o.message);
     reopen();
 }
 

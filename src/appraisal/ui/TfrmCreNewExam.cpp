@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
+#include "widgets/ImeSwitcher.h"
 #include "appraisal/Projects.h"
-#include "org/ui/NullableDateEdit.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/NullableDateEdit.h"
+#include "widgets/Guarded.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::appraisal {
 
@@ -23,8 +23,8 @@ TfrmCreNewExam::TfrmCreNewExam(db::Database& db, qint64 oldEifId, const QString&
     ItemName = new QLineEdit(tr("(新)") + oldName, this);
     ItemName->setMaxLength(100);
     ItemName->setMinimumWidth(320);
-    BeginTime = new org::NullableDateEdit(this);
-    EndTime = new org::NullableDateEdit(this);
+    BeginTime = new widgets::NullableDateEdit(this);
+    EndTime = new widgets::NullableDateEdit(this);
     BeginTime->setNullableDate(QDate::currentDate());
     EndTime->setNullableDate(QDate::currentDate());
     objectBar_ = new QProgressBar(this);
@@ -56,13 +56,13 @@ TfrmCreNewExam::TfrmCreNewExam(db::Database& db, qint64 oldEifId, const QString&
 
     connect(AddCmd, &QPushButton::clicked, this, &TfrmCreNewExam::AddCmdClick);
     connect(CancelCmd, &QPushButton::clicked, this, &QDialog::reject);
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
 }
 
 void TfrmCreNewExam::AddCmdClick() {
     ProjectOutcome out;
     {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         AddCmd->setEnabled(false);
         CancelCmd->setEnabled(false);
         out = CopyProject(db_, oldId_, ItemName->text(), BeginTime->nullableDate(),
@@ -78,7 +78,7 @@ void TfrmCreNewExam::AddCmdClick() {
         AddCmd->setEnabled(true);
         CancelCmd->setEnabled(true);
     }
-    org::showNotice(out.notice, out.message);
+    widgets::showNotice(out.notice, out.message);
     if (!out && out.notice == Notice::Warning) {
         // A refused input: the user corrects it here.
         if (out.field == ProjectField::Name)

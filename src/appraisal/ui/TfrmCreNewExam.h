@@ -8,9 +8,9 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-namespace zelta::org {
+namespace zelta::widgets {
 class NullableDateEdit;
-}
+}  // namespace zelta::widgets
 
 namespace zelta::appraisal {
 
@@ -24,8 +24,8 @@ class TfrmCreNewExam : public QDialog {
                    QWidget* parent = nullptr);
 
     QLineEdit* nameEdit() const { return ItemName; }
-    org::NullableDateEdit* beginEdit() const { return BeginTime; }
-    org::NullableDateEdit* endEdit() const { return EndTime; }
+    widgets::NullableDateEdit* beginEdit() const { return BeginTime; }
+    widgets::NullableDateEdit* endEdit() const { return EndTime; }
     QPushButton* createButton() const { return AddCmd; }
     QPushButton* cancelButton() const { return CancelCmd; }
     QProgressBar* objectBar() const { return objectBar_; }
@@ -39,8 +39,8 @@ class TfrmCreNewExam : public QDialog {
     qint64 oldId_;
     qint64 createdId_ = 0;
     QLineEdit* ItemName;
-    org::NullableDateEdit* BeginTime;
-    org::NullableDateEdit* EndTime;
+    widgets::NullableDateEdit* BeginTime;
+    widgets::NullableDateEdit* EndTime;
     QPushButton* AddCmd;
     QPushButton* CancelCmd;
     QProgressBar* objectBar_;

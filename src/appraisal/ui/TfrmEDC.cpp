@@ -10,12 +10,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "app/ui/TfrmShowMemo.h"
-#include "org/ui/OrgUi.h"
-#include "resources/ui/DoubleClickFilter.h"
-#include "resources/ui/ListWindowParts.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmShowMemo.h"
+#include "widgets/Guarded.h"
+#include "widgets/DoubleClickFilter.h"
+#include "widgets/ListWindowParts.h"
 
 namespace zelta::appraisal {
 
@@ -34,8 +34,8 @@ TfrmEDC::TfrmEDC(db::Database& db, std::vector<DesignItem> items, int row, QWidg
     grid_->setWordWrap(true);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    const resources::NavigationButtons nav =
-        resources::newNavigationButtons(this, tr("指标"), tr("添加标度"), tr("删除标度"));
+    const widgets::NavigationButtons nav =
+        widgets::newNavigationButtons(this, tr("指标"), tr("添加标度"), tr("删除标度"));
     first_ = nav.first;
     prior_ = nav.prior;
     next_ = nav.next;
@@ -77,7 +77,7 @@ TfrmEDC::TfrmEDC(db::Database& db, std::vector<DesignItem> items, int row, QWidg
     });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
         if (r < 0 || r >= static_cast<int>(scales_.size())) return;
-        app::ShowMemoField(
+        widgets::ShowMemoField(
             scales_[static_cast<size_t>(r)].name, false, tr("描述内容"),
             [this, r](const QString& text) {
                 grid_->item(r, ColName)->setText(text);  // marks the row edited
@@ -86,12 +86,12 @@ TfrmEDC::TfrmEDC(db::Database& db, std::vector<DesignItem> items, int row, QWidg
             },
             this);
     });
-    resources::DoubleClickFilter::install(item_, [this] {
+    widgets::DoubleClickFilter::install(item_, [this] {
         if (row_ < static_cast<int>(items_.size()))
-            app::ShowMemoField(items_[static_cast<size_t>(row_)].content, true, tr("指标名称"), {},
+            widgets::ShowMemoField(items_[static_cast<size_t>(row_)].content, true, tr("指标名称"), {},
                                this);
     });
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     moveTo(std::max(0, row));
     updateButtons();
 }
@@ -112,7 +112,7 @@ void TfrmEDC::moveTo(int row) {
 void TfrmEDC::reload() {
     scales_.clear();
     if (row_ < static_cast<int>(items_.size()))
-        org::guarded(
+        widgets::guarded(
             [&] { scales_ = ListItemScaleRows(db_, items_[static_cast<size_t>(row_)].id); });
     filling_ = true;
     grid_->setRowCount(static_cast<int>(scales_.size()));
@@ -161,7 +161,7 @@ void TfrmEDC::DeleteClick() {
     const int r = grid_->currentRow();
     if (r < 0 || r >= static_cast<int>(scales_.size())) return;
     const qint64 id = scales_[static_cast<size_t>(r)].id;
-    if (id != 0 && !org::guarded([&] { DeleteItemScale(db_, id); })) return;
+    if (id != 0 && !widgets::guarded([&] { DeleteItemScale(db_, id); })) return;
     // Only that row goes: an edit waiting on another row stays as typed.
     scales_.erase(scales_.begin() + r);
     filling_ = true;
@@ -181,7 +181,7 @@ void TfrmEDC::SaveClick() {
     if (QWidget* editor = grid_->indexWidget(grid_->currentIndex())) editor->clearFocus();
     grid_->setCurrentItem(nullptr);
     ItemScale& s = scales_[static_cast<size_t>(editing_)];
-    if (!org::guarded([&] { SaveItemScale(db_, items_[static_cast<size_t>(row_)].id, s); })) return;
+    if (!widgets::guarded([&] { SaveItemScale(db_, items_[static_cast<size_t>(row_)].id, s); })) return;
     const int keep = editing_;
     reload();
     grid_->setCurrentCell(keep, ColName);
@@ -193,7 +193,7 @@ void TfrmEDC::CancelClick() {
 }
 
 void TfrmEDC::reject() {
-    if (isEditing() && !app::MayLeaveUnsavedWork(
+    if (isEditing() && !widgets::MayLeaveUnsavedWork(
                            [this] {
                                SaveClick();
                                return !isEditing();

@@ -23,14 +23,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "appraisal/CurrentProject.h"
 #include "appraisal/ProjectProgress.h"
 #include "appraisal/ui/TfrmCreNewExam.h"
-#include "org/ui/NullableDateEdit.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/NullableDateEdit.h"
+#include "widgets/Guarded.h"
+#include "widgets/WaitCursor.h"
 #include "app/ui/AutoBackup.h"
 
 namespace zelta::appraisal {
@@ -72,8 +72,8 @@ TfrmExamFlow::TfrmExamFlow(db::Database& db, QWidget* parent) : QWidget(parent),
     // The edited project.
     DBEdit1 = new QLineEdit(this);
     DBEdit1->setMaxLength(100);
-    DBDateTimeEditEh1 = new org::NullableDateEdit(this);
-    DBDateTimeEditEh2 = new org::NullableDateEdit(this);
+    DBDateTimeEditEh1 = new widgets::NullableDateEdit(this);
+    DBDateTimeEditEh2 = new widgets::NullableDateEdit(this);
     SaveCmd = new QPushButton(tr("保 存"), this);
     CancelCmd = new QPushButton(tr("取 消"), this);
     SaveCmd->setShortcut(QKeySequence::Save);
@@ -178,10 +178,10 @@ TfrmExamFlow::TfrmExamFlow(db::Database& db, QWidget* parent) : QWidget(parent),
     connect(LookCmd, &QPushButton::clicked, this, &TfrmExamFlow::LookCmdClick);
     connect(lookButtons_, &QButtonGroup::idClicked, this, &TfrmExamFlow::LookRGClick);
     connect(DBEdit1, &QLineEdit::textEdited, this, &TfrmExamFlow::edited);
-    connect(DBDateTimeEditEh1, &org::NullableDateEdit::valueChanged, this, &TfrmExamFlow::edited);
-    connect(DBDateTimeEditEh2, &org::NullableDateEdit::valueChanged, this, &TfrmExamFlow::edited);
+    connect(DBDateTimeEditEh1, &widgets::NullableDateEdit::valueChanged, this, &TfrmExamFlow::edited);
+    connect(DBDateTimeEditEh2, &widgets::NullableDateEdit::valueChanged, this, &TfrmExamFlow::edited);
 
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     FormCreate();
 }
 
@@ -194,7 +194,7 @@ void TfrmExamFlow::FormCreate() {
 void TfrmExamFlow::LoadFlowState() {
     ListProjectsIntoTree();
     std::optional<CurrentProject> current;
-    org::guarded([&] { current = LoadCurrentProject(db_); });
+    widgets::guarded([&] { current = LoadCurrentProject(db_); });
     // The monitor speaks of the current project only: another one (or none) starts it afresh.
     if ((current ? current->id : 0) != monitoredId_) {
         memo->clear();
@@ -225,7 +225,7 @@ void TfrmExamFlow::LoadFlowState() {
 void TfrmExamFlow::ListProjectsIntoTree() {
     const qint64 keep = selectedProjectId();
     std::vector<ProjectRow> rows;
-    org::guarded([&] { rows = ListProjects(db_); });
+    widgets::guarded([&] { rows = ListProjects(db_); });
     loading_ = true;
     EFTree->clear();
     auto* root = new QTreeWidgetItem(EFTree, {tr("考核项目列表")});
@@ -281,7 +281,7 @@ void TfrmExamFlow::EFTreeChange() {
         return;
     }
     std::optional<ProjectRow> row;
-    org::guarded([&] { row = OpenProject(db_, id); });
+    widgets::guarded([&] { row = OpenProject(db_, id); });
     if (row)
         showProject(*row, EditState::Browse);
     else
@@ -327,14 +327,14 @@ void TfrmExamFlow::N3Click() {
     QTreeWidgetItem* child = selectedChild();
     if (!child) return;
     if (child->data(0, kCurrentRole).toBool()) {
-        app::ShowWarning(tr("当前项目正在考核中,不能删除!"));
+        widgets::ShowWarning(tr("当前项目正在考核中,不能删除!"));
         return;
     }
-    if (!app::AskConfirm(tr("确定要删除当前项目吗?"))) return;
+    if (!widgets::AskConfirm(tr("确定要删除当前项目吗?"))) return;
     db::Outcome out;
-    if (!org::guarded([&] { out = DeleteProject(db_, child->data(0, kIdRole).toLongLong()); }))
+    if (!widgets::guarded([&] { out = DeleteProject(db_, child->data(0, kIdRole).toLongLong()); }))
         return;
-    if (!out) app::ShowWarning(out.message);
+    if (!out) widgets::ShowWarning(out.message);
     closeProject();
     ListProjectsIntoTree();
 }
@@ -342,7 +342,7 @@ void TfrmExamFlow::N3Click() {
 void TfrmExamFlow::y1Click() {
     QTreeWidgetItem* child = selectedChild();
     if (!child) {
-        app::ShowWarning(tr("请选择考核项目模板！"));
+        widgets::ShowWarning(tr("请选择考核项目模板！"));
         return;
     }
     auto* dialog =
@@ -358,9 +358,9 @@ void TfrmExamFlow::SaveCmdClick() {
     row.beginTime = DBDateTimeEditEh1->nullableDate();
     row.endTime = DBDateTimeEditEh2->nullableDate();
     ProjectOutcome out;
-    if (!org::guarded([&] { out = SaveProject(db_, row); })) return;
+    if (!widgets::guarded([&] { out = SaveProject(db_, row); })) return;
     if (!out) {
-        app::ShowWarning(out.message);
+        widgets::ShowWarning(out.message);
         if (out.field == ProjectField::Name)
             DBEdit1->setFocus();
         else if (out.field == ProjectField::EndTime)
@@ -391,33 +391,33 @@ void TfrmExamFlow::BeginCmdClick() {
     const qint64 id = selectedProjectId();
     if (!id || currentId_) return;
     std::optional<ProjectRow> row;
-    if (!org::guarded([&] { row = OpenProject(db_, id); }) || !row || row->isDel) return;
+    if (!widgets::guarded([&] { row = OpenProject(db_, id); }) || !row || row->isDel) return;
     ProjectOutcome out;
     if (row->ifOld) {
-        app::ShowWarning(tr("当前项目为旧考核项目!"));
-        if (!app::AskConfirm(tr("确定要重新启动当前考核项目吗？"))) return;
-        org::WaitCursor wait;
+        widgets::ShowWarning(tr("当前项目为旧考核项目!"));
+        if (!widgets::AskConfirm(tr("确定要重新启动当前考核项目吗？"))) return;
+        widgets::WaitCursor wait;
         out = RestartProject(db_, id);
     } else {
-        if (!app::AskConfirm(tr("确定启动当前考核项目吗?"))) return;
-        org::WaitCursor wait;
+        if (!widgets::AskConfirm(tr("确定启动当前考核项目吗?"))) return;
+        widgets::WaitCursor wait;
         out = StartProject(db_, id);
     }
     LoadFlowState();
     EFTreeChange();
-    org::showNotice(out.notice, out.message);
+    widgets::showNotice(out.notice, out.message);
 }
 
 void TfrmExamFlow::EndCmdClick() {
     if (!currentId_) return;
     // The user is told what ending does to the objects not yet finished before he answers.
     int unfinished = 0;
-    if (!org::guarded([&] { unfinished = CountUnfinishedObjects(db_, currentId_); })) return;
-    if (!app::AskConfirm(endProjectQuestion(unfinished))) return;
+    if (!widgets::guarded([&] { unfinished = CountUnfinishedObjects(db_, currentId_); })) return;
+    if (!widgets::AskConfirm(endProjectQuestion(unfinished))) return;
     if (!app::BackupBefore(db_, setup::backups::Trigger::ProjectEnd)) return;
     db::Outcome out;
     {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         PBar->setValue(0);
         PBar->show();
         setEnabled(false);  // the bar repaints between slices; nothing else may be pressed
@@ -431,7 +431,7 @@ void TfrmExamFlow::EndCmdClick() {
     }
     LoadFlowState();
     EFTreeChange();
-    if (!out) app::ShowError(out.message);
+    if (!out) widgets::ShowError(out.message);
 }
 
 void TfrmExamFlow::clearLookList() {
@@ -461,7 +461,7 @@ void TfrmExamFlow::LookCmdClick() {
     const int kind = FlowBox->currentIndex() + 1;
     if (kind < 1 || !currentId_) return;
     QStringList lines;
-    if (!org::guarded(
+    if (!widgets::guarded(
             [&] { lines = ProgressSummary(db_, kind, currentId_, QDateTime::currentDateTime()); }))
         return;
     if (monitoredId_ != currentId_) {
@@ -475,7 +475,7 @@ void TfrmExamFlow::LookRGClick(int choice) {
     clearLookList();
     if (!currentId_) return;
     ProgressListRows list;
-    if (!org::guarded(
+    if (!widgets::guarded(
             [&] { list = ProgressList(db_, FlowBox->currentIndex() + 1, choice, currentId_); }))
         return;
     LookList->setColumnCount(static_cast<int>(list.columns.size()));

@@ -22,9 +22,9 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace zelta::org {
+namespace zelta::widgets {
 class NullableDateEdit;
-}
+}  // namespace zelta::widgets
 
 namespace zelta::appraisal {
 
@@ -41,8 +41,8 @@ class TfrmExamFlow : public QWidget {
 
     QTreeWidget* tree() const { return EFTree; }
     QLineEdit* nameEdit() const { return DBEdit1; }
-    org::NullableDateEdit* beginEdit() const { return DBDateTimeEditEh1; }
-    org::NullableDateEdit* endEdit() const { return DBDateTimeEditEh2; }
+    widgets::NullableDateEdit* beginEdit() const { return DBDateTimeEditEh1; }
+    widgets::NullableDateEdit* endEdit() const { return DBDateTimeEditEh2; }
     QPushButton* saveButton() const { return SaveCmd; }
     QPushButton* cancelButton() const { return CancelCmd; }
     QPushButton* beginButton() const { return BeginCmd; }
@@ -95,8 +95,8 @@ class TfrmExamFlow : public QWidget {
     QAction* N3;
     QAction* y1;
     QLineEdit* DBEdit1;
-    org::NullableDateEdit* DBDateTimeEditEh1;
-    org::NullableDateEdit* DBDateTimeEditEh2;
+    widgets::NullableDateEdit* DBDateTimeEditEh1;
+    widgets::NullableDateEdit* DBDateTimeEditEh2;
     QPushButton* SaveCmd;
     QPushButton* CancelCmd;
     QPushButton* BeginCmd;

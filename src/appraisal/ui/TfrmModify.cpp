@@ -16,14 +16,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "app/ui/TfrmShowMemo.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmShowMemo.h"
 #include "appraisal/ui/ScoreHistoryView.h"
 #include "appraisal/EvaluationTables.h"
 #include "appraisal/ui/EvaluationUi.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/Guarded.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::appraisal {
 
@@ -113,10 +113,10 @@ TfrmModify::TfrmModify(db::Database& db, qint64 userId, QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, &TfrmModify::CancelCmdClick);
     connect(quit_, &QPushButton::clicked, this, &TfrmModify::QuitCmdClick);
 
-    app::ImeSwitcher::stamp(this);
-    org::guarded([&] { setWindowTitle(CurrentProjectCaption(db_, tr("最终修正"))); });
+    widgets::ImeSwitcher::stamp(this);
+    widgets::guarded([&] { setWindowTitle(CurrentProjectCaption(db_, tr("最终修正"))); });
     {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         listObjects();
         LoadGradeReference(db_, grades_);
     }
@@ -132,9 +132,9 @@ QLineEdit* TfrmModify::field(const QString& label) const {
 void TfrmModify::listObjects() {
     tree_->clear();
     CorrectionObjectList list;
-    if (!org::guarded([&] { list = ListCorrectionObjects(db_, userId_); })) return;
+    if (!widgets::guarded([&] { list = ListCorrectionObjects(db_, userId_); })) return;
     if (!list.any) {
-        app::ShowInfo(tr("当前不在考核期,或没有需要您修正的表!"));
+        widgets::ShowInfo(tr("当前不在考核期,或没有需要您修正的表!"));
         return;
     }
     const auto nodes = [](const std::vector<CorrectionObjectNode>& objects) {
@@ -172,7 +172,7 @@ void TfrmModify::treeChanged() {
 
 void TfrmModify::openObjectNode(qint64 eoId, const QString& caption) {
     std::optional<CorrectionObject> o;
-    if (!org::guarded([&] { o = ReadCorrectionObject(db_, eoId); })) o.reset();
+    if (!widgets::guarded([&] { o = ReadCorrectionObject(db_, eoId); })) o.reset();
     object_ = o;
     name_->setText(o ? caption : QString());
     showObject();
@@ -215,7 +215,7 @@ bool TfrmModify::readInput(CorrectionInput* out) {
     bool ok = true;
     out->adminEdit = text.isEmpty() ? 0.0 : text.toDouble(&ok);
     if (!ok) {
-        app::ShowWarning(tr("最终修正分数必须是数字！"));
+        widgets::ShowWarning(tr("最终修正分数必须是数字！"));
         adminEdit_->setFocus();
         return false;
     }
@@ -231,9 +231,9 @@ bool TfrmModify::saveCorrection() {
     CorrectionInput in;
     if (!readInput(&in)) return false;
     db::Outcome o;
-    if (!org::guarded([&] { o = SaveModify(db_, object_->eoId, userId_, in); })) return false;
+    if (!widgets::guarded([&] { o = SaveModify(db_, object_->eoId, userId_, in); })) return false;
     if (!o) {
-        app::ShowWarning(o.message);
+        widgets::ShowWarning(o.message);
         return false;
     }
     openObjectNode(object_->eoId, name_->text());
@@ -246,7 +246,7 @@ void TfrmModify::SaveCmdClick() {
 
 bool TfrmModify::mayLeaveObject() {
     if (!object_ || !dirty_) return true;
-    return app::MayLeaveUnsavedWork([this] { return saveCorrection(); }, {});
+    return widgets::MayLeaveUnsavedWork([this] { return saveCorrection(); }, {});
 }
 
 void TfrmModify::closeEvent(QCloseEvent* event) {
@@ -263,13 +263,13 @@ void TfrmModify::CancelCmdClick() {
 }
 
 void TfrmModify::ComitCmdClick() {
-    if (!app::AskConfirm(tr("是否提交本次修正结果?")) || !object_) return;
+    if (!widgets::AskConfirm(tr("是否提交本次修正结果?")) || !object_) return;
     CorrectionInput in;
     if (!readInput(&in)) return;
     db::Outcome o;
-    if (!org::guarded([&] { o = SubmitFinalCorrection(db_, object_->eoId, userId_, in); })) return;
+    if (!widgets::guarded([&] { o = SubmitFinalCorrection(db_, object_->eoId, userId_, in); })) return;
     if (!o) {
-        app::ShowWarning(o.message);
+        widgets::ShowWarning(o.message);
         return;
     }
     openObjectNode(object_->eoId, name_->text());

@@ -7,10 +7,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/Prompter.h"
-#include "app/ui/TfrmShowMemo.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmShowMemo.h"
 #include "appraisal/ui/TfrmShowPerInfo.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/Guarded.h"
 
 namespace zelta::appraisal {
 
@@ -87,7 +87,7 @@ TfrmPerNote::TfrmPerNote(db::Database& db, qint64 etId, qint64 userId, bool read
 
 void TfrmPerNote::reload() {
     editingRow_ = -1;
-    org::guarded([&] { notes_ = ListPerformanceNotes(db_, etId_); });
+    widgets::guarded([&] { notes_ = ListPerformanceNotes(db_, etId_); });
     fillGrid();
 }
 
@@ -149,14 +149,14 @@ void TfrmPerNote::DeleteNote() {
     if (readOnly_ || currentRow() < 0) return;
     const PerNoteRow n = currentNote();
     if (n.checked) {
-        app::ShowWarning(tr("该信息已经过确认,不能删除!"));
+        widgets::ShowWarning(tr("该信息已经过确认,不能删除!"));
         return;
     }
-    if (!app::AskConfirm(tr("确实要删除当前信息吗?"))) return;
+    if (!widgets::AskConfirm(tr("确实要删除当前信息吗?"))) return;
     if (n.pnId > 0) {
         db::Outcome o;
-        if (!org::guarded([&] { o = DeletePerformanceNote(db_, n.pnId, userId_); })) return;
-        if (!o) app::ShowWarning(o.message);
+        if (!widgets::guarded([&] { o = DeletePerformanceNote(db_, n.pnId, userId_); })) return;
+        if (!o) widgets::ShowWarning(o.message);
     }
     reload();
 }
@@ -165,14 +165,14 @@ void TfrmPerNote::SaveNote() {
     if (!isEditing()) return;
     const PerNoteRow n = notes_[static_cast<size_t>(editingRow_)];
     if (n.checked) {
-        app::ShowWarning(tr("该信息已审核,不能修改!"));
+        widgets::ShowWarning(tr("该信息已审核,不能修改!"));
         reload();
         return;
     }
     NoteOutcome o;
-    if (!org::guarded([&] { o = SavePerformanceNote(db_, etId_, userId_, n); })) return;
+    if (!widgets::guarded([&] { o = SavePerformanceNote(db_, etId_, userId_, n); })) return;
     if (!o) {
-        app::ShowWarning(o.message);
+        widgets::ShowWarning(o.message);
         return;
     }
     reload();
@@ -192,9 +192,9 @@ void TfrmPerNote::InfoClick() {
         PerNoteRow n = notes_[static_cast<size_t>(row)];
         n.info = info;
         NoteOutcome o;
-        if (!org::guarded([&] { o = SavePerformanceNote(db_, etId_, userId_, n); })) return false;
+        if (!widgets::guarded([&] { o = SavePerformanceNote(db_, etId_, userId_, n); })) return false;
         if (!o) {
-            app::ShowWarning(o.message);
+            widgets::ShowWarning(o.message);
             return false;
         }
         notes_[static_cast<size_t>(row)].pnId = o.id;
@@ -205,8 +205,8 @@ void TfrmPerNote::InfoClick() {
     };
     auto confirm = [this, row, &written, pnId = note.pnId] {
         db::Outcome o;
-        if (!org::guarded([&] { o = ConfirmPerformanceNote(db_, pnId, userId_); })) return false;
-        if (!o) app::ShowWarning(o.message);
+        if (!widgets::guarded([&] { o = ConfirmPerformanceNote(db_, pnId, userId_); })) return false;
+        if (!o) widgets::ShowWarning(o.message);
         if (o) {
             notes_[static_cast<size_t>(row)].checked = true;
             written = true;
@@ -234,15 +234,15 @@ void TfrmPerNote::MemoClick() {
             return true;
         }
         db::Outcome o;
-        if (!org::guarded([&] { o = SavePerformanceNoteRemark(db_, note.pnId, userId_, memo); }))
+        if (!widgets::guarded([&] { o = SavePerformanceNoteRemark(db_, note.pnId, userId_, memo); }))
             return false;
-        if (!o) app::ShowWarning(o.message);
+        if (!o) widgets::ShowWarning(o.message);
         if (o) notes_[static_cast<size_t>(row)].memo = memo;
         return o.ok;
     };
-    app::ShowMemoField(note.memo, remarkReadOnly(), tr("绩效信息（备注）"),
-                       remarkReadOnly() ? app::TfrmShowMemo::SaveFunction{}
-                                        : app::TfrmShowMemo::SaveFunction(save),
+    widgets::ShowMemoField(note.memo, remarkReadOnly(), tr("绩效信息（备注）"),
+                       remarkReadOnly() ? widgets::TfrmShowMemo::SaveFunction{}
+                                        : widgets::TfrmShowMemo::SaveFunction(save),
                        this);
     filling_ = true;
     if (row < grid_->rowCount())

@@ -3,10 +3,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 #include "appraisal/SelfEvaluation.h"
 #include "appraisal/ui/EvaluationItemModel.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/Guarded.h"
 
 namespace zelta::appraisal {
 
@@ -36,12 +36,12 @@ void TfrmSelf::applyAuditState() {
 void TfrmSelf::ComitCmdClick() {
     if (!table_) return;
     if (!savePending()) return;
-    if (!app::AskConfirm(tr("确定提交本次自评吗?"))) return;
+    if (!widgets::AskConfirm(tr("确定提交本次自评吗?"))) return;
     db::Outcome o;
-    if (!org::guarded(
+    if (!widgets::guarded(
             [&] { o = SubmitSelfEvaluation(db_, table_->etId, userId_, table_->adminFlag); }))
         return;
-    if (!o) app::ShowWarning(o.message);
+    if (!o) widgets::ShowWarning(o.message);
     reopen();
 }
 

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::appraisal {
 
@@ -59,7 +59,7 @@ TfrmShowPerInfo::TfrmShowPerInfo(const PerNoteRow& note, bool readOnly, const QS
     connect(cancel_, &QPushButton::clicked, this, &TfrmShowPerInfo::CancelCmdClick);
     connect(confirm_, &QPushButton::clicked, this, &TfrmShowPerInfo::ConfirmNote);
     connect(quit_, &QPushButton::clicked, this, &TfrmShowPerInfo::reject);
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     setEditing(false);
 }
 
@@ -82,7 +82,7 @@ void TfrmShowPerInfo::CancelCmdClick() {
 }
 
 void TfrmShowPerInfo::ConfirmNote() {
-    if (!app::AskConfirm(
+    if (!widgets::AskConfirm(
             tr("您确定要 \"确认\" 这些绩效信息吗? 注意:确认后,您和您的主评者都将无权改动!")))
         return;
     if (confirmFn_ && !confirmFn_()) return;

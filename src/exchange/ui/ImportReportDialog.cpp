@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::exchange {
 
@@ -61,7 +61,7 @@ ImportReportDialog::ImportReportDialog(ImportReport report, QWidget* parent)
 }
 
 void ImportReportDialog::SaveClick() {
-    const QString chosen = app::Prompter::current().saveFileName(
+    const QString chosen = widgets::Prompter::current().saveFileName(
         tr("保存未导入的行"), QDir::home().filePath(tr("未导入的行") + QStringLiteral(".xlsx")),
         tr("Excel 工作簿 (*.xlsx)"));
     if (chosen.isEmpty()) return;
@@ -69,7 +69,7 @@ void ImportReportDialog::SaveClick() {
                              ? chosen
                              : chosen + QStringLiteral(".xlsx");
     const SaveOutcome saved = m_report.save(path);
-    if (!saved.ok()) app::ShowError(saved.message());
+    if (!saved.ok()) widgets::ShowError(saved.message());
 }
 
 ImportReportDialog* ImportReportDialog::showFor(QWidget* parent, const ImportReport& report) {

@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 #include "exchange/SheetReader.h"
 #include "exchange/StaffExchange.h"
 #include "exchange/ui/ImportReportDialog.h"
@@ -60,7 +60,7 @@ bool ExportStaffCommand(QWidget* parent, db::Database& db, const std::vector<qin
     if (ids.empty()) return false;
     const QString defaultPath = QDir::home().filePath(SheetBuilder::fitSheetName(staffSheetName()) +
                                                       QStringLiteral(".xlsx"));
-    const QString chosen = app::Prompter::current().saveFileName(
+    const QString chosen = widgets::Prompter::current().saveFileName(
         QObject::tr("导出员工"), defaultPath, QObject::tr("Excel 工作簿 (*.xlsx)"));
     if (chosen.isEmpty()) return false;
     const QString path = withXlsxSuffix(chosen);
@@ -77,11 +77,11 @@ bool ExportStaffCommand(QWidget* parent, db::Database& db, const std::vector<qin
     progress.reset();
     if (out.cancelled) return false;
     if (!out.saved.ok()) {
-        app::ShowError(out.saved.message());
+        widgets::ShowError(out.saved.message());
         return false;
     }
-    if (!out.saved.notice().isEmpty()) app::ShowWarning(out.saved.notice());
-    app::ShowSavedFile(path);
+    if (!out.saved.notice().isEmpty()) widgets::ShowWarning(out.saved.notice());
+    widgets::ShowSavedFile(path);
     return true;
 }
 
@@ -94,7 +94,7 @@ bool ExportStaffCommand(QWidget* parent, db::Database& db, const org::StaffListM
 }
 
 bool ImportStaffCommand(QWidget* parent, db::Database& db) {
-    const QString path = app::Prompter::current().openFileName(
+    const QString path = widgets::Prompter::current().openFileName(
         QObject::tr("导入员工"), QDir::homePath(), SheetReader::fileDialogFilter());
     if (path.isEmpty()) return false;
     if (!app::BackupBefore(db, setup::backups::Trigger::Import)) return false;
@@ -124,11 +124,11 @@ bool ImportStaffCommand(QWidget* parent, db::Database& db) {
     progress.reset();
     if (out.cancelled && out.total == 0) return false;
     if (!out.opened) {
-        app::ShowWarning(out.message());
+        widgets::ShowWarning(out.message());
         return false;
     }
-    if (!out.error.isEmpty()) app::ShowError(out.error);
-    app::ShowInfo(out.message());
+    if (!out.error.isEmpty()) widgets::ShowError(out.error);
+    widgets::ShowInfo(out.message());
     ImportReportDialog::showFor(parent, out.report);
     return out.imported > 0;
 }

@@ -2,9 +2,9 @@
 
 #include <QDir>
 
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 #include "db/DbError.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 #include "resources/ui/TfrmED.h"
 
 namespace zelta::exchange {
@@ -16,10 +16,10 @@ bool ExportTableCommand(QWidget* parent, db::Database& db, TableExportKind kind,
     try {
         content = tableExportContent(db, kind, id, unitName);
     } catch (const db::DbError& e) {
-        app::ShowError(SaveOutcome::writeFailed(e.text()).message());
+        widgets::ShowError(SaveOutcome::writeFailed(e.text()).message());
         return false;
     }
-    const QString chosen = app::Prompter::current().saveFileName(
+    const QString chosen = widgets::Prompter::current().saveFileName(
         QObject::tr("导出考核表"), QDir::home().filePath(tableExportFileName(content)),
         QObject::tr("Excel 工作簿 (*.xlsx)"));
     if (chosen.isEmpty()) return false;
@@ -28,11 +28,11 @@ bool ExportTableCommand(QWidget* parent, db::Database& db, TableExportKind kind,
                              : chosen + QStringLiteral(".xlsx");
     SaveOutcome out;
     {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         out = buildTableSheet(content).save(path);
     }
     if (!out.ok()) {
-        app::ShowError(out.message());
+        widgets::ShowError(out.message());
         return false;
     }
     if (!out.notice().isEmpty()) app::ShowWarning(out.notice());

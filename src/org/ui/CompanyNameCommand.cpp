@@ -2,17 +2,17 @@
 
 #include <QObject>
 
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 #include "org/OrgDetails.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/Guarded.h"
 
 namespace zelta::org {
 
 void RunCompanyNameCommand(db::Database& db) {
     QString current;
-    if (!guarded([&] { current = ReadCompanyName(db); })) return;
-    const QString name = app::InputText(QObject::tr("单位/公司名称"), QObject::tr("单位/公司名称："), current);
-    guarded([&] { SetCompanyName(db, current, name); });
+    if (!widgets::guarded([&] { current = ReadCompanyName(db); })) return;
+    const QString name = widgets::InputText(QObject::tr("单位/公司名称"), QObject::tr("单位/公司名称："), current);
+    widgets::guarded([&] { SetCompanyName(db, current, name); });
 }
 
 }  // namespace zelta::org

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 #include "db/Database.h"
 #include "org/ui/DetailsPanelBase.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/Guarded.h"
 
 namespace zelta::org {
 
@@ -33,7 +33,7 @@ class DetailsPanel : public DetailsPanelBase {
     // Shows a record, dropping unsaved edits without a question; an unknown id empties the panel.
     void showRecord(qint64 stId) {
         std::optional<Details> d;
-        guarded([&] { d = read_(db_, stId); });
+        widgets::guarded([&] { d = read_(db_, stId); });
         if (!d) {
             clearPanel();
             return;
@@ -48,14 +48,14 @@ class DetailsPanel : public DetailsPanelBase {
         if (!editing_ || !shown_) return;
         const Details d = collect();
         db::Outcome out;
-        if (!guarded([&] { out = write_(db_, d); })) return;
+        if (!widgets::guarded([&] { out = write_(db_, d); })) return;
         if (!out.ok) {
-            app::ShowError(out.message);
+            widgets::ShowError(out.message);
             return;
         }
         shown_ = d;
         setEditing(false);
-        app::ShowInfo(out.message);
+        widgets::ShowInfo(out.message);
         emit saved(d.stId);
     }
 

@@ -5,20 +5,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "org/ui/DetailFields.h"
+#include "widgets/DetailFields.h"
 
 namespace zelta::org {
 
 PostDetailsPanel::PostDetailsPanel(db::Database& db, QWidget* parent)
     : DetailsPanel(db, &ReadPostDetails, &::zelta::org::SavePostDetails,
                    QStringLiteral("PostDetailsPanel"), parent) {
-    name_ = readOnlyName(this);
+    name_ = widgets::readOnlyName(this);
     for (auto& e : lines_) {
         e = new QLineEdit(this);
         watch(e);
     }
     for (auto& m : memos_) {
-        m = memoBox(this);
+        m = widgets::memoBox(this);
         watch(m);
     }
 
@@ -36,7 +36,7 @@ PostDetailsPanel::PostDetailsPanel(db::Database& db, QWidget* parent)
     }
     const QString memoLabels[MemoCount] = {tr("工作概要"), tr("主要职责"), tr("主要权利"),
                                            tr("管辖范围")};
-    for (int i = 0; i < MemoCount; ++i) addMemoRow(grid, 5 + i, memoLabels[i], memos_[i]);
+    for (int i = 0; i < MemoCount; ++i) widgets::addMemoRow(grid, 5 + i, memoLabels[i], memos_[i]);
     layOut(grid);
     clearPanel();
 }
@@ -61,7 +61,7 @@ void PostDetailsPanel::showFields(const PostDetails& d) {
     for (int i = 0; i < LineCount; ++i) lines_[i]->setText(*lineValues[i]);
     const QString* memoValues[MemoCount] = {&d.general, &d.duty, &d.right, &d.magArea};
     for (int i = 0; i < MemoCount; ++i) memos_[i]->setPlainText(*memoValues[i]);
-    showTextStarts(this);
+    widgets::showTextStarts(this);
 }
 
 PostDetails PostDetailsPanel::collect() const {

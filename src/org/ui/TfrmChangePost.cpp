@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "org/StaffRegister.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/PathTreeView.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/Guarded.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::org {
 
@@ -22,7 +22,7 @@ TfrmChangePost::TfrmChangePost(db::Database& db, Mode mode, qint64 eId, int data
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(380, 520);
 
-    tree_ = new PathTreeView(TreeKind::Org, this);
+    tree_ = new widgets::PathTreeView(TreeKind::Org, this);
     tree_->setObjectName(QStringLiteral("EmpTree"));
     ok_ = new QPushButton(tr("确 定"), this);
     ok_->setObjectName(QStringLiteral("OKCmd"));
@@ -47,9 +47,9 @@ TfrmChangePost::TfrmChangePost(db::Database& db, Mode mode, qint64 eId, int data
     connect(ok_, &QPushButton::clicked, this, &TfrmChangePost::OKCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-    app::ImeSwitcher::stamp(this);
-    WaitCursor wait;
-    guarded([&] { tree_->showTree(LoadScopedOrgTree(db_, true, dataScope, userId)); });
+    widgets::ImeSwitcher::stamp(this);
+    widgets::WaitCursor wait;
+    widgets::guarded([&] { tree_->showTree(LoadScopedOrgTree(db_, true, dataScope, userId)); });
     EmpTreeChange();
 }
 
@@ -64,7 +64,7 @@ void TfrmChangePost::OKCmdClick() {
     const db::Outcome out = mode_ == Reinstate ? ReinstateEmployee(db_, eId_, node->id)
                                                : MoveEmployeeToPost(db_, eId_, node->id);
     if (!out) {
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
         return;
     }
     accept();

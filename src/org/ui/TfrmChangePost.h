@@ -6,9 +6,12 @@
 
 class QPushButton;
 
+namespace zelta::widgets {
+class PathTreeView;
+}  // namespace zelta::widgets
+
 namespace zelta::org {
 
-class PathTreeView;
 
 // "岗位变动": picks the post an employee moves to (mode Move) or is put back on after 待岗
 // (mode Reinstate), from the organization tree the user's data scope shows.
@@ -21,7 +24,7 @@ class TfrmChangePost : public QDialog {
     TfrmChangePost(db::Database& db, Mode mode, qint64 eId, int dataScope, qint64 userId,
                    QWidget* parent = nullptr);
 
-    PathTreeView* tree() const { return tree_; }
+    widgets::PathTreeView* tree() const { return tree_; }
     QPushButton* okButton() const { return ok_; }
     Mode mode() const { return mode_; }
 
@@ -34,7 +37,7 @@ class TfrmChangePost : public QDialog {
     db::Database& db_;
     Mode mode_;
     qint64 eId_;
-    PathTreeView* tree_ = nullptr;
+    widgets::PathTreeView* tree_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

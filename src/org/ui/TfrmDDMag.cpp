@@ -10,9 +10,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
 
 namespace zelta::org {
 
@@ -80,10 +80,10 @@ TfrmDDMag::TfrmDDMag(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     connect(cancel_, &QPushButton::clicked, this, &TfrmDDMag::CancelCmdClick);
     connect(exit_, &QPushButton::clicked, this, &TfrmDDMag::reject);
 
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     const QIcon icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
     std::vector<DictionaryInfo> dictionaries;
-    guarded([&] { dictionaries = listDictionaries(db_); });
+    widgets::guarded([&] { dictionaries = listDictionaries(db_); });
     for (const DictionaryInfo& d : dictionaries) {
         auto* item = new QTreeWidgetItem(list_, {d.tableName});
         item->setIcon(0, icon);
@@ -109,12 +109,12 @@ void TfrmDDMag::ListChange(QTreeWidgetItem* item) {
     if (item) {
         const QString code = item->data(0, CodeRole).toString();
         if (!item->data(0, UsableRole).toBool()) {
-            app::ShowWarning(notADictionaryMessage(code));
+            widgets::ShowWarning(notADictionaryMessage(code));
         } else {
             DictionaryEntries read;
-            guarded([&] { read = readDictionary(db_, code); });
+            widgets::guarded([&] { read = readDictionary(db_, code); });
             if (!read.outcome) {
-                app::ShowError(read.outcome.message);
+                widgets::ShowError(read.outcome.message);
             } else {
                 table_ = code;
                 fill(read.entries);
@@ -184,7 +184,7 @@ void TfrmDDMag::DelCmdClick() {
     if (table_.isEmpty() || editRow_ >= 0 || row < 0 || row >= static_cast<int>(entries_.size()))
         return;
     if (const db::Outcome out = deleteDictionaryEntry(db_, table_, entries_[row].id); !out) {
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
         return;
     }
     entries_.erase(entries_.begin() + row);
@@ -204,20 +204,20 @@ void TfrmDDMag::SaveCmdClick() {
     const QTableWidgetItem* item = grid_->item(editRow_, 0);
     const QString text = item ? item->text().trimmed() : QString();
     if (text.isEmpty()) {
-        app::ShowWarning(tr("字典内容不能为空!"));
+        widgets::ShowWarning(tr("字典内容不能为空!"));
         return;
     }
     if (editIsNew_) {
         qint64 id = 0;
         if (const db::Outcome out = addDictionaryEntry(db_, table_, text, &id); !out) {
-            app::ShowError(out.message);
+            widgets::ShowError(out.message);
             return;
         }
         entries_.push_back({id, text});
     } else {
         if (const db::Outcome out = updateDictionaryEntry(db_, table_, entries_[editRow_].id, text);
             !out) {
-            app::ShowError(out.message);
+            widgets::ShowError(out.message);
             return;
         }
         entries_[editRow_].text = text;

@@ -15,15 +15,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "org/CustomFields.h"
 #include "org/DataDictionary.h"
 #include "org/StaffListModel.h"
 #include "org/StaffRegister.h"
-#include "org/ui/DetailFields.h"
-#include "org/ui/NullableDateEdit.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/DetailFields.h"
+#include "widgets/NullableDateEdit.h"
+#include "widgets/Guarded.h"
 #include "org/ui/PhotoBox.h"
 
 namespace zelta::org {
@@ -32,7 +32,7 @@ namespace {
 
 // A date box is a line edit too: it is asked first, everywhere below.
 void setEditorValue(QWidget* w, const QVariant& v) {
-    if (auto* d = qobject_cast<NullableDateEdit*>(w)) {
+    if (auto* d = qobject_cast<widgets::NullableDateEdit*>(w)) {
         d->setNullableDate(v.toDate());
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(v.toString());
@@ -57,7 +57,7 @@ void setEditorValue(QWidget* w, const QVariant& v) {
 }
 
 QVariant editorValue(const QWidget* w) {
-    if (auto* d = qobject_cast<const NullableDateEdit*>(w)) return d->nullableDate();
+    if (auto* d = qobject_cast<const widgets::NullableDateEdit*>(w)) return d->nullableDate();
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
     if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) return m->toPlainText();
     if (auto* c = qobject_cast<const QCheckBox*>(w)) return c->isChecked();
@@ -153,7 +153,7 @@ TfrmEmpDetail::TfrmEmpDetail(db::Database& db, StaffListModel& list, int row, Mo
         if (save_->isEnabled()) SaveCmdClick();
     });
 
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     loadRow(row_);
     if (mode == AddMode) AddCmdClick();
 }
@@ -162,8 +162,8 @@ QWidget* TfrmEmpDetail::addEditor(const QString& column, QWidget* editor) {
     editor->setObjectName(column);
     editors_.insert(column, editor);
     // Whatever the user changes starts an edit of the row.
-    if (auto* d = qobject_cast<NullableDateEdit*>(editor)) {
-        connect(d, &NullableDateEdit::valueChanged, this, &TfrmEmpDetail::edited);
+    if (auto* d = qobject_cast<widgets::NullableDateEdit*>(editor)) {
+        connect(d, &widgets::NullableDateEdit::valueChanged, this, &TfrmEmpDetail::edited);
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         connect(e, &QLineEdit::textEdited, this, &TfrmEmpDetail::edited);
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(editor)) {
@@ -182,7 +182,7 @@ QComboBox* TfrmEmpDetail::dictionaryCombo(const QString& column, const QString& 
     box->setEditable(freeText);
     box->setInsertPolicy(QComboBox::NoInsert);
     if (!freeText) box->addItem(QString());  // "nothing chosen" stays possible
-    guarded([&] { box->addItems(DictionaryValues(db_, table)); });
+    widgets::guarded([&] { box->addItems(DictionaryValues(db_, table)); });
     addEditor(column, box);
     return box;
 }
@@ -197,7 +197,7 @@ void TfrmEmpDetail::buildBasicPage(QWidget* page) {
         return addEditor(QString::fromLatin1(column), new QLineEdit(page));
     };
     auto date = [&](const char* column) {
-        return addEditor(QString::fromLatin1(column), new NullableDateEdit(page));
+        return addEditor(QString::fromLatin1(column), new widgets::NullableDateEdit(page));
     };
     auto dict = [&](const char* column, const char* table, bool freeText = true) {
         return dictionaryCombo(QString::fromLatin1(column), QString::fromLatin1(table), freeText);
@@ -285,9 +285,9 @@ void TfrmEmpDetail::buildContractPage(QWidget* page) {
         dictionaryCombo(QStringLiteral("EP_EngageType"), QStringLiteral("EP_EngageType"), false), 1,
         1);
     grid->addWidget(label(tr("合同起始时间"), page), 2, 0);
-    grid->addWidget(addEditor(QStringLiteral("EP_BeginTime"), new NullableDateEdit(page)), 2, 1);
+    grid->addWidget(addEditor(QStringLiteral("EP_BeginTime"), new widgets::NullableDateEdit(page)), 2, 1);
     grid->addWidget(label(tr("合同终止时间"), page), 2, 2);
-    grid->addWidget(addEditor(QStringLiteral("EP_EndTime"), new NullableDateEdit(page)), 2, 3);
+    grid->addWidget(addEditor(QStringLiteral("EP_EndTime"), new widgets::NullableDateEdit(page)), 2, 3);
     grid->addWidget(label(tr("执行情况"), page), 3, 0, Qt::AlignTop | Qt::AlignRight);
     grid->addWidget(addEditor(QStringLiteral("EP_State"), memo(page)), 3, 1, 1, 3);
     grid->addWidget(label(tr("合同内容"), page), 4, 0, Qt::AlignTop | Qt::AlignRight);
@@ -301,7 +301,7 @@ void TfrmEmpDetail::buildContractPage(QWidget* page) {
 
 void TfrmEmpDetail::buildCustomPage(QWidget* page) {
     CustomCaptions captions;
-    guarded([&] { captions = readCustomCaptions(db_); });
+    widgets::guarded([&] { captions = readCustomCaptions(db_); });
     auto* grid = new QGridLayout(page);
     for (int n = 1; n <= kCustomFieldCount; ++n) {
         const QString caption =
@@ -310,7 +310,7 @@ void TfrmEmpDetail::buildCustomPage(QWidget* page) {
         captions_[n - 1]->setObjectName(QStringLiteral("SI_Self%1").arg(n));
         const QString column = QStringLiteral("E_Self%1").arg(n);
         QWidget* editor = n <= 10   ? static_cast<QWidget*>(new QLineEdit(page))
-                          : n <= 14 ? static_cast<QWidget*>(new NullableDateEdit(page))
+                          : n <= 14 ? static_cast<QWidget*>(new widgets::NullableDateEdit(page))
                                     : static_cast<QWidget*>(memo(page));
         addEditor(column, editor);
         // Text and date fields two to a row; the memos take a whole row each.
@@ -344,7 +344,7 @@ void TfrmEmpDetail::showRecord(const EmployeeRecord& r) {
     for (auto it = editors_.cbegin(); it != editors_.cend(); ++it)
         setEditorValue(it.value(), r.value(it.key()));
     photo_->setPhoto(r.photo);
-    showTextStarts(this);
+    widgets::showTextStarts(this);
     filling_ = false;
 }
 
@@ -365,7 +365,7 @@ void TfrmEmpDetail::loadRow(int row) {
     }
     row_ = row;
     std::optional<EmployeeRecord> r;
-    guarded([&] { r = readEmployee(db_, list_.employeeIdAt(row)); });
+    widgets::guarded([&] { r = readEmployee(db_, list_.employeeIdAt(row)); });
     record_ = r.value_or(EmployeeRecord{});
     showRecord(record_);
     setState(State::Browse);
@@ -402,7 +402,7 @@ void TfrmEmpDetail::setState(State s) {
 void TfrmEmpDetail::AddCmdClick() {
     if (state_ != State::Browse) return;
     if (!selected_ || selected_->idClass != PostNode) {
-        app::ShowWarning(tr("新增失败,不能确定岗位!"));
+        widgets::ShowWarning(tr("新增失败,不能确定岗位!"));
         return;
     }
     record_ = {};
@@ -418,9 +418,9 @@ void TfrmEmpDetail::SaveCmdClick() {
     if (state_ == State::Browse) return;
     // A date box holding text that is no date would be saved empty: ask for the date.
     for (QWidget* w : editors_) {
-        auto* d = qobject_cast<NullableDateEdit*>(w);
+        auto* d = qobject_cast<widgets::NullableDateEdit*>(w);
         if (!d || d->isAcceptable()) continue;
-        app::ShowWarning(tr("日期格式不正确，请输入如“2005-09-01”的日期，或按 Delete 清空！"));
+        widgets::ShowWarning(tr("日期格式不正确，请输入如“2005-09-01”的日期，或按 Delete 清空！"));
         for (QWidget* p = d->parentWidget(); p; p = p->parentWidget())
             if (const int at = pages_->indexOf(p); at >= 0) pages_->setCurrentIndex(at);
         d->setFocus();
@@ -435,16 +435,16 @@ void TfrmEmpDetail::SaveCmdClick() {
         out = UpdateEmployee(db_, r);
     if (!out) {
         if (out.refused)
-            app::ShowWarning(out.message());
+            widgets::ShowWarning(out.message());
         else
-            app::ShowError(out.message());
+            widgets::ShowError(out.message());
         return;
     }
     const qint64 eId = out.eId;
-    if (const db::Outcome reread = list_.reopen(); !reread) app::ShowError(reread.message);
+    if (const db::Outcome reread = list_.reopen(); !reread) widgets::ShowError(reread.message);
     const int at = list_.rowOf(eId);
     std::optional<EmployeeRecord> saved;
-    guarded([&] { saved = readEmployee(db_, eId); });
+    widgets::guarded([&] { saved = readEmployee(db_, eId); });
     // The saved employee stays in view even when the open list does not hold him (a new
     // employee while the 待岗 list is shown).
     row_ = at >= 0 ? at : std::min(row_, list_.rowCount() - 1);
@@ -466,17 +466,17 @@ void TfrmEmpDetail::CancelCmdClick() {
 
 void TfrmEmpDetail::PhotoDblClick() {
     if (row_ < 0 && state_ != State::Insert) return;
-    const QString path = app::Prompter::current().openFileName(
+    const QString path = widgets::Prompter::current().openFileName(
         tr("选择照片"), QString(),
         tr("图片文件 (*.bmp *.png *.jpg *.jpeg *.gif);;Bitmaps (*.bmp)"));
     if (path.isEmpty()) return;
     QByteArray bytes;
     if (const db::Outcome read = readPhotoFile(path, &bytes); !read) {
-        app::ShowWarning(read.message);
+        widgets::ShowWarning(read.message);
         return;
     }
     if (QImage::fromData(bytes).isNull()) {
-        app::ShowWarning(tr("不支持的图片格式,请选择BMP、PNG、JPG或GIF文件!"));
+        widgets::ShowWarning(tr("不支持的图片格式,请选择BMP、PNG、JPG或GIF文件!"));
         return;
     }
     if (state_ == State::Browse) setState(State::Edit);

@@ -13,23 +13,23 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "db/ChangeNotice.h"
 #include "db/SqlValue.h"
 #include "org/StaffListModel.h"
 #include "org/StaffListSource.h"
 #include "org/StaffRegister.h"
-#include "org/ui/FrozenTableView.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/FrozenTableView.h"
+#include "widgets/Guarded.h"
+#include "widgets/PathTreeView.h"
 #include "org/ui/PostDetailsPanel.h"
 #include "org/ui/TfrmChangePost.h"
 #include "org/ui/TfrmEmpDetail.h"
-#include "org/ui/TfrmEmpFilter.h"
+#include "widgets/TfrmEmpFilter.h"
 #include "org/ui/TfrmEmpSearch.h"
 #include "org/ui/UnitDetailsPanel.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::org {
 
@@ -71,7 +71,7 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
 
     // Left: the tree.
     auto* left = new QWidget(this);
-    tree_ = new PathTreeView(TreeKind::Org, left);
+    tree_ = new widgets::PathTreeView(TreeKind::Org, left);
     tree_->setObjectName(QStringLiteral("EmpTree"));
     treeMessage_ = new QLabel(left);
     treeMessage_->setWordWrap(true);
@@ -92,7 +92,7 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
     pages_->addTab(staff, tr("人员信息"));
 
     model_ = new StaffListModel(db_, this);
-    grid_ = new FrozenTableView(2, staff);
+    grid_ = new widgets::FrozenTableView(2, staff);
     grid_->setObjectName(QStringLiteral("EmpGrid"));
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -227,7 +227,7 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
         if (exportCommand() && model_->isOpen() && model_->rowCount() > 0) exportCommand()(*this);
     });
 
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     loadTree();
     EmpTreeChange();
     // Units and posts added, renamed or deleted elsewhere (the organization window) show here
@@ -239,9 +239,9 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
 }
 
 void TfrmEmpInfo::loadTree() {
-    WaitCursor wait;
+    widgets::WaitCursor wait;
     LoadedTree loaded;
-    guarded([&] { loaded = LoadScopedOrgTree(db_, true, dataScope_, userId_); });
+    widgets::guarded([&] { loaded = LoadScopedOrgTree(db_, true, dataScope_, userId_); });
     tree_->showTree(loaded);
     treeMessage_->setText(loaded.message);
     treeMessage_->setVisible(!loaded.message.isEmpty());
@@ -369,7 +369,7 @@ void TfrmEmpInfo::reloadStaffList() {
     if (!model_->isOpen()) return;
     const int row = currentRow();
     const qint64 keep = model_->employeeIdAt(row);
-    if (const db::Outcome out = model_->reopen(); !out) app::ShowError(out.message);
+    if (const db::Outcome out = model_->reopen(); !out) widgets::ShowError(out.message);
     const int at = model_->rowOf(keep);
     setCurrentRow(at >= 0 ? at : std::min(row, model_->rowCount() - 1));
     updateCommands();
@@ -380,11 +380,11 @@ void TfrmEmpInfo::LoadCmdClick() {
     const auto node = selectedNode();
     if (!node || (node->idClass != UnitNode && node->idClass != PostNode)) return;
     filter_ = {};
-    WaitCursor wait;
+    widgets::WaitCursor wait;
     if (const db::Outcome out =
             model_->open(StaffListSource::ofNode(node->id, node->idClass, node->level), filter_);
         !out)
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
     listOpened();
 }
 
@@ -392,7 +392,7 @@ void TfrmEmpInfo::AddCmdClick() {
     const auto node = selectedNode();
     if (!node || !model_->isOpen()) return;
     if (node->idClass != PostNode) {
-        app::ShowWarning(tr("新增失败,无法确定岗位信息!"));
+        widgets::ShowWarning(tr("新增失败,无法确定岗位信息!"));
         return;
     }
     openDetail(TfrmEmpDetail::AddMode);
@@ -401,7 +401,7 @@ void TfrmEmpInfo::AddCmdClick() {
 void TfrmEmpInfo::EditCmdClick() {
     if (!model_->isOpen()) return;
     if (model_->rowCount() == 0) {
-        app::ShowWarning(tr("无可编辑信息!"));
+        widgets::ShowWarning(tr("无可编辑信息!"));
         return;
     }
     openDetail(TfrmEmpDetail::EditMode);
@@ -419,9 +419,9 @@ void TfrmEmpInfo::openDetail(int mode) {
 void TfrmEmpInfo::DelCmdClick() {
     const int row = currentRow();
     if (row < 0) return;
-    if (!app::AskConfirm(tr("确实删除当前记录吗?"))) return;
+    if (!widgets::AskConfirm(tr("确实删除当前记录吗?"))) return;
     if (const db::Outcome out = DeleteEmployee(db_, model_->employeeIdAt(row)); !out) {
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
         return;
     }
     reloadStaffList();
@@ -429,11 +429,11 @@ void TfrmEmpInfo::DelCmdClick() {
 
 void TfrmEmpInfo::FilterCmdClick() {
     if (!model_->isOpen()) return;
-    TfrmEmpFilter dialog(this);
+    widgets::TfrmEmpFilter dialog(this);
     dialog.exec();
     filter_ = dialog.filter();
-    WaitCursor wait;
-    if (const db::Outcome out = model_->setFilter(filter_); !out) app::ShowError(out.message);
+    widgets::WaitCursor wait;
+    if (const db::Outcome out = model_->setFilter(filter_); !out) widgets::ShowError(out.message);
     listOpened();
 }
 
@@ -441,11 +441,11 @@ void TfrmEmpInfo::SearchCmdClick() {
     if (dataScope_ != 3) return;
     TfrmEmpSearch dialog(this);
     if (dialog.exec() != QDialog::Accepted) return;
-    WaitCursor wait;
+    widgets::WaitCursor wait;
     if (const db::Outcome out = model_->open(
             StaffListSource::contractsEnding(dialog.fromDate(), dialog.toDate()), filter_);
         !out)
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
     listOpened();
 }
 
@@ -460,9 +460,9 @@ void TfrmEmpInfo::ChangePostClick() {
 void TfrmEmpInfo::SuspendClick() {
     const int row = currentRow();
     if (row < 0) return;
-    if (!app::AskConfirm(tr("确定要当前员工待岗吗?"))) return;
+    if (!widgets::AskConfirm(tr("确定要当前员工待岗吗?"))) return;
     if (const db::Outcome out = SuspendEmployee(db_, model_->employeeIdAt(row)); !out) {
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
         return;
     }
     reloadStaffList();
@@ -470,9 +470,9 @@ void TfrmEmpInfo::SuspendClick() {
 
 void TfrmEmpInfo::SuspendedListClick() {
     if (!model_->isOpen()) return;
-    WaitCursor wait;
+    widgets::WaitCursor wait;
     if (const db::Outcome out = model_->open(StaffListSource::suspended(), filter_); !out)
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
     listOpened();
 }
 

@@ -16,10 +16,13 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 
-namespace zelta::org {
-
+namespace zelta::widgets {
 class FrozenTableView;
 class PathTreeView;
+}  // namespace zelta::widgets
+
+namespace zelta::org {
+
 class PostDetailsPanel;
 class StaffListModel;
 class UnitDetailsPanel;
@@ -55,11 +58,11 @@ class TfrmEmpInfo : public QWidget {
     static void setExportCommand(StaffCommand command);
 
     db::Database& database() const { return db_; }
-    PathTreeView* tree() const { return tree_; }
+    widgets::PathTreeView* tree() const { return tree_; }
     QTabWidget* pages() const { return pages_; }
     UnitDetailsPanel* unitPanel() const { return unitPanel_; }
     PostDetailsPanel* postPanel() const { return postPanel_; }
-    FrozenTableView* grid() const { return grid_; }
+    widgets::FrozenTableView* grid() const { return grid_; }
     StaffListModel& staffList() const { return *model_; }
     const StaffFilter& staffFilter() const { return filter_; }
     QLabel* countLabel() const { return count_; }
@@ -111,7 +114,7 @@ class TfrmEmpInfo : public QWidget {
     int dataScope_;
     qint64 userId_;
     StaffFilter filter_;
-    PathTreeView* tree_ = nullptr;
+    widgets::PathTreeView* tree_ = nullptr;
     QLabel* treeMessage_ = nullptr;
     QTabWidget* pages_ = nullptr;
     QStackedWidget* rightStack_ = nullptr;
@@ -119,7 +122,7 @@ class TfrmEmpInfo : public QWidget {
     QLabel* listCaption_ = nullptr;
     UnitDetailsPanel* unitPanel_ = nullptr;
     PostDetailsPanel* postPanel_ = nullptr;
-    FrozenTableView* grid_ = nullptr;
+    widgets::FrozenTableView* grid_ = nullptr;
     StaffListModel* model_ = nullptr;
     QLabel* count_ = nullptr;
     QLabel* filterText_ = nullptr;

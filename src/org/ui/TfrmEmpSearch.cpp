@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "org/StaffListSource.h"
-#include "org/ui/NullableDateEdit.h"
+#include "widgets/NullableDateEdit.h"
 
 namespace zelta::org {
 
@@ -17,10 +17,10 @@ TfrmEmpSearch::TfrmEmpSearch(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("合同查询"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    from_ = new NullableDateEdit(this);
+    from_ = new widgets::NullableDateEdit(this);
     from_->setObjectName(QStringLiteral("BeginDate"));
     from_->setNullableDate(QDate::currentDate());
-    to_ = new NullableDateEdit(this);
+    to_ = new widgets::NullableDateEdit(this);
     to_->setObjectName(QStringLiteral("EndDate"));
     to_->setNullableDate(QDate::currentDate());
     ok_ = new QPushButton(tr("确 定"), this);
@@ -46,7 +46,7 @@ TfrmEmpSearch::TfrmEmpSearch(QWidget* parent) : QDialog(parent) {
 
     connect(ok_, &QPushButton::clicked, this, &TfrmEmpSearch::OKCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
 }
 
 QDate TfrmEmpSearch::fromDate() const {
@@ -58,7 +58,7 @@ QDate TfrmEmpSearch::toDate() const {
 
 void TfrmEmpSearch::OKCmdClick() {
     if (const QString warning = checkContractSearch(fromDate(), toDate()); !warning.isEmpty()) {
-        app::ShowWarning(warning);
+        widgets::ShowWarning(warning);
         return;
     }
     accept();

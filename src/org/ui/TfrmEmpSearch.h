@@ -5,9 +5,12 @@
 
 class QPushButton;
 
+namespace zelta::widgets {
+class NullableDateEdit;
+}  // namespace zelta::widgets
+
 namespace zelta::org {
 
-class NullableDateEdit;
 
 // "合同查询": the period in which the contracts to list end. Both dates start at today.
 class TfrmEmpSearch : public QDialog {
@@ -19,15 +22,15 @@ class TfrmEmpSearch : public QDialog {
     QDate fromDate() const;
     QDate toDate() const;
 
-    NullableDateEdit* fromEdit() const { return from_; }
-    NullableDateEdit* toEdit() const { return to_; }
+    widgets::NullableDateEdit* fromEdit() const { return from_; }
+    widgets::NullableDateEdit* toEdit() const { return to_; }
     QPushButton* okButton() const { return ok_; }
 
     void OKCmdClick();
 
   private:
-    NullableDateEdit* from_ = nullptr;
-    NullableDateEdit* to_ = nullptr;
+    widgets::NullableDateEdit* from_ = nullptr;
+    widgets::NullableDateEdit* to_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

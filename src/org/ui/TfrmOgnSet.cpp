@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgIcons.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/WaitCursor.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Icons.h"
+#include "widgets/Guarded.h"
+#include "widgets/WaitCursor.h"
+#include "widgets/PathTreeView.h"
 
 namespace zelta::org {
 
@@ -22,7 +22,7 @@ TfrmOgnSet::TfrmOgnSet(db::Database& db, QWidget* parent) : QDialog(parent), db_
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(460, 600);
 
-    tree_ = new PathTreeView(TreeKind::Org, this);
+    tree_ = new widgets::PathTreeView(TreeKind::Org, this);
     tree_->setObjectName(QStringLiteral("EmpTree"));
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     exit_ = new QPushButton(tr("退 出"), this);
@@ -71,16 +71,16 @@ TfrmOgnSet::TfrmOgnSet(db::Database& db, QWidget* parent) : QDialog(parent), db_
     deleteKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     tree_->addAction(deleteKey);
 
-    entries_[AddSiblingUnit]->setIcon(treeNodeIcon(TreeKind::Org, UnitNode));
-    entries_[AddChildUnit]->setIcon(treeNodeIcon(TreeKind::Org, UnitNode));
-    entries_[AddPost]->setIcon(treeNodeIcon(TreeKind::Org, PostNode));
+    entries_[AddSiblingUnit]->setIcon(widgets::treeNodeIcon(TreeKind::Org, UnitNode));
+    entries_[AddChildUnit]->setIcon(widgets::treeNodeIcon(TreeKind::Org, UnitNode));
+    entries_[AddPost]->setIcon(widgets::treeNodeIcon(TreeKind::Org, PostNode));
 
     connect(exit_, &QPushButton::clicked, this, &QDialog::accept);
     connect(tree_, &QWidget::customContextMenuRequested, this, &TfrmOgnSet::EmpTreeContextMenu);
     // The entries follow the selected node, so their keys work exactly where the menu would
     // offer them.
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item) prepareMenu(PathTreeView::nodeOf(item));
+        if (item) prepareMenu(widgets::PathTreeView::nodeOf(item));
     });
     connect(entries_[AddSiblingUnit], &QAction::triggered, this, [this] { AddUnitClick(Placing::Sibling); });
     connect(entries_[AddChildUnit], &QAction::triggered, this, [this] { AddUnitClick(Placing::Child); });
@@ -104,15 +104,15 @@ TfrmOgnSet::TfrmOgnSet(db::Database& db, QWidget* parent) : QDialog(parent), db_
         if (node && node->idClass == UnitNode) entries_[DeleteUnit]->trigger();
     });
 
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     FormCreate();
     tree_->setFocus();
 }
 
 void TfrmOgnSet::FormCreate() {
     const qint64 keep = tree_->currentNode() ? tree_->currentNode()->id : 0;
-    WaitCursor wait;
-    guarded([&] { tree_->showTree(LoadOrgTree(db_, 0, entries_[ShowPosts]->isChecked())); });
+    widgets::WaitCursor wait;
+    widgets::guarded([&] { tree_->showTree(LoadOrgTree(db_, 0, entries_[ShowPosts]->isChecked())); });
     if (QTreeWidgetItem* item = keep ? tree_->itemFor(keep) : nullptr) tree_->setCurrentItem(item);
 }
 
@@ -149,17 +149,17 @@ void TfrmOgnSet::EmpTreeContextMenu(const QPoint& pos) {
     QTreeWidgetItem* item = tree_->itemAt(pos);
     if (!item) return;  // no node under the mouse: no menu
     tree_->setCurrentItem(item);
-    prepareMenu(PathTreeView::nodeOf(item));
+    prepareMenu(widgets::PathTreeView::nodeOf(item));
     menu_->popup(tree_->viewport()->mapToGlobal(pos));
 }
 
 void TfrmOgnSet::AddUnitClick(Placing placing) {
     const auto node = nodeFor(placing == Placing::Sibling ? AddSiblingUnit : AddChildUnit);
     if (!node) return;
-    const QString name = app::InputText(tr("添加组织机构"), tr("组织机构名称："), QString());
+    const QString name = widgets::InputText(tr("添加组织机构"), tr("组织机构名称："), QString());
     if (name.isEmpty()) return;
     TreeOutcome out;
-    if (!guarded([&] { out = AddTreeNode(db_, TreeKind::Org, *node, placing, name, UnitNode); })) return;
+    if (!widgets::guarded([&] { out = AddTreeNode(db_, TreeKind::Org, *node, placing, name, UnitNode); })) return;
     if (out.node) {
         QTreeWidgetItem* at = tree_->currentItem();
         QTreeWidgetItem* parent = placing == Placing::Sibling ? at->parent() : at;
@@ -173,10 +173,10 @@ void TfrmOgnSet::AddUnitClick(Placing placing) {
 void TfrmOgnSet::AddPostClick() {
     const auto node = nodeFor(AddPost);
     if (!node) return;
-    const QString name = app::InputText(tr("添加岗位"), tr("岗位名称："), QString());
+    const QString name = widgets::InputText(tr("添加岗位"), tr("岗位名称："), QString());
     if (name.isEmpty()) return;
     TreeOutcome out;
-    if (!guarded([&] { out = AddTreeNode(db_, TreeKind::Org, *node, Placing::Child, name, PostNode); })) return;
+    if (!widgets::guarded([&] { out = AddTreeNode(db_, TreeKind::Org, *node, Placing::Child, name, PostNode); })) return;
     if (out.node && entries_[ShowPosts]->isChecked()) {
         QTreeWidgetItem* at = tree_->currentItem();
         QTreeWidgetItem* added = tree_->addNode(at, *out.node);
@@ -189,10 +189,10 @@ void TfrmOgnSet::AddPostClick() {
 void TfrmOgnSet::RenameClick(MenuEntry e, const QString& caption, const QString& prompt) {
     const auto node = nodeFor(e);
     if (!node) return;
-    const QString name = app::InputText(caption, prompt, node->text);
+    const QString name = widgets::InputText(caption, prompt, node->text);
     if (name.isEmpty()) return;
     TreeOutcome out;
-    if (!guarded([&] { out = RenameTreeNode(db_, TreeKind::Org, *node, name); })) return;
+    if (!widgets::guarded([&] { out = RenameTreeNode(db_, TreeKind::Org, *node, name); })) return;
     if (out.changed && out.node) tree_->setNodeText(tree_->currentItem(), out.node->text);
     showOutcome(out);
 }
@@ -201,15 +201,15 @@ void TfrmOgnSet::DeleteClick(MenuEntry e) {
     const auto node = nodeFor(e);
     if (!node) return;
     const QString question = deleteQuestion(TreeKind::Org, *node);
-    if (!question.isEmpty() && !app::AskConfirm(question)) return;
+    if (!question.isEmpty() && !widgets::AskConfirm(question)) return;
     TreeOutcome out;
-    if (!guarded([&] { out = DeleteTreeNode(db_, TreeKind::Org, *node); })) return;
+    if (!widgets::guarded([&] { out = DeleteTreeNode(db_, TreeKind::Org, *node); })) return;
     if (out.changed) delete tree_->currentItem();
     showOutcome(out);
 }
 
 void TfrmOgnSet::ShowPostsClick() { FormCreate(); }
 
-void TfrmOgnSet::showOutcome(const TreeOutcome& out) { showNotice(out.notice, out.message); }
+void TfrmOgnSet::showOutcome(const TreeOutcome& out) { widgets::showNotice(out.notice, out.message); }
 
 }  // namespace zelta::org

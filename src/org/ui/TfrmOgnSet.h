@@ -10,9 +10,12 @@ class QAction;
 class QMenu;
 class QPushButton;
 
+namespace zelta::widgets {
+class PathTreeView;
+}  // namespace zelta::widgets
+
 namespace zelta::org {
 
-class PathTreeView;
 
 // "组织机构设置": the organization tree with its pop-up menu, where units and posts are added,
 // renamed and deleted.
@@ -36,7 +39,7 @@ public:
 
     explicit TfrmOgnSet(db::Database& db, QWidget* parent = nullptr);
 
-    PathTreeView* tree() const { return tree_; }
+    widgets::PathTreeView* tree() const { return tree_; }
     QMenu* popupMenu() const { return menu_; }
     QAction* entry(MenuEntry e) const { return entries_[e]; }
     QPushButton* exitButton() const { return exit_; }
@@ -59,7 +62,7 @@ private:
     void showOutcome(const TreeOutcome& out);
 
     db::Database& db_;
-    PathTreeView* tree_ = nullptr;
+    widgets::PathTreeView* tree_ = nullptr;
     QMenu* menu_ = nullptr;
     std::array<QAction*, EntryCount> entries_{};
     QPushButton* exit_ = nullptr;

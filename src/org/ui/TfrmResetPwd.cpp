@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "db/PasswordHash.h"
 
 namespace zelta::org {
@@ -61,7 +61,7 @@ TfrmResetPwd::TfrmResetPwd(const QStringList& who, QWidget* parent) : QDialog(pa
     });
     connect(ok_, &QPushButton::clicked, this, &TfrmResetPwd::OkCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
 }
 
 bool TfrmResetPwd::generated() const { return generate_->isChecked(); }
@@ -72,7 +72,7 @@ void TfrmResetPwd::OkCmdClick() {
     } else {
         chosen_ = db::normalizedPassword(password_->text());
         if (chosen_.isEmpty()) {
-            app::ShowWarning(tr("请输入新密码！"));
+            widgets::ShowWarning(tr("请输入新密码！"));
             password_->setFocus();
             return;
         }

@@ -13,16 +13,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "org/OrgPeople.h"
 #include "org/Permissions.h"
-#include "org/ui/OrgIcons.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/Icons.h"
+#include "widgets/Guarded.h"
+#include "widgets/PathTreeView.h"
 #include "org/ui/TfrmResetPwd.h"
 #include "org/ui/UserListModel.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::org {
 
@@ -60,7 +60,7 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(1120, 660);
 
-    tree_ = new PathTreeView(TreeKind::Org, this);
+    tree_ = new widgets::PathTreeView(TreeKind::Org, this);
     tree_->setObjectName(QStringLiteral("EmpTree"));
 
     model_ = new UserListModel(this);
@@ -111,8 +111,8 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     scopeMenu_->addSeparator();
     resetPassword_ = scopeMenu_->addAction(tr("重置密码"));
     rightsMenu_ = new QMenu(this);
-    grant_ = rightsMenu_->addAction(rightIcon(true), tr("设置权限"));
-    withdraw_ = rightsMenu_->addAction(rightIcon(false), tr("取消权限"));
+    grant_ = rightsMenu_->addAction(widgets::rightIcon(true), tr("设置权限"));
+    withdraw_ = rightsMenu_->addAction(widgets::rightIcon(false), tr("取消权限"));
 
     connect(tree_, &QTreeWidget::currentItemChanged, this, &TfrmRight::EmpTreeChange);
     connect(load_, &QPushButton::clicked, this, &TfrmRight::LoadCmdClick);
@@ -126,10 +126,10 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     connect(grant_, &QAction::triggered, this, [this] { SetActionRights(true); });
     connect(withdraw_, &QAction::triggered, this, [this] { SetActionRights(false); });
 
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     {
-        WaitCursor wait;
-        guarded([&] { tree_->showTree(LoadOrgTree(db_, 0, true)); });
+        widgets::WaitCursor wait;
+        widgets::guarded([&] { tree_->showTree(LoadOrgTree(db_, 0, true)); });
     }
     tree_->setFocus();
 }
@@ -146,8 +146,8 @@ void TfrmRight::LoadCmdClick() {
     const auto node = tree_->currentNode();
     if (!node || node->isRoot()) return;
     closeStaffList();
-    WaitCursor wait;
-    guarded([&] { model_->open(ListUsersOfNode(db_, *node)); });
+    widgets::WaitCursor wait;
+    widgets::guarded([&] { model_->open(ListUsersOfNode(db_, *node)); });
 }
 
 void TfrmRight::StaffGridCurrentChanged() {
@@ -160,11 +160,11 @@ void TfrmRight::ShowUserRights(qint64 eId) {
     rights_->clear();
     rightsOf_ = eId;
     std::vector<UserRightItem> items;
-    if (!guarded([&] { items = ReadUserRights(db_, eId); })) return;
+    if (!widgets::guarded([&] { items = ReadUserRights(db_, eId); })) return;
     for (const UserRightItem& r : items) {
         auto* item = new QTreeWidgetItem(rights_);
         item->setText(0, r.name);
-        item->setIcon(0, rightIcon(r.granted));
+        item->setIcon(0, widgets::rightIcon(r.granted));
         item->setData(0, ActionRole, r.action);
     }
 }
@@ -191,10 +191,10 @@ void TfrmRight::SetActionRights(bool grant) {
     if (employees.isEmpty() || actions.isEmpty()) return;
     db::Outcome out;
     {
-        WaitCursor wait;
-        if (!guarded([&] { out = ::zelta::org::SetActionRights(db_, employees, actions, grant); })) return;
+        widgets::WaitCursor wait;
+        if (!widgets::guarded([&] { out = ::zelta::org::SetActionRights(db_, employees, actions, grant); })) return;
     }
-    if (!out.ok) app::ShowError(out.message);
+    if (!out.ok) widgets::ShowError(out.message);
     // Show the current employee's rights again, keeping the chosen actions selected so the
     // next command can follow.
     const QModelIndex current = grid_->selectionModel()->currentIndex();
@@ -216,14 +216,14 @@ void TfrmRight::SetDataScope(int scope) {
     db::Outcome out;
     db::Rows reopened;
     {
-        WaitCursor wait;
-        if (!guarded([&] {
+        widgets::WaitCursor wait;
+        if (!widgets::guarded([&] {
                 out = ::zelta::org::SetDataScope(db_, employees, scope);
                 if (node) reopened = ListUsersOfNode(db_, *node);
             }))
             return;
     }
-    if (!out.ok) app::ShowError(out.message);
+    if (!out.ok) widgets::ShowError(out.message);
     // Reopen the list so the new captions show, with the same rows selected.
     closeStaffList();
     model_->open(std::move(reopened));
@@ -248,11 +248,11 @@ void TfrmRight::ResetPasswordCmdClick() {
     if (ask.exec() != QDialog::Accepted) return;
     db::Outcome out;
     {
-        WaitCursor wait;
-        if (!guarded([&] { out = ResetPasswords(db_, employees, ask.password()); })) return;
+        widgets::WaitCursor wait;
+        if (!widgets::guarded([&] { out = ResetPasswords(db_, employees, ask.password()); })) return;
     }
     if (!out.ok) {
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
         return;
     }
     // A generated password is shown this once and nowhere else; a typed one is not repeated.
@@ -260,7 +260,7 @@ void TfrmRight::ResetPasswordCmdClick() {
                                          .arg(ask.password())
                                    : tr("密码已重置。员工登录后必须先修改密码。");
     if (!out.message.isEmpty()) text += QLatin1Char('\n') + out.message;
-    app::ShowInfo(text);
+    widgets::ShowInfo(text);
 }
 
 void TfrmRight::GridContextMenu(const QPoint& pos) {

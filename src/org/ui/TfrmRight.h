@@ -12,9 +12,12 @@ class QSplitter;
 class QTableView;
 class QTreeWidget;
 
+namespace zelta::widgets {
+class PathTreeView;
+}  // namespace zelta::widgets
+
 namespace zelta::org {
 
-class PathTreeView;
 class UserListModel;
 
 // "员工权限设置": find employees on the organization tree, then grant or withdraw action
@@ -25,7 +28,7 @@ class TfrmRight : public QDialog {
 public:
     explicit TfrmRight(db::Database& db, QWidget* parent = nullptr);
 
-    PathTreeView* tree() const { return tree_; }
+    widgets::PathTreeView* tree() const { return tree_; }
     QTableView* staffGrid() const { return grid_; }
     UserListModel* staffModel() const { return model_; }
     QTreeWidget* rightsList() const { return rights_; }
@@ -56,7 +59,7 @@ private:
     void GridContextMenu(const QPoint& pos);
 
     db::Database& db_;
-    PathTreeView* tree_ = nullptr;
+    widgets::PathTreeView* tree_ = nullptr;
     QTableView* grid_ = nullptr;
     UserListModel* model_ = nullptr;
     QTreeWidget* rights_ = nullptr;

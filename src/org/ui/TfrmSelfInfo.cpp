@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
 
 namespace zelta::org {
 
@@ -60,8 +60,8 @@ TfrmSelfInfo::TfrmSelfInfo(db::Database& db, QWidget* parent) : QDialog(parent),
     connect(cancel_, &QPushButton::clicked, this, &TfrmSelfInfo::CancelCmdClick);
     connect(exit_, &QPushButton::clicked, this, &TfrmSelfInfo::reject);
 
-    app::ImeSwitcher::stamp(this);
-    guarded([&] { saved_ = readCustomCaptions(db_); });
+    widgets::ImeSwitcher::stamp(this);
+    widgets::guarded([&] { saved_ = readCustomCaptions(db_); });
     showCaptions(saved_);
     setEditing(false);
 }
@@ -81,7 +81,7 @@ void TfrmSelfInfo::SaveCmdClick() {
     CustomCaptions captions;
     for (int i = 0; i < kCustomFieldCount; ++i) captions[i] = edits_[i]->text().trimmed();
     if (const db::Outcome out = saveCustomCaptions(db_, captions); !out) {
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
         return;
     }
     saved_ = captions;

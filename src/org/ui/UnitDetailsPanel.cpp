@@ -5,20 +5,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "org/ui/DetailFields.h"
+#include "widgets/DetailFields.h"
 
 namespace zelta::org {
 
 UnitDetailsPanel::UnitDetailsPanel(db::Database& db, QWidget* parent)
     : DetailsPanel(db, &ReadUnitDetails, &::zelta::org::SaveUnitDetails,
                    QStringLiteral("UnitDetailsPanel"), parent) {
-    name_ = readOnlyName(this);
+    name_ = widgets::readOnlyName(this);
     number_ = new QLineEdit(this);
     shortName_ = new QLineEdit(this);
     sort_ = new QLineEdit(this);
-    work_ = memoBox(this);
-    function_ = memoBox(this);
-    magArea_ = memoBox(this);
+    work_ = widgets::memoBox(this);
+    function_ = widgets::memoBox(this);
+    magArea_ = widgets::memoBox(this);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(tr("机构名称"), this), 0, 0);
@@ -29,9 +29,9 @@ UnitDetailsPanel::UnitDetailsPanel(db::Database& db, QWidget* parent)
     grid->addWidget(shortName_, 1, 1);
     grid->addWidget(new QLabel(tr("机构类别"), this), 1, 2);
     grid->addWidget(sort_, 1, 3);
-    addMemoRow(grid, 2, tr("本职工作"), work_);
-    addMemoRow(grid, 3, tr("主要职能"), function_);
-    addMemoRow(grid, 4, tr("管辖范围"), magArea_);
+    widgets::addMemoRow(grid, 2, tr("本职工作"), work_);
+    widgets::addMemoRow(grid, 3, tr("主要职能"), function_);
+    widgets::addMemoRow(grid, 4, tr("管辖范围"), magArea_);
     layOut(grid);
 
     for (QLineEdit* e : {number_, shortName_, sort_}) watch(e);
@@ -59,7 +59,7 @@ void UnitDetailsPanel::showFields(const UnitDetails& d) {
     work_->setPlainText(d.work);
     function_->setPlainText(d.function);
     magArea_->setPlainText(d.magArea);
-    showTextStarts(this);
+    widgets::showTextStarts(this);
 }
 
 UnitDetails UnitDetailsPanel::collect() const {

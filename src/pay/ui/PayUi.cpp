@@ -4,8 +4,8 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
-#include "app/ui/Resources.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/Resources.h"
+#include "widgets/Guarded.h"
 #include "pay/AccountSets.h"
 
 namespace zelta::pay {
@@ -18,7 +18,7 @@ const char kAlternate[] =
 }  // namespace
 
 QIcon payIcon() {
-    app::initResources();
+    widgets::initResources();
     return QIcon(QStringLiteral(":/icons/pay.svg"));
 }
 
@@ -37,7 +37,7 @@ void stylePayList(QTreeWidget* list) {
 
 void fillAccountSetList(QListWidget* list, db::Database& db) {
     std::vector<AccountSet> sets;
-    org::guarded([&] { sets = ListAccountSets(db); });
+    widgets::guarded([&] { sets = ListAccountSets(db); });
     const QSignalBlocker block(list);
     list->clear();
     for (const AccountSet& s : sets) {

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
 
 namespace zelta::pay {
 
@@ -51,12 +51,12 @@ void TfrmEExpr::SaveClick() {
     if (editing_) {
         const db::Money amount = db::Money::fromDouble(PayEdit_->value());
         db::Outcome out;
-        if (!org::guarded([&] {
+        if (!widgets::guarded([&] {
                 out = SavePayItemProperties(db_, item_.id, amount, ComboBox_->currentIndex());
             }))
             return;
         if (!out) {
-            app::ShowError(out.message);
+            widgets::ShowError(out.message);
             return;
         }
         editing_ = false;

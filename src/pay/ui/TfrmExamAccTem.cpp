@@ -14,14 +14,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "app/ui/TfrmMain.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/Guarded.h"
 #include "pay/AccountSets.h"
 #include "pay/ui/PayUi.h"
 #include "pay/ui/TfrmEExpr.h"
-#include "resources/ui/ListWindowParts.h"
+#include "widgets/ListWindowParts.h"
 
 namespace zelta::pay {
 
@@ -135,9 +135,9 @@ TfrmExamAccTem::TfrmExamAccTem(db::Database& db, QWidget* parent) : QWidget(pare
     connect(N12_, &QAction::triggered, this, &TfrmExamAccTem::N12Click);
     connect(ToolButton1_, &QToolButton::clicked, this, &TfrmExamAccTem::ToolButton1Click);
     connect(ToolButton7_, &QToolButton::clicked, this,
-            [this] { resources::closeListWindow(this); });
+            [this] { widgets::closeListWindow(this); });
 
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     ListSets();
 }
 
@@ -176,7 +176,7 @@ void TfrmExamAccTem::ListItems() {
     const qint64 set = selectedSetId();
     if (!set) return;
     std::vector<PayItem> items;
-    org::guarded([&] { items = ListPayItems(db_, set); });
+    widgets::guarded([&] { items = ListPayItems(db_, set); });
     for (const PayItem& i : items) {
         auto* row = new QTreeWidgetItem(ItemList_,
                                         {i.name, i.initial.toString(), payItemTypeLabel(i.type)});
@@ -188,28 +188,28 @@ void TfrmExamAccTem::ListItems() {
 }
 
 void TfrmExamAccTem::N1Click() {
-    const QString name = app::InputText(tr("新增帐套"), tr("新帐套名称："), QString());
+    const QString name = widgets::InputText(tr("新增帐套"), tr("新帐套名称："), QString());
     if (name.isEmpty()) return;
     for (int i = 0; i < ATList_->count(); ++i) {
         if (ATList_->item(i)->text() == name) {
-            app::ShowError(tr("新建失败：帐套有重复！"));
+            widgets::ShowError(tr("新建失败：帐套有重复！"));
             return;
         }
     }
     PayOutcome out;
-    if (!org::guarded([&] { out = CreateAccountSet(db_, name); })) return;
-    if (!out) app::ShowError(out.message);
+    if (!widgets::guarded([&] { out = CreateAccountSet(db_, name); })) return;
+    if (!out) widgets::ShowError(out.message);
     ListSets();
 }
 
 void TfrmExamAccTem::N2Click() {
     const qint64 id = selectedSetId();
     if (!id) return;
-    app::ShowWarning(tr("注意：该帐套下以前的工资信息会被一并删除！\n×××请谨慎处理×××"));
-    if (!app::AskConfirm(tr("确实要删除当前帐套吗？"))) return;
+    widgets::ShowWarning(tr("注意：该帐套下以前的工资信息会被一并删除！\n×××请谨慎处理×××"));
+    if (!widgets::AskConfirm(tr("确实要删除当前帐套吗？"))) return;
     db::Outcome out;
-    if (!org::guarded([&] { out = DeleteAccountSet(db_, id); })) return;
-    if (!out) app::ShowError(out.message);
+    if (!widgets::guarded([&] { out = DeleteAccountSet(db_, id); })) return;
+    if (!out) widgets::ShowError(out.message);
     ListSets();
 }
 
@@ -217,31 +217,31 @@ void TfrmExamAccTem::N3Click() {
     const qint64 id = selectedSetId();
     if (!id) return;
     const QString current = ATList_->currentItem()->text();
-    const QString name = app::InputText(tr("编辑帐套名称"), tr("新帐套名称："), current);
+    const QString name = widgets::InputText(tr("编辑帐套名称"), tr("新帐套名称："), current);
     if (name.isEmpty() || name == current) return;
     db::Outcome out;
-    if (!org::guarded([&] { out = RenameAccountSet(db_, id, name); })) return;
-    if (!out) app::ShowError(out.message);
+    if (!widgets::guarded([&] { out = RenameAccountSet(db_, id, name); })) return;
+    if (!out) widgets::ShowError(out.message);
     ListSets();
 }
 
 void TfrmExamAccTem::N6Click() {
     const qint64 set = selectedSetId();
     if (!set) {
-        app::ShowInfo(tr("请选择左边的帐套！"));
+        widgets::ShowInfo(tr("请选择左边的帐套！"));
         return;
     }
-    const QString name = app::InputText(tr("添加工资项"), tr("新工资项目名称："), QString());
+    const QString name = widgets::InputText(tr("添加工资项"), tr("新工资项目名称："), QString());
     if (name.isEmpty()) return;
     for (int i = 0; i < ItemList_->topLevelItemCount(); ++i) {
         if (ItemList_->topLevelItem(i)->text(ColName) == name) {
-            app::ShowError(tr("新建失败：项目有重复！"));
+            widgets::ShowError(tr("新建失败：项目有重复！"));
             return;
         }
     }
     PayOutcome out;
-    if (!org::guarded([&] { out = AddPayItem(db_, set, name); })) return;
-    if (!out) app::ShowError(out.message);
+    if (!widgets::guarded([&] { out = AddPayItem(db_, set, name); })) return;
+    if (!out) widgets::ShowError(out.message);
     ListItems();
 }
 
@@ -249,7 +249,7 @@ bool TfrmExamAccTem::userItemSelected(qint64* id, const QString& systemMessage) 
     const QTreeWidgetItem* item = ItemList_->currentItem();
     if (!item) return false;
     if (item->data(ColName, kTypeRole).toInt() == PerformancePay) {
-        app::ShowInfo(systemMessage);
+        widgets::ShowInfo(systemMessage);
         return false;
     }
     *id = item->data(ColName, kIdRole).toLongLong();
@@ -259,10 +259,10 @@ bool TfrmExamAccTem::userItemSelected(qint64* id, const QString& systemMessage) 
 void TfrmExamAccTem::N8Click() {
     qint64 id = 0;
     if (!userItemSelected(&id, tr("系统项目，不能删除！"))) return;
-    if (!app::AskConfirm(tr("确实要删除当前工资项目吗？"))) return;
+    if (!widgets::AskConfirm(tr("确实要删除当前工资项目吗？"))) return;
     db::Outcome out;
-    if (!org::guarded([&] { out = DeletePayItem(db_, id); })) return;
-    if (!out) app::ShowError(out.message);
+    if (!widgets::guarded([&] { out = DeletePayItem(db_, id); })) return;
+    if (!out) widgets::ShowError(out.message);
     ListItems();
 }
 
@@ -270,11 +270,11 @@ void TfrmExamAccTem::N10Click() {
     qint64 id = 0;
     if (!userItemSelected(&id, tr("系统项目，不能编辑！"))) return;
     const QString current = ItemList_->currentItem()->text(ColName);
-    const QString name = app::InputText(tr("编辑工资项目名称"), tr("新项目名称："), current);
+    const QString name = widgets::InputText(tr("编辑工资项目名称"), tr("新项目名称："), current);
     if (name.isEmpty() || name == current) return;
     db::Outcome out;
-    if (!org::guarded([&] { out = RenamePayItem(db_, id, name); })) return;
-    if (!out) app::ShowError(out.message);
+    if (!widgets::guarded([&] { out = RenamePayItem(db_, id, name); })) return;
+    if (!out) widgets::ShowError(out.message);
     ListItems();
 }
 
@@ -282,7 +282,7 @@ void TfrmExamAccTem::N12Click() {
     qint64 id = 0;
     if (!userItemSelected(&id, tr("系统项目，不能编辑！"))) return;
     std::optional<PayItem> item;
-    if (!org::guarded([&] { item = LoadPayItem(db_, id); })) return;
+    if (!widgets::guarded([&] { item = LoadPayItem(db_, id); })) return;
     if (item) {
         TfrmEExpr dialog(db_, *item, this);
         dialog.exec();

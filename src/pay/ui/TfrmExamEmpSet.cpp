@@ -13,16 +13,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
+#include "widgets/WaitCursor.h"
 #include "pay/AccountMembers.h"
 #include "pay/AccountSets.h"
 #include "pay/ui/PayUi.h"
 #include "pay/ui/TfrmATSel.h"
 #include "pay/ui/TfrmPostClass.h"
-#include "resources/ui/ListWindowParts.h"
+#include "widgets/ListWindowParts.h"
 
 namespace zelta::pay {
 
@@ -148,14 +148,14 @@ TfrmExamEmpSet::TfrmExamEmpSet(db::Database& db, QWidget* parent) : QWidget(pare
     });
     connect(refresh_, &QToolButton::clicked, this, &TfrmExamEmpSet::FormCreate);
     connect(ToolButton7_, &QToolButton::clicked, this,
-            [this] { resources::closeListWindow(this); });
+            [this] { widgets::closeListWindow(this); });
 
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     FormCreate();
 }
 
 void TfrmExamEmpSet::FormCreate() {
-    const org::WaitCursor wait;
+    const widgets::WaitCursor wait;
     ListSets();
     ListUnassigned();
 }
@@ -171,7 +171,7 @@ void TfrmExamEmpSet::ListSets() {
 
 void TfrmExamEmpSet::ListUnassigned() {
     std::vector<PayStaff> staff;
-    org::guarded([&] { staff = ListUnassignedEmployees(db_); });
+    widgets::guarded([&] { staff = ListUnassignedEmployees(db_); });
     fillStaff(UnSetList_, staff, false);
     status_[1]->setText(QString::number(staff.size()));
 }
@@ -179,7 +179,7 @@ void TfrmExamEmpSet::ListUnassigned() {
 void TfrmExamEmpSet::ListMembers() {
     std::vector<PayStaff> staff;
     if (const qint64 set = selectedSetId())
-        org::guarded([&] { staff = ListAccountSetMembers(db_, set); });
+        widgets::guarded([&] { staff = ListAccountSetMembers(db_, set); });
     fillStaff(EmpList_, staff, true);
     status_[3]->setText(QString::number(staff.size()));
 }
@@ -214,7 +214,7 @@ std::vector<qint64> TfrmExamEmpSet::selectedIds(const QTreeWidget* list) {
 void TfrmExamEmpSet::ATListChange() {
     const bool chosen = selectedSetId() != 0;
     if (chosen) {
-        const org::WaitCursor wait;
+        const widgets::WaitCursor wait;
         NowAT_->setText(tr("当前帐套： 【%1】").arg(ATList_->currentItem()->text()) +
                         tr("员工列表"));
         ListMembers();
@@ -236,12 +236,12 @@ void TfrmExamEmpSet::SetCmdClick() {
     if (level == -1) return;
     db::Outcome out;
     {
-        const org::WaitCursor wait;
-        org::guarded([&] { out = AddMembers(db_, set, level, chosen); });
+        const widgets::WaitCursor wait;
+        widgets::guarded([&] { out = AddMembers(db_, set, level, chosen); });
         ListUnassigned();
         ListMembers();
     }
-    if (!out) app::ShowError(out.message);
+    if (!out) widgets::ShowError(out.message);
 }
 
 void TfrmExamEmpSet::UnSetCmdClick() {
@@ -250,12 +250,12 @@ void TfrmExamEmpSet::UnSetCmdClick() {
     if (!set || chosen.empty()) return;
     db::Outcome out;
     {
-        const org::WaitCursor wait;
-        org::guarded([&] { out = RemoveMembers(db_, set, chosen); });
+        const widgets::WaitCursor wait;
+        widgets::guarded([&] { out = RemoveMembers(db_, set, chosen); });
         ListMembers();
         ListUnassigned();
     }
-    if (!out) app::ShowError(out.message);
+    if (!out) widgets::ShowError(out.message);
 }
 
 void TfrmExamEmpSet::MoveCmdClick() {
@@ -263,7 +263,7 @@ void TfrmExamEmpSet::MoveCmdClick() {
     const std::vector<qint64> chosen = selectedIds(EmpList_);
     if (!set) return;
     if (chosen.empty()) {
-        app::ShowInfo(tr("请先在当前帐套员工列表中选择员工！"));
+        widgets::ShowInfo(tr("请先在当前帐套员工列表中选择员工！"));
         return;
     }
     const auto target = ChooseAccountSet(db_, this);
@@ -272,11 +272,11 @@ void TfrmExamEmpSet::MoveCmdClick() {
     if (level == -1) return;
     db::Outcome out;
     {
-        const org::WaitCursor wait;
-        org::guarded([&] { out = MoveMembers(db_, set, target->id, level, chosen); });
+        const widgets::WaitCursor wait;
+        widgets::guarded([&] { out = MoveMembers(db_, set, target->id, level, chosen); });
         ListMembers();
     }
-    if (!out) app::ShowError(out.message);
+    if (!out) widgets::ShowError(out.message);
 }
 
 }  // namespace zelta::pay

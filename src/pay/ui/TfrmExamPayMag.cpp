@@ -17,13 +17,13 @@
 #include <QVBoxLayout>
 
 #include "app/UserContext.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "exchange/PayExport.h"
 #include "org/PathTree.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/PathTreeView.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/Guarded.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/WaitCursor.h"
 #include "pay/PayRun.h"
 #include "pay/ui/PayUi.h"
 #include "pay/ui/TfrmATSel.h"
@@ -74,7 +74,7 @@ TfrmExamPayMag::TfrmExamPayMag(db::Database& db, qint64 userId, int dataScope, Q
     OUTCMD_->setPopupMode(QToolButton::InstantPopup);
     for (QToolButton* b : {choose, newPay, InCmd_, DelCmd_, OUTCMD_, exitButton}) bar->addWidget(b);
 
-    DptTree_ = new org::PathTreeView(org::TreeKind::Org, this);
+    DptTree_ = new widgets::PathTreeView(org::TreeKind::Org, this);
     DptTree_->setObjectName(QStringLiteral("DptTree"));
     DptName_ = new QLabel(this);
     DptName_->setObjectName(QStringLiteral("DptName"));
@@ -145,8 +145,8 @@ TfrmExamPayMag::TfrmExamPayMag(db::Database& db, qint64 userId, int dataScope, Q
         DptName_->setText(node ? node->text : QString());
     });
 
-    app::ImeSwitcher::stamp(this);
-    org::guarded([&] { DptTree_->showTree(org::LoadScopedOrgTree(db_, true, dataScope, userId)); });
+    widgets::ImeSwitcher::stamp(this);
+    widgets::guarded([&] { DptTree_->showTree(org::LoadScopedOrgTree(db_, true, dataScope, userId)); });
     ListPayRuns();
     clearSheet();
 }
@@ -164,7 +164,7 @@ void TfrmExamPayMag::setAccountSet(const AccountSet& set) {
 void TfrmExamPayMag::ListPayRuns() {
     const QVariant current = EFName_->currentData();
     EFName_->clear();
-    org::guarded([&] {
+    widgets::guarded([&] {
         for (const auto& run : pay::ListPayRuns(db_)) EFName_->addItem(run.name, run.id);
     });
     const int again = EFName_->findData(current);
@@ -196,18 +196,18 @@ void TfrmExamPayMag::NewPayClick() {
 
 void TfrmExamPayMag::LoadClick() {
     if (EFName_->currentIndex() < 0) {
-        app::ShowInfo(tr("请选择考核期次！"));
+        widgets::ShowInfo(tr("请选择考核期次！"));
         return;
     }
     clearSheet();
     if (!set_) return;
     const auto node = DptTree_->currentNode();
     if (!node) {
-        app::ShowInfo(tr("请选择部门信息！"));
+        widgets::ShowInfo(tr("请选择部门信息！"));
         return;
     }
     if (node->isRoot() && dataScope_ != 3) {
-        app::ShowWarning(tr("您没有权限！"));
+        widgets::ShowWarning(tr("您没有权限！"));
         return;
     }
     const qint64 runId = EFName_->currentData().toLongLong();
@@ -216,9 +216,9 @@ void TfrmExamPayMag::LoadClick() {
     PaySheet loaded;
     bool ok = false;
     {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         progress_->show();
-        ok = org::guarded([&] {
+        ok = widgets::guarded([&] {
             loaded = LoadPaySheet(db_, runId, set_->id, where, [this](int done, int total) {
                 progress_->setMaximum(total);
                 progress_->setValue(done);
@@ -228,7 +228,7 @@ void TfrmExamPayMag::LoadClick() {
     }
     if (!ok) return;
     if (loaded.empty()) {
-        app::ShowInfo(tr("没有满足当前条件的绩效工资表！"));
+        widgets::ShowInfo(tr("没有满足当前条件的绩效工资表！"));
         return;
     }
     sheet_ = std::move(loaded);
@@ -277,14 +277,14 @@ void TfrmExamPayMag::InCmdClick() {
 void TfrmExamPayMag::DeleteEmployeeClick() {
     const int row = selectedRow();
     if (row < 0) {
-        app::ShowInfo(tr("没有员工被选中！"));
+        widgets::ShowInfo(tr("没有员工被选中！"));
         return;
     }
     const PaySheetRow& e = sheet_.rows[size_t(row)];
-    if (!app::AskConfirm(tr("确实要删除 “%1” 【%2】 的工资吗？").arg(e.name, runName_))) return;
+    if (!widgets::AskConfirm(tr("确实要删除 “%1” 【%2】 的工资吗？").arg(e.name, runName_))) return;
     const db::Outcome out = DeleteEmployeePay(db_, runId_, set_->id, e.eId);
     if (!out) {
-        app::ShowWarning(out.message);
+        widgets::ShowWarning(out.message);
         return;
     }
     sheet_.rows.erase(sheet_.rows.begin() + row);
@@ -295,12 +295,12 @@ void TfrmExamPayMag::DeleteEmployeeClick() {
 
 void TfrmExamPayMag::DeleteSheetClick() {
     if (!set_ || runId_ == 0) return;
-    if (!app::AskConfirm(
+    if (!widgets::AskConfirm(
             tr("确实要删除帐套 “%1” 【%2】 的工资单吗？").arg(set_->name, runName_)))
         return;
     const db::Outcome out = DeletePaySheet(db_, runId_, set_->id);
     if (!out) {
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
         return;
     }
     clearSheet();
@@ -328,9 +328,9 @@ void TfrmExamPayMag::ExportSlipsClick() { exportShown(true); }
 void TfrmExamPayMag::exportShown(bool slips) {
     if (sheet_.empty()) return;
     exchange::PayExportHeading heading{status_[1]->text(), runName_, {}, QDate::currentDate()};
-    org::guarded([&] { heading.company = org::ReadCompanyName(db_); });
+    widgets::guarded([&] { heading.company = org::ReadCompanyName(db_); });
     const QString kind = slips ? tr("工资条") : tr("工资表");
-    QString path = app::Prompter::current().saveFileName(
+    QString path = widgets::Prompter::current().saveFileName(
         slips ? tr("导出工资条到 EXCEL") : tr("导出工资表到 EXCEL"),
         QDir::home().filePath(
             QStringLiteral("%1 %2%3.xlsx").arg(heading.accountSet, runName_, kind)),
@@ -339,17 +339,17 @@ void TfrmExamPayMag::exportShown(bool slips) {
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
     exchange::SaveOutcome saved;
     {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         const exchange::PayListTable table = shownTable(PayList_);
         saved = slips ? exchange::ExportPaySlips(table, heading, path)
                       : exchange::ExportPaySheet(table, heading, path);
     }
     if (!saved.ok()) {
-        app::ShowError(saved.message());
+        widgets::ShowError(saved.message());
         return;
     }
-    if (!saved.notice().isEmpty()) app::ShowWarning(saved.notice());
-    app::ShowSavedFile(path);
+    if (!saved.notice().isEmpty()) widgets::ShowWarning(saved.notice());
+    widgets::ShowSavedFile(path);
 }
 
 }  // namespace zelta::pay

@@ -14,9 +14,9 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 
-namespace zelta::org {
+namespace zelta::widgets {
 class PathTreeView;
-}
+}  // namespace zelta::widgets
 
 namespace zelta::pay {
 
@@ -31,7 +31,7 @@ class TfrmExamPayMag : public QWidget {
     void setAccountSet(const AccountSet& set);
     const std::optional<AccountSet>& accountSet() const { return set_; }
 
-    org::PathTreeView* tree() const { return DptTree_; }
+    widgets::PathTreeView* tree() const { return DptTree_; }
     QComboBox* runChooser() const { return EFName_; }
     QTreeWidget* payList() const { return PayList_; }
     QToolButton* enterButton() const { return InCmd_; }
@@ -63,7 +63,7 @@ class TfrmExamPayMag : public QWidget {
     qint64 runId_ = 0;
     QString runName_;
     PaySheet sheet_;
-    org::PathTreeView* DptTree_;
+    widgets::PathTreeView* DptTree_;
     QLabel* DptName_;
     QComboBox* EFName_;
     QTreeWidget* PayList_;

@@ -10,9 +10,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
 
 namespace zelta::pay {
 
@@ -69,7 +69,7 @@ TfrmInExamPay::TfrmInExamPay(db::Database& db, qint64 epnId, qint64 eatId,
     connect(NextCmd_, &QPushButton::clicked, this, &TfrmInExamPay::NextCmdClick);
     connect(SaveCmd_, &QPushButton::clicked, this, &TfrmInExamPay::SaveCmdClick);
     connect(DelCmd_, &QPushButton::clicked, this, &QDialog::accept);
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     loadCard();
 }
 
@@ -83,7 +83,7 @@ void TfrmInExamPay::loadCard() {
     if (!valid) return;
     const PaySheetRow& e = staff_[size_t(index_)];
     EmpInfo_->setText(QStringLiteral("%1：%2：%3").arg(e.department, e.post, e.name));
-    org::guarded([&] {
+    widgets::guarded([&] {
         lines_ = LoadPayCard(db_, epnId_, eatId_, e.eId);
         QPixmap photo;
         photo.loadFromData(
@@ -149,7 +149,7 @@ bool TfrmInExamPay::SaveCmdClick() {
         db::Money amount;
         const QString text = PayGrid_->item(r, 1)->text();
         if (!db::Money::parse(text, &amount)) {
-            app::ShowWarning(tr("“%1”的金额“%2”不是有效的数字！").arg(changed[size_t(r)].name, text));
+            widgets::ShowWarning(tr("“%1”的金额“%2”不是有效的数字！").arg(changed[size_t(r)].name, text));
             PayGrid_->setCurrentCell(r, 1);
             return false;
         }
@@ -157,7 +157,7 @@ bool TfrmInExamPay::SaveCmdClick() {
     }
     const db::Outcome out = SavePayCard(db_, epnId_, eatId_, staff_[size_t(index_)].eId, changed);
     if (!out) {
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
         return false;
     }
     lines_ = changed;

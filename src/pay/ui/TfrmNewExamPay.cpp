@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "app/Lookups.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
+#include "widgets/WaitCursor.h"
 #include "pay/PayRun.h"
 #include "app/ui/AutoBackup.h"
 
@@ -54,8 +54,8 @@ TfrmNewExamPay::TfrmNewExamPay(db::Database& db, qint64 eatId, const QString& ea
     connect(OKCmd_, &QPushButton::clicked, this, &TfrmNewExamPay::OKCmdClick);
     connect(CanCmd_, &QPushButton::clicked, this, &TfrmNewExamPay::CanCmdClick);
 
-    app::ImeSwitcher::stamp(this);
-    org::guarded([&] {
+    widgets::ImeSwitcher::stamp(this);
+    widgets::guarded([&] {
         for (const auto& p : app::ListFinishedProjects(db_)) {
             auto* item = new QTreeWidgetItem(TableList_, {p.name, p.beginTime, p.endTime});
             item->setData(0, Qt::UserRole, p.eifId);
@@ -96,7 +96,7 @@ void TfrmNewExamPay::OKCmdClick() {
     };
     GenerateOutcome out;
     {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         out = GeneratePay(db_, row->data(0, Qt::UserRole).toLongLong(), row->text(0), eatId_,
                           options);
     }
@@ -104,10 +104,10 @@ void TfrmNewExamPay::OKCmdClick() {
     TableList_->setEnabled(true);
     updateButtons();
     if (!out.ok) {
-        app::ShowError(out.message);  // the members done keep their pay; the window stays
+        widgets::ShowError(out.message);  // the members done keep their pay; the window stays
         return;
     }
-    app::ShowInfo(out.message);
+    widgets::ShowInfo(out.message);
     if (!out.stopped) accept();
 }
 

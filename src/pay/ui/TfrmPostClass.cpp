@@ -13,9 +13,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
 #include "pay/ui/PayRuleModel.h"
 #include "pay/ui/PayUi.h"
 
@@ -137,7 +137,7 @@ TfrmPostClass::TfrmPostClass(db::Database& db, Mode mode, QWidget* parent)
     for (PayRuleModel* m : {modModel_, ognModel_}) {
         connect(m, &PayRuleModel::edited, this, [this] { setDirty(true); });
         connect(m, &PayRuleModel::refused, this,
-                [](const QString& text) { app::ShowWarning(text); });
+                [](const QString& text) { widgets::ShowWarning(text); });
     }
     connect(DBCheckBox1_, &QCheckBox::toggled, this, [this](bool on) {
         if (loading_ || !rules_) return;
@@ -150,7 +150,7 @@ TfrmPostClass::TfrmPostClass(db::Database& db, Mode mode, QWidget* parent)
         setDirty(true);
     });
 
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     FormShow();
     ListLevels();
 }
@@ -180,7 +180,7 @@ void TfrmPostClass::FormShow() {
 
 void TfrmPostClass::ListLevels() {
     std::vector<PayLevel> levels;
-    org::guarded([&] { levels = ListPayLevels(db_); });
+    widgets::guarded([&] { levels = ListPayLevels(db_); });
     {
         const QSignalBlocker block(PLList_);
         PLList_->clear();
@@ -241,12 +241,12 @@ void TfrmPostClass::PLListClick() {
         return;
     }
     std::optional<PayLevelRules> loaded;
-    if (!org::guarded([&] { loaded = LoadPayRules(db_, id); })) {
+    if (!widgets::guarded([&] { loaded = LoadPayRules(db_, id); })) {
         clearRules();
         return;
     }
     if (!loaded) {  // deleted by someone else meanwhile
-        app::ShowInfo(tr("该级别已不存在！"));
+        widgets::ShowInfo(tr("该级别已不存在！"));
         ListLevels();
         return;
     }
@@ -275,7 +275,7 @@ void TfrmPostClass::setDirty(bool dirty) {
 // Unsaved rule edits are not dropped silently when the user moves on.
 bool TfrmPostClass::offerToSave() {
     if (!dirty_ || !rules_) return true;
-    return app::MayLeaveUnsavedWork(
+    return widgets::MayLeaveUnsavedWork(
         [this] {
             SaveCmdClick();
             return !dirty_;
@@ -292,30 +292,30 @@ void TfrmPostClass::PLListDblClick() {
 
 void TfrmPostClass::N1Click() {
     if (mode_ != Mode::Manage) return;
-    const QString name = app::InputText(tr("添加工资级别"), tr("新工资级别名称："), QString());
+    const QString name = widgets::InputText(tr("添加工资级别"), tr("新工资级别名称："), QString());
     if (name.isEmpty()) return;
     for (int i = 0; i < PLList_->count(); ++i) {
         if (PLList_->item(i)->text() == name) {
-            app::ShowError(tr("新建失败：级别有重复！"));
+            widgets::ShowError(tr("新建失败：级别有重复！"));
             return;
         }
     }
     if (!offerToSave()) return;
     PayOutcome out;
-    if (!org::guarded([&] { out = CreatePayLevel(db_, name); })) return;
-    if (!out) app::ShowError(out.message);
+    if (!widgets::guarded([&] { out = CreatePayLevel(db_, name); })) return;
+    if (!out) widgets::ShowError(out.message);
     ListLevels();
 }
 
 void TfrmPostClass::N3Click() {
     const qint64 id = selectedId();
     if (mode_ != Mode::Manage || !id) return;
-    app::ShowWarning(tr("注意：该级别下员工的绩效工资将不能发放！\n×××请谨慎处理×××"));
-    if (!app::AskConfirm(tr("确实要删除当前级别吗？"))) return;
+    widgets::ShowWarning(tr("注意：该级别下员工的绩效工资将不能发放！\n×××请谨慎处理×××"));
+    if (!widgets::AskConfirm(tr("确实要删除当前级别吗？"))) return;
     setDirty(false);
     db::Outcome out;
-    if (!org::guarded([&] { out = DeletePayLevel(db_, id); })) return;
-    if (!out) app::ShowError(out.message);
+    if (!widgets::guarded([&] { out = DeletePayLevel(db_, id); })) return;
+    if (!out) widgets::ShowError(out.message);
     ListLevels();
 }
 
@@ -329,12 +329,12 @@ void TfrmPostClass::N6Click() {
     const qint64 id = selectedId();
     if (mode_ != Mode::Manage || !id) return;
     const QString current = selectedName();
-    const QString name = app::InputText(tr("编辑工资级别名称"), tr("新级别名称："), current);
+    const QString name = widgets::InputText(tr("编辑工资级别名称"), tr("新级别名称："), current);
     if (name.isEmpty() || name == current) return;
     if (!offerToSave()) return;
     db::Outcome out;
-    if (!org::guarded([&] { out = RenamePayLevel(db_, id, name); })) return;
-    if (!out) app::ShowError(out.message);
+    if (!widgets::guarded([&] { out = RenamePayLevel(db_, id, name); })) return;
+    if (!out) widgets::ShowError(out.message);
     ListLevels();
 }
 
@@ -343,9 +343,9 @@ void TfrmPostClass::SaveCmdClick() {
     rules_->employee = modModel_->rows();
     rules_->unit = ognModel_->rows();
     db::Outcome out;
-    if (!org::guarded([&] { out = SavePayRules(db_, *rules_); })) return;
+    if (!widgets::guarded([&] { out = SavePayRules(db_, *rules_); })) return;
     if (!out) {
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
         return;
     }
     setDirty(false);
@@ -354,7 +354,7 @@ void TfrmPostClass::SaveCmdClick() {
 void TfrmPostClass::CancelCmdClick() {
     if (!rules_) return;
     std::optional<PayLevelRules> loaded;
-    org::guarded([&] { loaded = LoadPayRules(db_, rules_->level.id); });
+    widgets::guarded([&] { loaded = LoadPayRules(db_, rules_->level.id); });
     if (!loaded) {
         ListLevels();
         return;

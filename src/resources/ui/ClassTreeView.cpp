@@ -3,14 +3,14 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::resources {
 
 ClassTreeView::ClassTreeView(db::Database& db, org::TreeKind kind, bool editable, QWidget* parent)
-    : org::PathTreeView(kind, parent), db_(db) {
+    : widgets::PathTreeView(kind, parent), db_(db) {
     if (!editable) return;
     menu_ = new QMenu(this);
     const auto add = [this](MenuEntry e, const QString& text, bool separatorAfter) {
@@ -44,8 +44,8 @@ ClassTreeView::ClassTreeView(db::Database& db, org::TreeKind kind, bool editable
 }
 
 void ClassTreeView::loadTree() {
-    org::WaitCursor wait;
-    org::guarded([&] { showTree(org::LoadTree(db_, kind())); });
+    widgets::WaitCursor wait;
+    widgets::guarded([&] { showTree(org::LoadTree(db_, kind())); });
 }
 
 std::optional<org::TreeNode> ClassTreeView::currentClass() const {
@@ -86,10 +86,10 @@ void ClassTreeView::TreeContextMenu(const QPoint& pos) {
 void ClassTreeView::AddClassNode(org::Placing placing) {
     const auto node = currentNode();
     if (!node || (placing == org::Placing::Sibling && node->isRoot())) return;
-    const QString name = app::InputText(addCaption(), tr("分类名称："), QString());
+    const QString name = widgets::InputText(addCaption(), tr("分类名称："), QString());
     if (name.isEmpty()) return;
     org::TreeOutcome out;
-    if (!org::guarded([&] { out = org::AddTreeNode(db_, kind(), *node, placing, name); })) return;
+    if (!widgets::guarded([&] { out = org::AddTreeNode(db_, kind(), *node, placing, name); })) return;
     if (out.node) {
         QTreeWidgetItem* at = currentItem();
         QTreeWidgetItem* parent = placing == org::Placing::Sibling ? at->parent() : at;
@@ -97,33 +97,33 @@ void ClassTreeView::AddClassNode(org::Placing placing) {
         parent->setExpanded(true);
         setCurrentItem(added);
     }
-    org::showNotice(out.notice, out.message);
+    widgets::showNotice(out.notice, out.message);
 }
 
 void ClassTreeView::RenameClassNode() {
     const auto node = currentNode();
     if (!node) return;
     if (node->isRoot()) {
-        app::ShowWarning(tr("该节点不能在此编辑！"));
+        widgets::ShowWarning(tr("该节点不能在此编辑！"));
         return;
     }
-    const QString name = app::InputText(tr("修改分类名称"), tr("新分类名称："), node->text);
+    const QString name = widgets::InputText(tr("修改分类名称"), tr("新分类名称："), node->text);
     if (name.isEmpty()) return;
     org::TreeOutcome out;
-    if (!org::guarded([&] { out = org::RenameTreeNode(db_, kind(), *node, name); })) return;
+    if (!widgets::guarded([&] { out = org::RenameTreeNode(db_, kind(), *node, name); })) return;
     if (out.changed && out.node) setNodeText(currentItem(), out.node->text);
-    org::showNotice(out.notice, out.message);
+    widgets::showNotice(out.notice, out.message);
 }
 
 void ClassTreeView::DeleteClassNode() {
     const auto node = currentNode();
     if (!node) return;
     const QString question = org::deleteQuestion(kind(), *node);
-    if (!question.isEmpty() && !app::AskConfirm(question)) return;
+    if (!question.isEmpty() && !widgets::AskConfirm(question)) return;
     org::TreeOutcome out;
-    if (!org::guarded([&] { out = org::DeleteTreeNode(db_, kind(), *node); })) return;
+    if (!widgets::guarded([&] { out = org::DeleteTreeNode(db_, kind(), *node); })) return;
     if (out.changed) delete currentItem();
-    org::showNotice(out.notice, out.message);
+    widgets::showNotice(out.notice, out.message);
 }
 
 }  // namespace zelta::resources

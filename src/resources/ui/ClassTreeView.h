@@ -3,7 +3,7 @@
 #include <array>
 
 #include "db/Database.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/PathTreeView.h"
 
 class QAction;
 class QMenu;
@@ -13,7 +13,7 @@ namespace zelta::resources {
 // A classification tree (KPI class tree A or B, or the template groups) in a tree view.
 // Editable trees carry the pop-up menu of the KPI and template windows: add a sibling or
 // child class, delete, rename, refresh; picking trees only load.
-class ClassTreeView : public org::PathTreeView {
+class ClassTreeView : public widgets::PathTreeView {
     Q_OBJECT
 
   public:

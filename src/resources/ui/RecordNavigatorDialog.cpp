@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::resources {
 
@@ -87,7 +87,7 @@ void RecordNavigatorDialog::CancelCmdClick() {
 
 bool RecordNavigatorDialog::saveSucceeded(bool ran, const db::Outcome& out) {
     if (ran && out) return true;
-    if (ran) app::ShowError(out.message);
+    if (ran) widgets::ShowError(out.message);
     reject();
     return false;
 }

@@ -9,16 +9,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "app/ui/TfrmShowMemo.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmShowMemo.h"
 #include "db/Transaction.h"
-#include "org/ui/DetailFields.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/DetailFields.h"
+#include "widgets/Guarded.h"
 #include "resources/KpiLibrary.h"
-#include "resources/ui/DoubleClickFilter.h"
+#include "widgets/DoubleClickFilter.h"
 #include "resources/ui/KpiListModel.h"
-#include "resources/ui/ListWindowParts.h"
+#include "widgets/ListWindowParts.h"
 #include "resources/ui/ScaleModel.h"
 
 namespace zelta::resources {
@@ -27,7 +27,7 @@ TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
     : QDialog(parent), db_(db), list_(list), model_(new ScaleModel(this)) {
     setWindowTitle(tr("考核指标达标标度"));
     kpiName_ = new QLineEdit(this);
-    org::showReadOnly(kpiName_);
+    widgets::showReadOnly(kpiName_);
     grid_ = new QTableView(this);
     grid_->setModel(model_);
     grid_->setColumnHidden(ScaleModel::ColExp, true);
@@ -38,8 +38,8 @@ TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
     grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                            QAbstractItemView::SelectedClicked);
     grid_->setWordWrap(true);
-    const resources::NavigationButtons nav =
-        resources::newNavigationButtons(this, tr("指标"), tr("添加标度"), tr("删除标度"));
+    const widgets::NavigationButtons nav =
+        widgets::newNavigationButtons(this, tr("指标"), tr("添加标度"), tr("删除标度"));
     first_ = nav.first;
     prior_ = nav.prior;
     next_ = nav.next;
@@ -78,7 +78,7 @@ TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
     connect(exit_, &QPushButton::clicked, this, &TfrmCC::reject);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const QModelIndex at = model_->index(index.row(), ScaleModel::ColName);
-        app::ShowMemoField(
+        widgets::ShowMemoField(
             at.data().toString(), false, tr("描述内容"),
             [this, at](const QString& text) {
                 model_->setData(at, text, Qt::EditRole);
@@ -86,9 +86,9 @@ TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
             },
             this);
     });
-    DoubleClickFilter::install(
-        kpiName_, [this] { app::ShowMemoField(kpiName_->text(), true, tr("指标名称"), {}, this); });
-    app::ImeSwitcher::stamp(this);
+    widgets::DoubleClickFilter::install(
+        kpiName_, [this] { widgets::ShowMemoField(kpiName_->text(), true, tr("指标名称"), {}, this); });
+    widgets::ImeSwitcher::stamp(this);
     save_->setEnabled(false);
     cancel_->setEnabled(false);
     moveTo(row);
@@ -111,7 +111,7 @@ void TfrmCC::LoadScales() {
     if (!k) return;
     kpiName_->setText(k->name);
     kpiName_->setCursorPosition(0);
-    org::guarded([&] { model_->setRows(resources::LoadScales(db_, k->id)); });
+    widgets::guarded([&] { model_->setRows(resources::LoadScales(db_, k->id)); });
 }
 
 void TfrmCC::AddClick() {
@@ -127,7 +127,7 @@ void TfrmCC::DeleteClick() {
     const QModelIndex at = grid_->currentIndex();
     if (!at.isValid()) return;
     const Scale s = model_->rows()[static_cast<size_t>(at.row())];
-    if (s.id != 0 && !org::guarded([&] { DeleteScale(db_, s.id); })) return;
+    if (s.id != 0 && !widgets::guarded([&] { DeleteScale(db_, s.id); })) return;
     model_->removeAt(at.row());
 }
 
@@ -137,7 +137,7 @@ void TfrmCC::SaveCmdClick() {
     std::vector<Scale*> rows = model_->dirtyRows();
     std::vector<qint64> ids;
     for (const Scale* s : rows) ids.push_back(s->id);
-    const bool saved = org::guarded([&] {
+    const bool saved = widgets::guarded([&] {
         db::inTransaction(db_, [&] {
             for (Scale* s : rows) SaveScale(db_, *s);
         });

@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "db/SqlValue.h"
-#include "org/ui/DetailFields.h"
-#include "org/ui/OrgUi.h"
-#include "resources/ui/DoubleClickFilter.h"
+#include "widgets/DetailFields.h"
+#include "widgets/Guarded.h"
+#include "widgets/DoubleClickFilter.h"
 
 namespace zelta::resources {
 
@@ -58,7 +58,7 @@ TfrmCMMag::TfrmCMMag(db::Database& db, qint64 cmId, QWidget* parent)
     if (addMode_) {
         row_ = newGradeTemplate(app::Session::currentUserName(), QDate::currentDate());
     } else {
-        org::guarded([&] {
+        widgets::guarded([&] {
             for (const GradeTemplate& t : ListGradeTemplates(db_))
                 if (t.id == cmId) row_ = t;
         });
@@ -75,8 +75,8 @@ TfrmCMMag::TfrmCMMag(db::Database& db, qint64 cmId, QWidget* parent)
     connect(save_, &QPushButton::clicked, this, &TfrmCMMag::SaveCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &TfrmCMMag::CancelCmdClick);
     connect(exit_, &QPushButton::clicked, this, &TfrmCMMag::reject);
-    DoubleClickFilter::installMemoEditor(describe_, tr("模板描述"), this);
-    app::ImeSwitcher::stamp(this);
+    widgets::DoubleClickFilter::installMemoEditor(describe_, tr("模板描述"), this);
+    widgets::ImeSwitcher::stamp(this);
     name_->setFocus();
 }
 
@@ -88,7 +88,7 @@ void TfrmCMMag::showRow() {
     createTime_->setText(db::formatDate(row_.createTime));
     describe_->setPlainText(row_.describe);
     current_->setChecked(row_.active);
-    org::showTextStarts(this);
+    widgets::showTextStarts(this);
     filling_ = false;
 }
 
@@ -105,9 +105,9 @@ void TfrmCMMag::SaveCmdClick() {
     edited.total = total_->text();
     edited.describe = describe_->toPlainText();
     GradeOutcome out;
-    if (!org::guarded([&] { out = SaveGradeTemplate(db_, edited); })) return;
+    if (!widgets::guarded([&] { out = SaveGradeTemplate(db_, edited); })) return;
     if (!out) {
-        app::ShowWarning(out.message);
+        widgets::ShowWarning(out.message);
         if (out.field == GradeField::Name) name_->setFocus();
         if (out.field == GradeField::Total) total_->setFocus();
         return;

@@ -10,13 +10,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
 #include "resources/GradeTemplates.h"
 #include "resources/ui/GradeModel.h"
 #include "resources/ui/GradeTemplateModel.h"
-#include "resources/ui/ListWindowParts.h"
+#include "widgets/ListWindowParts.h"
 #include "resources/ui/TfrmCMMag.h"
 #include "resources/ui/TfrmsLevel.h"
 
@@ -25,7 +25,7 @@ namespace zelta::resources {
 namespace {
 
 QTableView* makeGrid(QAbstractItemModel* model, QWidget* parent) {
-    QTableView* grid = newRecordGrid(model, parent);
+    QTableView* grid = widgets::newRecordGrid(model, parent);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->setAlternatingRowColors(false);
@@ -107,13 +107,13 @@ TfrmCompanyModel::TfrmCompanyModel(db::Database& db, QWidget* parent)
     connect(addGrade_, &QAction::triggered, this, &TfrmCompanyModel::AddGradeClick);
     connect(deleteGrade_, &QAction::triggered, this, &TfrmCompanyModel::DeleteGradeClick);
 
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     FormCreate();
 }
 
 void TfrmCompanyModel::FormCreate() {
     const qint64 keep = selectedTemplateId();
-    org::guarded([&] { templateModel_->setRows(ListGradeTemplates(db_)); });
+    widgets::guarded([&] { templateModel_->setRows(ListGradeTemplates(db_)); });
     const int row = keep ? templateModel_->rowOf(keep) : -1;
     selectTemplate(row >= 0 ? row : (templateModel_->rowCount() > 0 ? 0 : -1));
 }
@@ -142,7 +142,7 @@ void TfrmCompanyModel::ModelListChange() {
         try {
             rows = ListGrades(db_, id);
         } catch (const db::DbError& e) {
-            app::ShowError(tr("属性表载入失败：") + e.text());
+            widgets::ShowError(tr("属性表载入失败：") + e.text());
         }
     }
     gradeModel_->setRows(std::move(rows));
@@ -168,14 +168,14 @@ void TfrmCompanyModel::DeleteTemplateClick() {
     if (!t) return;
     const qint64 id = t->id;
     if (t->active) {
-        app::ShowWarning(tr("模板正在使用中，不能删除！"));
+        widgets::ShowWarning(tr("模板正在使用中，不能删除！"));
         return;
     }
-    if (!app::AskConfirm(tr("确定删除当前模板吗？"))) return;
+    if (!widgets::AskConfirm(tr("确定删除当前模板吗？"))) return;
     db::Outcome out;
-    if (!org::guarded([&] { out = DeleteGradeTemplate(db_, id); })) return;
+    if (!widgets::guarded([&] { out = DeleteGradeTemplate(db_, id); })) return;
     if (!out) {
-        app::ShowWarning(out.message);
+        widgets::ShowWarning(out.message);
         return;
     }
     templates_->selectionModel()->clearCurrentIndex();
@@ -186,12 +186,12 @@ void TfrmCompanyModel::SetCurrentClick() {
     const qint64 id = selectedTemplateId();
     if (!id) return;
     db::Outcome out;
-    if (!org::guarded([&] { out = SetActiveGradeTemplate(db_, id); })) return;
+    if (!widgets::guarded([&] { out = SetActiveGradeTemplate(db_, id); })) return;
     FormCreate();
     if (out)
-        app::ShowInfo(out.message);
+        widgets::ShowInfo(out.message);
     else
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
 }
 
 void TfrmCompanyModel::AddGradeClick() {
@@ -206,10 +206,10 @@ void TfrmCompanyModel::AddGradeClick() {
 void TfrmCompanyModel::DeleteGradeClick() {
     const qint64 id = selectedTemplateId();
     if (!id || gradeModel_->rows().empty()) return;
-    if (!app::AskConfirm(tr("确实要删除分档属性吗？"))) return;
+    if (!widgets::AskConfirm(tr("确实要删除分档属性吗？"))) return;
     GradeOutcome out;
-    if (org::guarded([&] { out = DeleteNewestGrade(db_, id); }) && !out)
-        app::ShowError(out.message);
+    if (widgets::guarded([&] { out = DeleteNewestGrade(db_, id); }) && !out)
+        widgets::ShowError(out.message);
     ModelListChange();
 }
 

@@ -12,13 +12,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "app/ui/TfrmCCShow.h"
-#include "app/ui/TfrmShowMemo.h"
-#include "org/ui/DetailFields.h"
-#include "org/ui/OrgUi.h"
-#include "resources/ui/ListWindowParts.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmCCShow.h"
+#include "widgets/TfrmShowMemo.h"
+#include "widgets/DetailFields.h"
+#include "widgets/Guarded.h"
+#include "widgets/ListWindowParts.h"
 #include "resources/ui/TemplateItemModel.h"
 #include "resources/ui/TemplateListModel.h"
 #include "resources/ui/TfrmKPISel.h"
@@ -45,7 +45,7 @@ TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function
     model_ = new TemplateItemModel(&items_, this);
     const auto readOnly = [this] {
         auto* e = new QLineEdit(this);
-        org::showReadOnly(e);
+        widgets::showReadOnly(e);
         return e;
     };
     name_ = readOnly();
@@ -71,8 +71,8 @@ TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function
     grid_->setColumnWidth(TemplateItemModel::ColScales, 90);
     sum_ = new QLabel(this);
 
-    const resources::NavigationButtons nav =
-        resources::newNavigationButtons(this, tr("模板"), tr("添加指标"), tr("删除指标"));
+    const widgets::NavigationButtons nav =
+        widgets::newNavigationButtons(this, tr("模板"), tr("添加指标"), tr("删除指标"));
     first_ = nav.first;
     prior_ = nav.prior;
     next_ = nav.next;
@@ -124,14 +124,14 @@ TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function
     connect(exit_, &QPushButton::clicked, this, &TfrmED::reject);
     connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != TemplateItemModel::ColScales || items_.size() == 0) return;
-        app::ShowKPIScales(db_, items_.items()[static_cast<size_t>(index.row())].kpiId, this);
+        widgets::ShowKPIScales(db_, items_.items()[static_cast<size_t>(index.row())].kpiId, this);
     });
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() != TemplateItemModel::ColName) return;
-        app::ShowMemoField(items_.items()[static_cast<size_t>(index.row())].name, true,
+        widgets::ShowMemoField(items_.items()[static_cast<size_t>(index.row())].name, true,
                            tr("指标名称"), {}, this);
     });
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     moveTo(row);
 }
 
@@ -141,7 +141,7 @@ void TfrmED::moveTo(int row) {
     current_ = *list_->rowAt(row);
     showTemplate();
     // Moving on drops the local changes of the template left.
-    org::guarded([&] { items_.load(db_, current_.id); });
+    widgets::guarded([&] { items_.load(db_, current_.id); });
     model_->reset();
 }
 
@@ -151,7 +151,7 @@ void TfrmED::showTemplate() {
     nowTotal_->setText(QString::number(current_.nowTotal));
     total_->setText(QString::number(current_.total));
     usable_->setChecked(current_.usable);
-    org::showTextStarts(this);
+    widgets::showTextStarts(this);
 }
 
 void TfrmED::updateState() {
@@ -170,7 +170,7 @@ void TfrmED::updateState() {
 void TfrmED::addKPIs(const std::vector<Kpi>& kpis) {
     const QStringList duplicates = items_.addKPIs(kpis);
     model_->reset();
-    for (const QString& d : duplicates) app::ShowInfo(d);
+    for (const QString& d : duplicates) widgets::ShowInfo(d);
     if (items_.size() > 0)
         grid_->setCurrentIndex(model_->index(items_.size() - 1, TemplateItemModel::ColPoint));
 }
@@ -194,15 +194,15 @@ void TfrmED::SaveCmdClick() {
     if (QWidget* editor = QApplication::focusWidget(); editor && grid_->isAncestorOf(editor))
         grid_->setFocus();
     ItemsSaveResult result;
-    if (!org::guarded([&] { result = items_.save(db_); })) return;
+    if (!widgets::guarded([&] { result = items_.save(db_); })) return;
     model_->reset();
     if (!result.ok) {
-        app::ShowError(result.messages.value(0));
+        widgets::ShowError(result.messages.value(0));
         return;
     }
     // The template row now carries the new sum and flag.
     const qint64 id = current_.id;
-    org::guarded([&] {
+    widgets::guarded([&] {
         requery_();
         if (auto fresh = readTemplate(db_, id)) current_ = *fresh;
     });
@@ -211,9 +211,9 @@ void TfrmED::SaveCmdClick() {
     for (int i = 0; i < result.messages.size(); ++i) {
         const bool last = i == result.messages.size() - 1;
         if (last)
-            app::ShowInfo(result.messages[i]);
+            widgets::ShowInfo(result.messages[i]);
         else
-            app::ShowWarning(result.messages[i]);
+            widgets::ShowWarning(result.messages[i]);
     }
 }
 
@@ -224,7 +224,7 @@ void TfrmED::CancelCmdClick() {
 
 void TfrmED::reject() {
     if (items_.hasPendingChanges()) {
-        app::ShowWarning(tr("本模板改动的数据未保存，请保存或取消后再退出！"));
+        widgets::ShowWarning(tr("本模板改动的数据未保存，请保存或取消后再退出！"));
         return;
     }
     QDialog::reject();

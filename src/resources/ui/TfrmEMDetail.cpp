@@ -7,12 +7,12 @@
 #include <QPushButton>
 
 #include "app/Session.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "db/SqlValue.h"
-#include "org/ui/DetailFields.h"
-#include "org/ui/OrgUi.h"
-#include "resources/ui/DoubleClickFilter.h"
+#include "widgets/DetailFields.h"
+#include "widgets/Guarded.h"
+#include "widgets/DoubleClickFilter.h"
 #include "resources/ui/TemplateListModel.h"
 
 namespace zelta::resources {
@@ -32,7 +32,7 @@ TfrmEMDetail::TfrmEMDetail(db::Database& db, TemplateListModel* list, int row, b
     describe_->setToolTip(tr("双击可在大窗口中编辑"));
     const auto readOnly = [this] {
         auto* e = new QLineEdit(this);
-        org::showReadOnly(e);
+        widgets::showReadOnly(e);
         return e;
     };
     nowTotal_ = readOnly();
@@ -56,8 +56,8 @@ TfrmEMDetail::TfrmEMDetail(db::Database& db, TemplateListModel* list, int row, b
     resize(520, 440);
 
     watch(name_, public_, describe_);
-    DoubleClickFilter::installMemoEditor(describe_, tr("模板描述"), this);
-    app::ImeSwitcher::stamp(this);
+    widgets::DoubleClickFilter::installMemoEditor(describe_, tr("模板描述"), this);
+    widgets::ImeSwitcher::stamp(this);
 
     if (addMode)
         ready_ = NewClick();
@@ -84,26 +84,26 @@ void TfrmEMDetail::showCurrent() {
     usable_->setChecked(current_.usable);
     createMan_->setText(current_.createMan);
     createTime_->setText(db::formatDate(current_.createTime));
-    org::showTextStarts(this);
+    widgets::showTextStarts(this);
     filling_ = false;
 }
 
 bool TfrmEMDetail::NewClick() {
     if (group_.isRoot()) {
-        app::ShowWarning(tr("新增失败,不能确定模板分组!"));
+        widgets::ShowWarning(tr("新增失败,不能确定模板分组!"));
         return false;
     }
     NewTemplateResult n;
-    if (!org::guarded([&] {
+    if (!widgets::guarded([&] {
             n = NewTemplate(db_, group_, app::Session::currentUserId(),
                             app::Session::currentUserName(), QDate::currentDate());
         }))
         return false;
     if (!n.row) {
         if (n.refusalIsError)
-            app::ShowError(n.refusal);
+            widgets::ShowError(n.refusal);
         else
-            app::ShowWarning(n.refusal);
+            widgets::ShowWarning(n.refusal);
         return false;
     }
     row_ = -1;
@@ -123,11 +123,11 @@ void TfrmEMDetail::SaveCmdClick() {
     db::Outcome out;
     if (edited.name.trimmed().isEmpty() || edited.createMan.trimmed().isEmpty()) {
         out = SaveTemplate(db_, edited);  // the refusal, nothing written
-        app::ShowWarning(out.message);
+        widgets::ShowWarning(out.message);
         name_->setFocus();
         return;
     }
-    const bool ran = org::guarded([&] {
+    const bool ran = widgets::guarded([&] {
         out = SaveTemplate(db_, edited);
         if (out) requery_();
     });

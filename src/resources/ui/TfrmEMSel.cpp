@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/WaitCursor.h"
-#include "resources/ui/ListWindowParts.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
+#include "widgets/WaitCursor.h"
+#include "widgets/ListWindowParts.h"
 #include "resources/ui/TemplateListModel.h"
 #include "resources/ui/TfrmEMFilter.h"
 #include "resources/ui/TfrmEMTree.h"
@@ -22,7 +22,7 @@ TfrmEMSel::TfrmEMSel(db::Database& db, QWidget* parent)
     : QDialog(parent), db_(db), model_(new TemplateListModel(this)) {
     setWindowTitle(tr("考核表模板选择"));
     tree_ = new TfrmEMTree(db, false, this);
-    grid_ = newRecordGrid(model_, this);
+    grid_ = widgets::newRecordGrid(model_, this);
     grid_->horizontalHeader()->setSectionResizeMode(TemplateListModel::ColName,
                                                     QHeaderView::Stretch);
     load_ = new QPushButton(tr("载 入"), this);
@@ -69,8 +69,8 @@ void TfrmEMSel::updateButtons() {
 void TfrmEMSel::LoadClick() {
     const auto group = tree_->currentClass();
     if (!group) return;
-    org::WaitCursor wait;
-    org::guarded([&] {
+    widgets::WaitCursor wait;
+    widgets::guarded([&] {
         model_->clear();
         TfrmEMFilter::stored() = {};
         model_->setRows(LoadTemplateList(db_, group->id, app::Session::currentUserId(),

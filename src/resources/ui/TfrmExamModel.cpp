@@ -8,12 +8,12 @@
 #include <QTableView>
 
 #include "app/Session.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
+#include "widgets/WaitCursor.h"
 #include "resources/AppraisalTemplates.h"
-#include "resources/ui/ListWindowParts.h"
+#include "widgets/ListWindowParts.h"
 #include "resources/ui/TemplateListModel.h"
 #include "resources/ui/TfrmED.h"
 #include "resources/ui/TfrmEMDetail.h"
@@ -28,7 +28,7 @@ TfrmExamModel::TfrmExamModel(db::Database& db, QWidget* parent)
     setWindowTitle(tr("考核表模板"));
     setAttribute(Qt::WA_DeleteOnClose);
     tree_ = new TfrmEMTree(db, true, this);
-    grid_ = newRecordGrid(model_, this);
+    grid_ = widgets::newRecordGrid(model_, this);
     grid_->horizontalHeader()->setSectionResizeMode(TemplateListModel::ColName,
                                                     QHeaderView::Stretch);
     for (int c : {TemplateListModel::ColTotal, TemplateListModel::ColNowTotal,
@@ -52,7 +52,7 @@ TfrmExamModel::TfrmExamModel(db::Database& db, QWidget* parent)
         entries_[e] = menu_->addAction(tr(texts[e]));
     }
 
-    layOutListWindow(this, tree_, grid_, footer_, {load_, add_, edit_, delete_, filter_, design_},
+    widgets::layOutListWindow(this, tree_, grid_, footer_, {load_, add_, edit_, delete_, filter_, design_},
                      exit_);
 
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] {
@@ -62,7 +62,7 @@ TfrmExamModel::TfrmExamModel(db::Database& db, QWidget* parent)
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (load_->isEnabled()) LoadClick();
     });
-    wireGridMenu(
+    widgets::wireGridMenu(
         this, grid_, menu_, [this] { return isListOpen(); }, [this] { DesignClick(); });
     connect(load_, &QPushButton::clicked, this, &TfrmExamModel::LoadClick);
     connect(add_, &QPushButton::clicked, this, &TfrmExamModel::AddClick);
@@ -70,7 +70,7 @@ TfrmExamModel::TfrmExamModel(db::Database& db, QWidget* parent)
     connect(delete_, &QPushButton::clicked, this, &TfrmExamModel::DeleteClick);
     connect(filter_, &QPushButton::clicked, this, &TfrmExamModel::FilterClick);
     connect(design_, &QPushButton::clicked, this, &TfrmExamModel::DesignClick);
-    connect(exit_, &QPushButton::clicked, this, [this] { closeListWindow(this); });
+    connect(exit_, &QPushButton::clicked, this, [this] { widgets::closeListWindow(this); });
     connect(entries_[AddTemplate], &QAction::triggered, this, &TfrmExamModel::AddClick);
     connect(entries_[EditTemplate], &QAction::triggered, this, &TfrmExamModel::EditClick);
     connect(entries_[DeleteTemplate], &QAction::triggered, this, &TfrmExamModel::DeleteClick);
@@ -78,14 +78,14 @@ TfrmExamModel::TfrmExamModel(db::Database& db, QWidget* parent)
     connect(entries_[DesignTemplate], &QAction::triggered, this, &TfrmExamModel::DesignClick);
     connect(entries_[SaveAs], &QAction::triggered, this, &TfrmExamModel::SaveAsClick);
 
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     tree_->loadTree();
     closeList();
     updateButtons();
 }
 
 int TfrmExamModel::currentRow() const {
-    return currentGridRow(grid_);
+    return widgets::currentGridRow(grid_);
 }
 
 void TfrmExamModel::closeList() {
@@ -106,12 +106,12 @@ void TfrmExamModel::showCount() {
     }
     const TemplateFilter& f = model_->filter();
     footer_->setText(
-        countWithFilter(tr("“%1”下共 %2 个模板").arg(listGroup_->text).arg(model_->rowCount()),
+        widgets::countWithFilter(tr("“%1”下共 %2 个模板").arg(listGroup_->text).arg(model_->rowCount()),
                         f.on, f.byName, f.name, f.usableOnly ? tr("可用模板") : tr("不可用模板")));
 }
 
 void TfrmExamModel::selectRow(int row) {
-    selectGridRow(grid_, row);
+    widgets::selectGridRow(grid_, row);
 }
 
 void TfrmExamModel::LoadClick() {
@@ -119,8 +119,8 @@ void TfrmExamModel::LoadClick() {
     if (!group) return;
     std::vector<ExamTemplate> rows;
     {
-        org::WaitCursor wait;
-        if (!org::guarded([&] {
+        widgets::WaitCursor wait;
+        if (!widgets::guarded([&] {
                 rows = LoadTemplateList(db_, group->id, app::Session::currentUserId(),
                                         app::Session::currentDataScope());
             }))
@@ -149,26 +149,26 @@ void TfrmExamModel::AddClick() {
     const auto node = tree_->currentNode();
     if (!node) return;
     if (node->isRoot()) {
-        app::ShowWarning(tr("新增失败,无法确定模板分组!"));
+        widgets::ShowWarning(tr("新增失败,无法确定模板分组!"));
         return;
     }
     TfrmEMDetail dialog(
         db_, model_, currentRow(), true, *listGroup_, [this] { requery(0); }, this);
     if (!dialog.isReady()) return;
     dialog.exec();
-    org::guarded([&] { requery(dialog.currentTemplateId()); });
+    widgets::guarded([&] { requery(dialog.currentTemplateId()); });
 }
 
 void TfrmExamModel::EditClick() {
     if (!isListOpen()) return;
     if (model_->rowCount() == 0) {
-        app::ShowWarning(tr("无可编辑信息!"));
+        widgets::ShowWarning(tr("无可编辑信息!"));
         return;
     }
     TfrmEMDetail dialog(
         db_, model_, std::max(0, currentRow()), false, *listGroup_, [this] { requery(0); }, this);
     dialog.exec();
-    org::guarded([&] { requery(dialog.currentTemplateId()); });
+    widgets::guarded([&] { requery(dialog.currentTemplateId()); });
 }
 
 void TfrmExamModel::DeleteClick() {
@@ -176,12 +176,12 @@ void TfrmExamModel::DeleteClick() {
     const ExamTemplate* t = model_->rowAt(currentRow());
     if (!t) return;
     const qint64 id = t->id;
-    if (!app::AskConfirm(tr("确实要删除当前模板吗？"))) return;
+    if (!widgets::AskConfirm(tr("确实要删除当前模板吗？"))) return;
     const int row = currentRow();
     db::Outcome out;
-    if (!org::guarded([&] { out = resources::DeleteTemplate(db_, id); })) return;
-    if (!out) app::ShowError(out.message);
-    org::guarded([&] { requery(0); });
+    if (!widgets::guarded([&] { out = resources::DeleteTemplate(db_, id); })) return;
+    if (!out) widgets::ShowError(out.message);
+    widgets::guarded([&] { requery(0); });
     selectRow(std::min(row, model_->rowCount() - 1));
 }
 

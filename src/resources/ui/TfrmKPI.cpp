@@ -14,16 +14,16 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "exchange/ui/ImportReportDialog.h"
 #include "exchange/KpiExchange.h"
 #include "exchange/SheetReader.h"
-#include "org/ui/OrgUi.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/Guarded.h"
+#include "widgets/WaitCursor.h"
 #include "resources/KpiLibrary.h"
 #include "resources/ui/KpiListModel.h"
-#include "resources/ui/ListWindowParts.h"
+#include "widgets/ListWindowParts.h"
 #include "resources/ui/TfrmCC.h"
 #include "resources/ui/TfrmCCTree.h"
 #include "resources/ui/TfrmCCTree2.h"
@@ -44,7 +44,7 @@ TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent)
     tabs_->addTab(treeA_, tr("指标分类A"));
     tabs_->addTab(treeB_, tr("指标分类B"));
 
-    grid_ = newRecordGrid(model_, this);
+    grid_ = widgets::newRecordGrid(model_, this);
     grid_->horizontalHeader()->setSectionResizeMode(KpiListModel::ColName, QHeaderView::Stretch);
     grid_->horizontalHeader()->setSectionResizeMode(KpiListModel::ColPublic,
                                                     QHeaderView::ResizeToContents);
@@ -67,7 +67,7 @@ TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent)
         entries_[e] = menu_->addAction(tr(texts[e]));
     }
 
-    layOutListWindow(this, tabs_, grid_, footer_, {load_, add_, edit_, delete_, filter_, scales_},
+    widgets::layOutListWindow(this, tabs_, grid_, footer_, {load_, add_, edit_, delete_, filter_, scales_},
                      exit_);
 
     for (ClassTreeView* tree :
@@ -84,7 +84,7 @@ TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent)
         closeList();
         updateButtons();
     });
-    wireGridMenu(
+    widgets::wireGridMenu(
         this, grid_, menu_, [this] { return isListOpen(); }, [this] { EditClick(); });
     connect(load_, &QPushButton::clicked, this, &TfrmKPI::LoadClick);
     connect(add_, &QPushButton::clicked, this, &TfrmKPI::AddClick);
@@ -92,7 +92,7 @@ TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent)
     connect(delete_, &QPushButton::clicked, this, &TfrmKPI::DeleteClick);
     connect(filter_, &QPushButton::clicked, this, &TfrmKPI::FilterClick);
     connect(scales_, &QPushButton::clicked, this, &TfrmKPI::ScalesClick);
-    connect(exit_, &QPushButton::clicked, this, [this] { closeListWindow(this); });
+    connect(exit_, &QPushButton::clicked, this, [this] { widgets::closeListWindow(this); });
     connect(entries_[AddKpi], &QAction::triggered, this, &TfrmKPI::AddClick);
     connect(entries_[EditKpi], &QAction::triggered, this, &TfrmKPI::EditClick);
     connect(entries_[DeleteKpi], &QAction::triggered, this, &TfrmKPI::DeleteClick);
@@ -102,7 +102,7 @@ TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent)
     connect(entries_[ImportKpi], &QAction::triggered, this, &TfrmKPI::ImportClick);
     connect(entries_[ExportKpi], &QAction::triggered, this, &TfrmKPI::ExportClick);
 
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     treeA_->loadTree();
     treeB_->loadTree();
     closeList();
@@ -115,7 +115,7 @@ ClassTreeView* TfrmKPI::activeTree() const {
 }
 
 int TfrmKPI::currentRow() const {
-    return currentGridRow(grid_);
+    return widgets::currentGridRow(grid_);
 }
 
 void TfrmKPI::closeList() {
@@ -136,12 +136,12 @@ void TfrmKPI::showCount() {
     }
     const KpiFilter& f = model_->filter();
     footer_->setText(
-        countWithFilter(tr("“%1”下共 %2 条指标").arg(listNode_->text).arg(model_->rowCount()), f.on,
+        widgets::countWithFilter(tr("“%1”下共 %2 条指标").arg(listNode_->text).arg(model_->rowCount()), f.on,
                         f.byName, f.name, f.publicOnly ? tr("公开指标") : tr("非公开指标")));
 }
 
 void TfrmKPI::selectRow(int row) {
-    selectGridRow(grid_, row);
+    widgets::selectGridRow(grid_, row);
 }
 
 void TfrmKPI::LoadClick() {
@@ -150,8 +150,8 @@ void TfrmKPI::LoadClick() {
     if (!node) return;
     std::vector<Kpi> rows;
     {
-        org::WaitCursor wait;
-        if (!org::guarded([&] {
+        widgets::WaitCursor wait;
+        if (!widgets::guarded([&] {
                 rows = LoadKPIList(db_, tree->kind(), node->id, app::Session::currentUserId(),
                                    app::Session::currentDataScope());
             }))
@@ -182,7 +182,7 @@ void TfrmKPI::AddClick() {
     const auto node = activeTree()->currentNode();
     if (!node) return;
     if (node->isRoot()) {
-        app::ShowWarning(listTree_ == org::TreeKind::KpiClassB ? tr("新增失败,无法确定指标分类B!")
+        widgets::ShowWarning(listTree_ == org::TreeKind::KpiClassB ? tr("新增失败,无法确定指标分类B!")
                                                                : tr("新增失败,无法确定指标分类A!"));
         return;
     }
@@ -195,14 +195,14 @@ void TfrmKPI::AddClick() {
 void TfrmKPI::EditClick() {
     if (!isListOpen()) return;
     if (model_->rowCount() == 0) {
-        app::ShowWarning(tr("无可编辑信息!"));
+        widgets::ShowWarning(tr("无可编辑信息!"));
         return;
     }
     TfrmKPIs dialog(
         db_, model_, std::max(0, currentRow()), false, listTree_, *listNode_,
         [this] { requery(0); }, this);
     dialog.exec();
-    org::guarded([&] { requery(dialog.currentKpiId()); });
+    widgets::guarded([&] { requery(dialog.currentKpiId()); });
 }
 
 void TfrmKPI::DeleteClick() {
@@ -210,9 +210,9 @@ void TfrmKPI::DeleteClick() {
     const Kpi* k = model_->rowAt(currentRow());
     if (!k) return;
     const qint64 id = k->id;
-    if (!app::AskConfirm(tr("确实要删除当前指标吗？"))) return;
+    if (!widgets::AskConfirm(tr("确实要删除当前指标吗？"))) return;
     const int row = currentRow();
-    org::guarded([&] {
+    widgets::guarded([&] {
         DeleteKPI(db_, id);
         requery(0);
     });
@@ -246,7 +246,7 @@ void TfrmKPI::ClassSelClick() {
     if (!k) return;
     const qint64 id = k->id;
     TfrmKPIClassSel dialog(db_, id, this);
-    if (dialog.exec() == QDialog::Accepted) org::guarded([&] { requery(id); });
+    if (dialog.exec() == QDialog::Accepted) widgets::guarded([&] { requery(id); });
 }
 
 void TfrmKPI::ImportClick() {
@@ -254,12 +254,12 @@ void TfrmKPI::ImportClick() {
     const auto node = tree->currentNode();
     if (!node) return;
     if (node->isRoot()) {
-        app::ShowWarning(tree->kind() == org::TreeKind::KpiClassB
+        widgets::ShowWarning(tree->kind() == org::TreeKind::KpiClassB
                              ? tr("导入失败,无法确定指标分类B!")
                              : tr("导入失败,无法确定指标分类A!"));
         return;
     }
-    const QString path = app::Prompter::current().openFileName(
+    const QString path = widgets::Prompter::current().openFileName(
         tr("导入指标"), QDir::homePath(), exchange::SheetReader::fileDialogFilter());
     if (path.isEmpty()) return;
     if (!app::BackupBefore(db_, setup::backups::Trigger::Import)) return;
@@ -268,7 +268,7 @@ void TfrmKPI::ImportClick() {
     progress.setMinimumDuration(500);
     exchange::KpiImportResult out;
     {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         const auto feed = [&](int done, int total) {
             progress.setMaximum(std::max(total, 1));
             progress.setValue(std::min(done, std::max(total, 1)));
@@ -282,12 +282,12 @@ void TfrmKPI::ImportClick() {
     progress.reset();
     if (!out.ok && !out.message.isEmpty()) {
         if (!out.opened)
-            app::ShowWarning(out.message);
+            widgets::ShowWarning(out.message);
         else
-            app::ShowError(out.message);
+            widgets::ShowError(out.message);
     }
     if (out.ok) exchange::ImportReportDialog::showFor(this, out.report);
-    if (isListOpen()) org::guarded([&] { requery(0); });
+    if (isListOpen()) widgets::guarded([&] { requery(0); });
 }
 
 void TfrmKPI::ExportClick() {
@@ -295,22 +295,22 @@ void TfrmKPI::ExportClick() {
     const QString className = listNode_->text;
     const QString defaultPath = QDir::home().filePath(
         exchange::SheetBuilder::fitSheetName(className) + QStringLiteral(".xlsx"));
-    const QString path = app::Prompter::current().saveFileName(tr("导出指标"), defaultPath,
+    const QString path = widgets::Prompter::current().saveFileName(tr("导出指标"), defaultPath,
                                                                tr("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty()) return;
     exchange::SaveOutcome out;
     {
-        org::WaitCursor wait;
-        if (!org::guarded(
+        widgets::WaitCursor wait;
+        if (!widgets::guarded(
                 [&] { out = exchange::ExportKPIs(db_, model_->shownRows(), className, path); }))
             return;
     }
     if (!out.ok()) {
-        app::ShowError(out.message());
+        widgets::ShowError(out.message());
         return;
     }
-    if (!out.notice().isEmpty()) app::ShowWarning(out.notice());
-    app::ShowSavedFile(path);
+    if (!out.notice().isEmpty()) widgets::ShowWarning(out.notice());
+    widgets::ShowSavedFile(path);
 }
 
 }  // namespace zelta::resources

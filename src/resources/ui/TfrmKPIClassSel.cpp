@@ -5,8 +5,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
 #include "resources/KpiLibrary.h"
 #include "resources/ui/TfrmCCTree.h"
 #include "resources/ui/TfrmCCTree2.h"
@@ -56,9 +56,9 @@ void TfrmKPIClassSel::ChooseClick() {
     const auto node = tree->currentClass();
     if (!node) return;
     db::Outcome out;
-    if (!org::guarded([&] { out = AssignKPIClass(db_, ecId_, tree->kind(), *node); })) return;
+    if (!widgets::guarded([&] { out = AssignKPIClass(db_, ecId_, tree->kind(), *node); })) return;
     if (!out) {
-        app::ShowWarning(out.message);
+        widgets::ShowWarning(out.message);
         return;
     }
     accept();

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "resources/AppraisalTemplates.h"
 #include "resources/KpiLibrary.h"
 
@@ -51,7 +51,7 @@ TfrmKPIFilter::TfrmKPIFilter(Kind kind, QWidget* parent) : QDialog(parent), kind
     follow();
     connect(ok_, &QPushButton::clicked, this, &TfrmKPIFilter::OKCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
 }
 
 bool TfrmKPIFilter::isOn() const {
@@ -72,7 +72,7 @@ void TfrmKPIFilter::OKCmdClick() {
         kind_ == Kind::Kpi ? BuildKPIFilter(isOn(), isByName(), name(), flagOnly()).refusal
                            : BuildTemplateFilter(isOn(), isByName(), name(), flagOnly()).refusal;
     if (!refusal.isEmpty()) {
-        app::ShowWarning(refusal);
+        widgets::ShowWarning(refusal);
         name_->setFocus();
         return;
     }

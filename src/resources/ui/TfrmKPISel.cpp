@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/WaitCursor.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/WaitCursor.h"
 #include "resources/ui/TfrmCCTree.h"
 #include "resources/ui/TfrmCCTree2.h"
 
@@ -77,7 +77,7 @@ TfrmKPISel::TfrmKPISel(db::Database& db, QWidget* parent) : QDialog(parent), db_
     });
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
 }
 
 void TfrmKPISel::fill(const std::vector<Kpi>& kpis) {
@@ -100,22 +100,22 @@ void TfrmKPISel::TreeChange(ClassTreeView* tree) {
         return;
     }
     try {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         fill(LoadKPIList(db_, tree->kind(), node->id, app::Session::currentUserId(),
                          app::Session::currentDataScope()));
     } catch (const db::DbError& e) {
         fill({});
-        app::ShowError(tr("查找失败：") + e.text());
+        widgets::ShowError(tr("查找失败：") + e.text());
     }
 }
 
 void TfrmKPISel::FindClick() {
     fill({});
     try {
-        org::WaitCursor wait;
+        widgets::WaitCursor wait;
         fill(SearchKPIs(db_, keyword_->text()));
     } catch (const db::DbError& e) {
-        app::ShowError(tr("查找失败：") + e.text());
+        widgets::ShowError(tr("查找失败：") + e.text());
     }
 }
 

@@ -7,12 +7,12 @@
 #include <QPushButton>
 
 #include "app/Session.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "app/ui/TfrmShowMemo.h"
-#include "org/ui/DetailFields.h"
-#include "org/ui/OrgUi.h"
-#include "resources/ui/DoubleClickFilter.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmShowMemo.h"
+#include "widgets/DetailFields.h"
+#include "widgets/Guarded.h"
+#include "widgets/DoubleClickFilter.h"
 #include "resources/ui/KpiListModel.h"
 
 namespace zelta::resources {
@@ -40,8 +40,8 @@ TfrmKPIs::TfrmKPIs(db::Database& db, KpiListModel* list, int row, bool addMode, 
     resize(520, 360);
 
     watch(name_, public_, memo_);
-    DoubleClickFilter::install(name_, [this] {
-        app::ShowMemoField(
+    widgets::DoubleClickFilter::install(name_, [this] {
+        widgets::ShowMemoField(
             name_->text(), false, tr("指标名称"),
             [this](const QString& text) {
                 name_->setText(text);
@@ -50,8 +50,8 @@ TfrmKPIs::TfrmKPIs(db::Database& db, KpiListModel* list, int row, bool addMode, 
             },
             this);
     });
-    DoubleClickFilter::installMemoEditor(memo_, tr("指标描述"), this);
-    app::ImeSwitcher::stamp(this);
+    widgets::DoubleClickFilter::installMemoEditor(memo_, tr("指标描述"), this);
+    widgets::ImeSwitcher::stamp(this);
 
     if (addMode) {
         NewClick();
@@ -74,14 +74,14 @@ void TfrmKPIs::showCurrent() {
     name_->setText(current_.name);
     public_->setChecked(current_.isPublic);
     memo_->setPlainText(current_.memo);
-    org::showTextStarts(this);
+    widgets::showTextStarts(this);
     filling_ = false;
 }
 
 bool TfrmKPIs::NewClick() {
     const NewKpiResult n = NewKPI(tree_, node_, app::Session::currentUserId());
     if (!n.kpi) {
-        app::ShowWarning(tree_ == org::TreeKind::KpiClassB ? tr("新增失败,不能确定指标分类B!")
+        widgets::ShowWarning(tree_ == org::TreeKind::KpiClassB ? tr("新增失败,不能确定指标分类B!")
                                                            : tr("新增失败,不能确定指标分类A!"));
         return false;
     }
@@ -100,12 +100,12 @@ void TfrmKPIs::SaveCmdClick() {
     edited.isPublic = public_->isChecked();
     edited.memo = memo_->toPlainText();
     if (edited.name.trimmed().isEmpty()) {
-        app::ShowWarning(tr("名称不能为空!"));
+        widgets::ShowWarning(tr("名称不能为空!"));
         name_->setFocus();
         return;
     }
     db::Outcome out;
-    const bool ran = org::guarded([&] {
+    const bool ran = widgets::guarded([&] {
         out = SaveKPI(db_, edited);
         if (out) requery_();
     });

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
 #include "resources/AppraisalTemplates.h"
 #include "resources/ui/TfrmEMTree.h"
 
@@ -44,7 +44,7 @@ TfrmOtherSave::TfrmOtherSave(db::Database& db, qint64 emId, const QString& name,
     follow();
     connect(save_, &QPushButton::clicked, this, &TfrmOtherSave::SaveCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     name_->setFocus();
     name_->selectAll();
 }
@@ -53,20 +53,20 @@ void TfrmOtherSave::SaveCmdClick() {
     const auto group = tree_->currentClass();
     if (!group) return;
     SaveAsResult r;
-    if (!org::guarded([&] {
+    if (!widgets::guarded([&] {
             r = SaveTemplateAs(db_, emId_, group->id, name_->text(), app::Session::currentUserId(),
                                app::Session::currentUserName(), QDate::currentDate());
         }))
         return;
     if (r.ok) {
         copyId_ = r.newId;
-        app::ShowInfo(r.message);
+        widgets::ShowInfo(r.message);
         accept();
     } else if (name_->text().trimmed().isEmpty()) {
-        app::ShowWarning(r.message);
+        widgets::ShowWarning(r.message);
         name_->setFocus();
     } else {
-        app::ShowError(r.message);
+        widgets::ShowError(r.message);
     }
 }
 

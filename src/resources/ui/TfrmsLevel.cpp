@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ImeSwitcher.h"
-#include "app/ui/Prompter.h"
-#include "org/ui/OrgUi.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Guarded.h"
 #include "resources/GradeTemplates.h"
 
 namespace zelta::resources {
@@ -24,7 +24,7 @@ TfrmsLevel::TfrmsLevel(db::Database& db, qint64 cmId, const QString& templateNam
     save_ = new QPushButton(tr("保 存"), this);
     cancel_ = new QPushButton(tr("取 消"), this);
     save_->setDefault(true);
-    org::guarded([&] { max_->setText(QString::number(NextGradeMax(db_, cmId_))); });
+    widgets::guarded([&] { max_->setText(QString::number(NextGradeMax(db_, cmId_))); });
 
     auto* form = new QFormLayout;
     form->addRow(tr("分档名称："), name_);
@@ -42,13 +42,13 @@ TfrmsLevel::TfrmsLevel(db::Database& db, qint64 cmId, const QString& templateNam
 
     connect(save_, &QPushButton::clicked, this, &TfrmsLevel::SaveCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    app::ImeSwitcher::stamp(this);
+    widgets::ImeSwitcher::stamp(this);
     name_->setFocus();
 }
 
 void TfrmsLevel::SaveCmdClick() {
     GradeOutcome out;
-    if (!org::guarded(
+    if (!widgets::guarded(
             [&] { out = AddGrade(db_, cmId_, name_->text(), min_->text(), say_->text()); }))
         return;
     if (out) {
@@ -56,11 +56,11 @@ void TfrmsLevel::SaveCmdClick() {
         return;
     }
     if (out.field == GradeField::None) {  // the database refused: reported, the dialog closes
-        app::ShowError(out.message);
+        widgets::ShowError(out.message);
         reject();
         return;
     }
-    app::ShowInfo(out.message);
+    widgets::ShowInfo(out.message);
     switch (out.field) {
         case GradeField::Name:
             name_->setFocus();
