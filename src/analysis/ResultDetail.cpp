@@ -65,8 +65,4 @@ TableResult LoadTableResult(db::Database& db, const Viewer& viewer, qint64 etId)
     return t;
 }
 
-db::Rows ListTableNotes(db::Database& db, qint64 etId) {
-    return db.select(QStringLiteral("select * from PerNote where ET_ID=? order by PN_ID"), {etId});
-}
-
 }  // namespace zelta::analysis

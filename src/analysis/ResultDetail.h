@@ -35,7 +35,4 @@ struct TableResult {
 };
 TableResult LoadTableResult(db::Database& db, const Viewer& viewer, qint64 etId);
 
-// A table's performance notes, oldest first.
-db::Rows ListTableNotes(db::Database& db, qint64 etId);
-
 }  // namespace zelta::analysis

@@ -7,6 +7,7 @@
 #include "TestDatabase.h"
 #include "analysis/ResultDetail.h"
 #include "analysis/Statistics.h"
+#include "appraisal/PerformanceNotes.h"
 
 using namespace zelta;
 using namespace zelta::analysis;
@@ -368,8 +369,9 @@ TEST_F(StatisticsTest, DetailOfOneObjectTablesAndItems) {
     EXPECT_DOUBLE_EQ(first.items[0].number(QStringLiteral("ED_AdminPoint")), 66.5);
     EXPECT_EQ(first.items[1].number(QStringLiteral("ED_Point")), 30);
 
-    EXPECT_EQ(ListTableNotes(db, t.table2).size(), 1u);
-    EXPECT_TRUE(ListTableNotes(db, t.table1).empty());
+    // The result windows show a table's notes through the evaluation windows' notes list.
+    EXPECT_EQ(appraisal::ListPerformanceNotes(db, t.table2).size(), 1u);
+    EXPECT_TRUE(appraisal::ListPerformanceNotes(db, t.table1).empty());
 
     // Out of scope: nothing, as if the table did not exist.
     t.f.setScope(t.li, 2);

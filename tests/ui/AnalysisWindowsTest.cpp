@@ -17,8 +17,6 @@
 #include "analysis/AnalysisFixture.h"
 #include "analysis/ui/AnalysisWindows.h"
 #include "analysis/ui/ChartPanel.h"
-#include "analysis/ui/EmployeePickerDialog.h"
-#include "analysis/ui/NotesViewer.h"
 #include "analysis/ui/TQ_frmEmpCase.h"
 #include "analysis/ui/TQ_frmEmpCompare.h"
 #include "analysis/ui/TQ_frmEmpCount.h"
@@ -28,6 +26,9 @@
 #include "analysis/ui/TQ_frmOgnCount.h"
 #include "analysis/ui/TQ_frmOgnSearch.h"
 #include "app/ActionIndex.h"
+#include "org/StaffListModel.h"
+#include "widgets/EmployeePicker.h"
+#include "widgets/TfrmPerNote.h"
 #include "widgets/ProjectList.h"
 #include "widgets/TfrmShowMemo.h"
 #include "widgets/PathTreeView.h"
@@ -80,7 +81,7 @@ class AnalysisWindows : public test::UiTest {
     // The employee picker answers with this employee.
     void pickerGives(qint64 eId, const QString& name) {
         setEmployeePicker([eId, name](db::Database&, const Viewer&, QWidget*) {
-            return std::optional<PickedEmployee>(PickedEmployee{eId, name});
+            return std::optional<widgets::PickedEmployee>(widgets::PickedEmployee{eId, name});
         });
     }
 
@@ -205,7 +206,7 @@ TEST_F(AnalysisWindows, EmployeeStatisticsAskForAnEmployeeFirst) {
     EXPECT_EQ(w.scoreChart()->title(), QStringLiteral("张三 3 次考核统计分析图"));
     // A cancelled picker keeps the choice.
     setEmployeePicker(
-        [](db::Database&, const Viewer&, QWidget*) { return std::optional<PickedEmployee>(); });
+        [](db::Database&, const Viewer&, QWidget*) { return std::optional<widgets::PickedEmployee>(); });
     w.pickButton()->click();
     EXPECT_EQ(w.chosenEmployee(), t->zhang1);
 }
@@ -269,14 +270,18 @@ TEST_F(AnalysisWindows, EmployeeDetailShowsObjectTablesItemsAndViewers) {
     for (QLineEdit* e : w.findChildren<QLineEdit*>()) EXPECT_TRUE(e->isReadOnly());
     for (QPlainTextEdit* e : w.findChildren<QPlainTextEdit*>()) EXPECT_TRUE(e->isReadOnly());
 
-    // The notes open read-only with the table's one note.
+    // The notes open in the evaluation windows' notes list, read-only, with the table's one
+    // note and none of its commands.
     int notes = -1;
-    test::onModal<NotesViewer>([&](NotesViewer* v) {
+    bool commands = true;
+    test::onModal<widgets::TfrmPerNote>([&](widgets::TfrmPerNote* v) {
         notes = v->grid()->rowCount();
+        commands = v->addButton()->isVisibleTo(v) || v->saveButton()->isVisibleTo(v);
         v->reject();
     });
     w.notesButton()->click();
     EXPECT_EQ(notes, 1);
+    EXPECT_FALSE(commands);
     // The interview record in the memo viewer, without save and cancel.
     QString heading, text;
     bool saveShown = true;
@@ -315,25 +320,45 @@ TEST_F(AnalysisWindows, UnitDetailOfTheRootIsEmptyNotAnError) {
 }
 
 TEST_F(AnalysisWindows, PickerListsTheStaffOfTheChosenNodeWithinTheScope) {
-    EmployeePickerDialog picker(db(), global);
+    widgets::TfrmEmpSel picker(db(), global.scope, global.eId);
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("人员选择"));
     selectNode(picker.tree(), t->salesPost.id);
-    ASSERT_EQ(picker.staff()->rowCount(), 2);
-    picker.staff()->setCurrentCell(1, 0);
-    picker.okButton()->click();
+    picker.LoadClick();
+    ASSERT_EQ(picker.model()->rowCount(), 2);
+    // Two people of one name: the one chosen is told by id.
+    picker.grid()->selectRow(picker.model()->employeeIdAt(0) == t->zhang2 ? 0 : 1);
+    picker.ChooseClick();
     ASSERT_TRUE(picker.picked().has_value());
-    EXPECT_EQ(picker.picked()->id, t->zhang2);
+    EXPECT_EQ(picker.picked()->eId, t->zhang2);
     EXPECT_EQ(picker.picked()->name, QStringLiteral("张三"));
 
     // Own-organization scope: only the own unit below the root; personal scope: nothing.
     t->f.setScope(t->li, 2);
-    EmployeePickerDialog own(db(), Viewer{t->li, 2});
+    widgets::TfrmEmpSel own(db(), 2, t->li);
     EXPECT_EQ(own.tree()->itemFor(t->salesPost.id), nullptr);
     selectNode(own.tree(), t->techPost.id);
-    EXPECT_EQ(column(own.staff(), 1), QStringList{QStringLiteral("李四")});
-    EmployeePickerDialog none(db(), Viewer{t->li, 1});
+    own.LoadClick();
+    ASSERT_EQ(own.model()->rowCount(), 1);
+    EXPECT_EQ(own.model()->employeeIdAt(0), t->li);
+    widgets::TfrmEmpSel none(db(), 1, t->li);
     EXPECT_EQ(none.tree()->topLevelItemCount(), 0);
-    EXPECT_EQ(none.staff()->rowCount(), 0);
+    EXPECT_FALSE(none.loadButton()->isEnabled());
+}
+
+TEST_F(AnalysisWindows, PickButtonOpensThePickerInTheViewersScope) {
+    t->f.setScope(t->li, 2);
+    TQ_frmEmpCount w(db(), Viewer{t->li, 2});
+    bool salesShown = true;
+    test::onModal<widgets::TfrmEmpSel>([&](widgets::TfrmEmpSel* d) {
+        salesShown = d->tree()->itemFor(t->salesPost.id) != nullptr;
+        selectNode(d->tree(), t->techPost.id);
+        d->LoadClick();
+        d->grid()->selectRow(0);
+        d->ChooseClick();
+    });
+    w.pickButton()->click();
+    EXPECT_FALSE(salesShown);
+    EXPECT_EQ(w.employeeEdit()->text(), QStringLiteral("李四"));
 }
 
 TEST_F(AnalysisWindows, MainWindowActionsOpenEachWindowOnce) {

@@ -24,9 +24,9 @@
 #include "appraisal/ui/EvaluationWindows.h"
 #include "appraisal/ui/TfrmAdmin.h"
 #include "appraisal/ui/TfrmModify.h"
-#include "appraisal/ui/TfrmPerNote.h"
+#include "widgets/TfrmPerNote.h"
 #include "appraisal/ui/TfrmSelf.h"
-#include "appraisal/ui/TfrmShowPerInfo.h"
+#include "widgets/TfrmShowPerInfo.h"
 #include "evaluation/EvaluationFixture.h"
 
 using namespace zelta;
@@ -280,15 +280,15 @@ TEST_F(EvaluationWindows, FinalCorrectionWindowWithoutObjectsSaysSo) {
 
 TEST_F(EvaluationWindows, NotesAreWrittenByTheMainEvaluatorAndConfirmedByTheSelfEvaluator) {
     {
-        TfrmPerNote notes(db(), et, main, false, false);
+        widgets::TfrmPerNote notes(db(), et, main, false, false);
         EXPECT_EQ(notes.windowTitle(), QStringLiteral("绩效信息跟踪"));
         EXPECT_TRUE(notes.addButton()->isVisibleTo(&notes));
         notes.AddNote();
         EXPECT_TRUE(notes.saveButton()->isEnabled());
         EXPECT_FALSE(notes.addButton()->isEnabled());
-        notes.grid()->item(0, TfrmPerNote::ColTime)->setText(QStringLiteral("2026-03-05"));
+        notes.grid()->item(0, widgets::TfrmPerNote::ColTime)->setText(QStringLiteral("2026-03-05"));
         // The text is written in the detail window, whose "保 存" stores the note.
-        test::onModal<TfrmShowPerInfo>([](TfrmShowPerInfo* d) {
+        test::onModal<widgets::TfrmShowPerInfo>([](widgets::TfrmShowPerInfo* d) {
             EXPECT_FALSE(d->confirmButton()->isVisible());
             EXPECT_FALSE(d->memo()->isReadOnly());
             d->memo()->setPlainText(QStringLiteral("主动加班完成交付"));
@@ -301,11 +301,11 @@ TEST_F(EvaluationWindows, NotesAreWrittenByTheMainEvaluatorAndConfirmedByTheSelf
         EXPECT_EQ(ListPerformanceNotes(db(), et)[0].time, QStringLiteral("2026-03-05"));
     }
     {
-        TfrmPerNote notes(db(), et, self, true, false);
+        widgets::TfrmPerNote notes(db(), et, self, true, false);
         EXPECT_FALSE(notes.addButton()->isVisibleTo(&notes));
-        EXPECT_FALSE(notes.grid()->item(0, TfrmPerNote::ColTime)->flags() & Qt::ItemIsEditable);
-        notes.grid()->setCurrentCell(0, TfrmPerNote::ColInfo);
-        test::onModal<TfrmShowPerInfo>([this](TfrmShowPerInfo* d) {
+        EXPECT_FALSE(notes.grid()->item(0, widgets::TfrmPerNote::ColTime)->flags() & Qt::ItemIsEditable);
+        notes.grid()->setCurrentCell(0, widgets::TfrmPerNote::ColInfo);
+        test::onModal<widgets::TfrmShowPerInfo>([this](widgets::TfrmShowPerInfo* d) {
             EXPECT_TRUE(d->memo()->isReadOnly());
             EXPECT_FALSE(d->saveButton()->isVisible());
             ASSERT_TRUE(d->confirmButton()->isVisible());
@@ -327,8 +327,8 @@ TEST_F(EvaluationWindows, NotesAreWrittenByTheMainEvaluatorAndConfirmedByTheSelf
     }
     {
         // A confirmed note can no longer be deleted by the main evaluator.
-        TfrmPerNote notes(db(), et, main, false, false);
-        notes.grid()->setCurrentCell(0, TfrmPerNote::ColTime);
+        widgets::TfrmPerNote notes(db(), et, main, false, false);
+        notes.grid()->setCurrentCell(0, widgets::TfrmPerNote::ColTime);
         notes.DeleteNote();
         EXPECT_TRUE(prompter.saw(QStringLiteral("该信息已经过确认,不能删除!")));
         EXPECT_EQ(ListPerformanceNotes(db(), et).size(), 1u);
@@ -362,9 +362,9 @@ TEST_F(EvaluationWindows, ResultWindowsOnlyReadNotesAndRemarks) {
     n.info = QStringLiteral("按期交付");
     n.memo = QStringLiteral("已沟通");
     ASSERT_TRUE(SavePerformanceNote(db(), et, main, n));
-    TfrmPerNote notes(db(), et, 0, true, true);
-    notes.grid()->setCurrentCell(0, TfrmPerNote::ColInfo);
-    test::onModal<TfrmShowPerInfo>([](TfrmShowPerInfo* d) {
+    widgets::TfrmPerNote notes(db(), et, 0, true, true);
+    notes.grid()->setCurrentCell(0, widgets::TfrmPerNote::ColInfo);
+    test::onModal<widgets::TfrmShowPerInfo>([](widgets::TfrmShowPerInfo* d) {
         EXPECT_FALSE(d->confirmButton()->isVisible());
         EXPECT_TRUE(d->memo()->isReadOnly());
         d->reject();

@@ -407,7 +407,7 @@ TEST_F(ReportWindows, CountAndDistributionWindowsPrintTheirLayouts) {
     EXPECT_EQ(d.charts[0].kind, ReportChart::Kind::Pie);
 
     zelta::analysis::setEmployeePicker([this](zelta::db::Database&, const Viewer&, QWidget*) {
-        return std::optional<PickedEmployee>(PickedEmployee{t->li, QStringLiteral("李四")});
+        return std::optional<widgets::PickedEmployee>(widgets::PickedEmployee{t->li, QStringLiteral("李四")});
     });
     TQ_frmEmpCount count(db(), global);
     zelta::widgets::(count.projectList());

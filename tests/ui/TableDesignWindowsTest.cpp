@@ -27,7 +27,7 @@
 #include "appraisal/ui/DesignTablePage.h"
 #include "appraisal/ui/EmpTableDes.h"
 #include "appraisal/ui/EmployeeObjectModel.h"
-#include "appraisal/ui/EmployeePicker.h"
+#include "widgets/EmployeePicker.h"
 #include "appraisal/ui/TableDesWindow.h"
 #include "appraisal/ui/TfrmEDC.h"
 #include "design/DesignFixture.h"
@@ -113,7 +113,7 @@ class TableDesignWindows : public test::UiTest {
     }
     // Picks `name` under `node` through the employee picker once it opens.
     static void pickEmployeeOnModal(qint64 nodeId, const QString& name) {
-        test::onModal<TfrmEmpSel>([nodeId, name](TfrmEmpSel* d) {
+        test::onModal<widgets::TfrmEmpSel>([nodeId, name](widgets::TfrmEmpSel* d) {
             d->tree()->setCurrentItem(d->tree()->itemFor(nodeId));
             d->LoadClick();
             for (int r = 0; r < d->model()->rowCount(); ++r)
@@ -422,7 +422,7 @@ TEST_F(TableDesignWindows, EmployeeDesignerAsksBeforeDroppingChanges) {
 }
 
 TEST_F(TableDesignWindows, PickerOffersPeopleOfTheLoadedNode) {
-    TfrmEmpSel picker(db());
+    widgets::TfrmEmpSel picker(db());
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("人员选择"));
     EXPECT_FALSE(picker.loadButton()->isEnabled());  // the root
     EXPECT_FALSE(picker.chooseButton()->isEnabled());
@@ -442,7 +442,7 @@ TEST_F(TableDesignWindows, PickerOffersPeopleOfTheLoadedNode) {
     EXPECT_EQ(picker.picked()->name, QStringLiteral("赵会计"));
 
     // Closing without a choice picks nobody; selecting another node empties the list.
-    TfrmEmpSel other(db());
+    widgets::TfrmEmpSel other(db());
     other.tree()->setCurrentItem(other.tree()->itemFor(sales.id));
     other.LoadClick();
     EXPECT_EQ(other.model()->rowCount(), 4);
@@ -457,7 +457,7 @@ TEST_F(TableDesignWindows, PersonalScopeSeesNoTree) {
     TfrmTableDes w(db());
     EXPECT_EQ(w.tree()->topLevelItemCount(), 0);
     EXPECT_FALSE(w.loadButton()->isEnabled());
-    TfrmEmpSel picker(db());
+    widgets::TfrmEmpSel picker(db());
     EXPECT_EQ(picker.tree()->topLevelItemCount(), 0);
 }
 

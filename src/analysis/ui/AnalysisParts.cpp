@@ -16,7 +16,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "analysis/ui/EmployeePickerDialog.h"
 #include "app/Session.h"
 #include "widgets/ProjectList.h"
 #include "widgets/Prompter.h"
@@ -220,12 +219,10 @@ bool reportNotice(org::Notice notice, const QString& message) {
     return false;
 }
 
-std::optional<PickedEmployee> pickEmployee(db::Database& db, const Viewer& viewer,
-                                           QWidget* parent) {
+std::optional<widgets::PickedEmployee> pickEmployee(db::Database& db, const Viewer& viewer,
+                                                    QWidget* parent) {
     if (pickerHook()) return pickerHook()(db, viewer, parent);
-    EmployeePickerDialog dialog(db, viewer, parent);
-    if (dialog.exec() != QDialog::Accepted || !dialog.picked()) return std::nullopt;
-    return dialog.picked();
+    return widgets::PickEmployee(db, viewer.scope, viewer.eId, parent);
 }
 
 void setEmployeePicker(EmployeePicker picker) {

@@ -8,6 +8,7 @@
 #include "analysis/AnalysisScope.h"
 #include "analysis/Statistics.h"
 #include "db/Database.h"
+#include "widgets/EmployeePicker.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -87,16 +88,12 @@ bool reportAnswer(const Answer<T>& answer) {
     return reportNotice(answer.notice, answer.message);
 }
 
-// An employee chosen in the picker.
-struct PickedEmployee {
-    qint64 id = 0;
-    QString name;
-};
-// Opens the employee picker "人员选择" limited to the user's data scope; nothing when
+// Opens the employee picker "人员选择" limited to the viewer's data scope; nothing when
 // cancelled. Tests replace it with setEmployeePicker.
-using EmployeePicker =
-    std::function<std::optional<PickedEmployee>(db::Database&, const Viewer&, QWidget*)>;
-std::optional<PickedEmployee> pickEmployee(db::Database& db, const Viewer& viewer, QWidget* parent);
+using EmployeePicker = std::function<std::optional<widgets::PickedEmployee>(
+    db::Database&, const Viewer&, QWidget*)>;
+std::optional<widgets::PickedEmployee> pickEmployee(db::Database& db, const Viewer& viewer,
+                                                    QWidget* parent);
 void setEmployeePicker(EmployeePicker picker);  // empty: the dialog again
 
 }  // namespace zelta::analysis

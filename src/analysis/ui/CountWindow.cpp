@@ -57,7 +57,7 @@ CountWindow::CountWindow(db::Database& db, const Viewer& viewer, Target target, 
 
 void CountWindow::SpeedButton4Click() {
     if (const auto picked = pickEmployee(db_, viewer_, this)) {
-        eId_ = picked->id;
+        eId_ = picked->eId;
         eName_->setText(picked->name);
     }
 }

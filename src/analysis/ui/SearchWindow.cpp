@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "analysis/ui/NotesViewer.h"
+#include "widgets/TfrmPerNote.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
 #include "widgets/TfrmEDCShow.h"
@@ -205,7 +205,7 @@ void SearchWindow::showFields(bool ofTable) {
 
 void SearchWindow::SpeedButton4Click() {
     if (const auto picked = pickEmployee(db_, viewer_, this)) {
-        eId_ = picked->id;
+        eId_ = picked->eId;
         eName_->setText(picked->name);
     }
 }
@@ -286,7 +286,9 @@ void SearchWindow::showTable(TableResult table) {
 
 void SearchWindow::PerCmdClick() {
     if (!table_.table) return;
-    ShowNotesReadOnly(db_, table_.table->id(QStringLiteral("ET_ID")), this);
+    // The result windows only read: no commands, not even the remark.
+    widgets::ShowPerformanceNotes(db_, table_.table->id(QStringLiteral("ET_ID")), viewer_.eId, 1, 1,
+                                  this);
 }
 
 void SearchWindow::InterviewCmdClick() {

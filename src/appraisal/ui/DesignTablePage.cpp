@@ -18,7 +18,7 @@
 #include "widgets/Prompter.h"
 #include "widgets/TfrmShowMemo.h"
 #include "appraisal/ui/DesignItemModel.h"
-#include "appraisal/ui/EmployeePicker.h"
+#include "widgets/EmployeePicker.h"
 #include "appraisal/ui/TfrmEDC.h"
 #include "exchange/ui/TableExportCommand.h"
 #include "widgets/Guarded.h"
@@ -266,12 +266,12 @@ void DesignTablePage::ApplyTemplateClick() {
 
 void DesignTablePage::MainEvaluatorClick() {
     if (!open_) return;
-    if (const auto p = PickEmployee(db_, this)) setMainEvaluator(p->eId, p->name);
+    if (const auto p = widgets::PickEmployee(db_, this)) setMainEvaluator(p->eId, p->name);
 }
 
 void DesignTablePage::SelfEvaluatorClick() {
     if (!open_) return;
-    if (const auto p = PickEmployee(db_, this)) setSelfEvaluator(p->eId, p->name);
+    if (const auto p = widgets::PickEmployee(db_, this)) setSelfEvaluator(p->eId, p->name);
 }
 
 void DesignTablePage::ScaleClick(int row) {

@@ -24,7 +24,7 @@
 #include "widgets/TfrmShowMemo.h"
 #include "appraisal/ui/EvaluationItemModel.h"
 #include "appraisal/ui/EvaluationUi.h"
-#include "appraisal/ui/TfrmPerNote.h"
+#include "widgets/TfrmPerNote.h"
 #include "exchange/ui/TableExportCommand.h"
 #include "widgets/FrozenTableView.h"
 #include "widgets/Guarded.h"
@@ -419,7 +419,7 @@ void EvaluationWindow::QuitCmdClick() {
 void EvaluationWindow::NotesClick() {
     if (!table_) return;
     const bool self = role_ == EvaluatorRole::Self;
-    ShowPerformanceNotes(db_, table_->etId, userId_, self ? 1 : 0, 0, this);
+    widgets::ShowPerformanceNotes(db_, table_->etId, userId_, self ? 1 : 0, 0, this);
 }
 
 void EvaluationWindow::InterviewClick() {

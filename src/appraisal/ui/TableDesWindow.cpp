@@ -26,7 +26,7 @@
 #include "appraisal/ui/DesignTablePage.h"
 #include "appraisal/ui/EmpTableDes.h"
 #include "appraisal/ui/EmployeeObjectModel.h"
-#include "appraisal/ui/EmployeePicker.h"
+#include "widgets/EmployeePicker.h"
 #include "exchange/ui/TableExportCommand.h"
 #include "widgets/Guarded.h"
 #include "widgets/PathTreeView.h"
@@ -315,7 +315,7 @@ void TfrmTableDes::SpeedButton1Click() {
 
 void TfrmTableDes::SpeedButton4Click() {
     if (!unit_) return;
-    const auto picked = PickEmployee(db_, this);
+    const auto picked = widgets::PickEmployee(db_, this);
     if (!picked || !unit_) return;
     db::Outcome o;
     if (!widgets::guarded(
@@ -400,7 +400,7 @@ void TfrmTableDes::N8Click() {
     if (!empModel_->isOpen()) return;
     const std::vector<DesignObject> chosen = selectedEmployees();
     if (chosen.empty()) return;
-    const auto picked = PickEmployee(db_, this);
+    const auto picked = widgets::PickEmployee(db_, this);
     if (!picked) return;
     std::vector<qint64> ids;
     for (const DesignObject& o : chosen) ids.push_back(o.eoId);

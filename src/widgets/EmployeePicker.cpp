@@ -1,4 +1,4 @@
-#include "appraisal/ui/EmployeePicker.h"
+#include "widgets/EmployeePicker.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,7 +17,7 @@
 #include "widgets/TfrmEmpFilter.h"
 #include "widgets/WaitCursor.h"
 
-namespace zelta::appraisal {
+namespace zelta::widgets {
 
 namespace {
 
@@ -36,9 +36,12 @@ class PickerHeadings : public QIdentityProxyModel {
 }  // namespace
 
 TfrmEmpSel::TfrmEmpSel(db::Database& db, QWidget* parent)
+    : TfrmEmpSel(db, app::Session::currentDataScope(), app::Session::currentUserId(), parent) {}
+
+TfrmEmpSel::TfrmEmpSel(db::Database& db, int dataScope, qint64 userId, QWidget* parent)
     : QDialog(parent), db_(db), model_(new org::StaffListModel(db, this)) {
     setWindowTitle(tr("人员选择"));
-    tree_ = new widgets::PathTreeView(org::TreeKind::Org, this);
+    tree_ = new PathTreeView(org::TreeKind::Org, this);
     tree_->setHeaderHidden(true);
     auto* proxy = new PickerHeadings(this);
     proxy->setSourceModel(model_);
@@ -92,9 +95,8 @@ TfrmEmpSel::TfrmEmpSel(db::Database& db, QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid_, &QTableView::doubleClicked, this, [this] { ChooseClick(); });
 
-    widgets::guarded([&] {
-        tree_->showTree(org::LoadScopedOrgTree(db_, true, app::Session::currentDataScope(),
-                                               app::Session::currentUserId()));
+    guarded([&] {
+        tree_->showTree(org::LoadScopedOrgTree(db_, true, dataScope, userId));
     });
     closeList();
     updateButtons();
@@ -116,10 +118,10 @@ void TfrmEmpSel::LoadClick() {
     const auto node = tree_->currentNode();
     if (!node || node->isRoot()) return;
     {
-        widgets::WaitCursor wait;
+        WaitCursor wait;
         const db::Outcome o =
             model_->open(org::StaffListSource::ofNode(node->id, node->idClass, node->level));
-        if (!o) widgets::ShowError(o.message);
+        if (!o) ShowError(o.message);
     }
     if (model_->rowCount() > 0) grid_->selectRow(0);
     updateButtons();
@@ -127,10 +129,10 @@ void TfrmEmpSel::LoadClick() {
 
 void TfrmEmpSel::FilterClick() {
     if (!model_->isOpen()) return;
-    widgets::TfrmEmpFilter dialog(this);
+    TfrmEmpFilter dialog(this);
     if (dialog.exec() != QDialog::Accepted) return;
     const db::Outcome o = model_->setFilter(dialog.filter());
-    if (!o) widgets::ShowError(o.message);
+    if (!o) ShowError(o.message);
     if (model_->rowCount() > 0) grid_->selectRow(0);
     updateButtons();
 }
@@ -152,4 +154,11 @@ std::optional<PickedEmployee> PickEmployee(db::Database& db, QWidget* parent) {
     return dialog.picked();
 }
 
-}  // namespace zelta::appraisal
+std::optional<PickedEmployee> PickEmployee(db::Database& db, int dataScope, qint64 userId,
+                                           QWidget* parent) {
+    TfrmEmpSel dialog(db, dataScope, userId, parent);
+    dialog.exec();
+    return dialog.picked();
+}
+
+}  // namespace zelta::widgets

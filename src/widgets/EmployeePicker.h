@@ -17,7 +17,7 @@ namespace zelta::org {
 class StaffListModel;
 }  // namespace zelta::org
 
-namespace zelta::appraisal {
+namespace zelta::widgets {
 
 // Who the employee picker hands back.
 struct PickedEmployee {
@@ -25,15 +25,20 @@ struct PickedEmployee {
     QString name;
 };
 
-// "人员选择": the organization tree under the user's data scope, the active staff of the
-// loaded unit or post, and "选 择" for the current person.
+// "人员选择": the organization tree under a user's data scope, the active staff of the
+// loaded unit or post, and "选 择" for the current person. The table designers and the
+// statistics windows pick their employees here.
 class TfrmEmpSel : public QDialog {
     Q_OBJECT
 
   public:
+    // The tree of the signed-in user's data scope.
     explicit TfrmEmpSel(db::Database& db, QWidget* parent = nullptr);
+    // The tree as a user with data scope `dataScope` sees it (3 the whole tree, 2 the user's
+    // own unit, anything else nothing).
+    TfrmEmpSel(db::Database& db, int dataScope, qint64 userId, QWidget* parent = nullptr);
 
-    widgets::PathTreeView* tree() const { return tree_; }
+    PathTreeView* tree() const { return tree_; }
     QTableView* grid() const { return grid_; }
     org::StaffListModel* model() const { return model_; }
     QPushButton* loadButton() const { return load_; }
@@ -53,7 +58,7 @@ class TfrmEmpSel : public QDialog {
     void updateButtons();
 
     db::Database& db_;
-    widgets::PathTreeView* tree_;
+    PathTreeView* tree_;
     org::StaffListModel* model_;
     QTableView* grid_;
     QPushButton* load_;
@@ -65,5 +70,7 @@ class TfrmEmpSel : public QDialog {
 
 // Runs the picker; the person chosen, or nothing when it was left without a choice.
 std::optional<PickedEmployee> PickEmployee(db::Database& db, QWidget* parent = nullptr);
+std::optional<PickedEmployee> PickEmployee(db::Database& db, int dataScope, qint64 userId,
+                                           QWidget* parent = nullptr);
 
-}  // namespace zelta::appraisal
+}  // namespace zelta::widgets

@@ -1,4 +1,4 @@
-#include "appraisal/ui/TfrmShowPerInfo.h"
+#include "widgets/TfrmShowPerInfo.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -10,9 +10,9 @@
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
 
-namespace zelta::appraisal {
+namespace zelta::widgets {
 
-TfrmShowPerInfo::TfrmShowPerInfo(const PerNoteRow& note, bool readOnly, const QString& heading,
+TfrmShowPerInfo::TfrmShowPerInfo(const appraisal::PerNoteRow& note, bool readOnly, const QString& heading,
                                  bool hideConfirm, SaveFunction save, ConfirmFunction confirm,
                                  QWidget* parent)
     : QDialog(parent),
@@ -59,7 +59,7 @@ TfrmShowPerInfo::TfrmShowPerInfo(const PerNoteRow& note, bool readOnly, const QS
     connect(cancel_, &QPushButton::clicked, this, &TfrmShowPerInfo::CancelCmdClick);
     connect(confirm_, &QPushButton::clicked, this, &TfrmShowPerInfo::ConfirmNote);
     connect(quit_, &QPushButton::clicked, this, &TfrmShowPerInfo::reject);
-    widgets::ImeSwitcher::stamp(this);
+    ImeSwitcher::stamp(this);
     setEditing(false);
 }
 
@@ -82,7 +82,7 @@ void TfrmShowPerInfo::CancelCmdClick() {
 }
 
 void TfrmShowPerInfo::ConfirmNote() {
-    if (!widgets::AskConfirm(
+    if (!AskConfirm(
             tr("您确定要 \"确认\" 这些绩效信息吗? 注意:确认后,您和您的主评者都将无权改动!")))
         return;
     if (confirmFn_ && !confirmFn_()) return;
@@ -97,4 +97,4 @@ void TfrmShowPerInfo::reject() {
     QDialog::reject();
 }
 
-}  // namespace zelta::appraisal
+}  // namespace zelta::widgets

@@ -1,4 +1,4 @@
-#include "appraisal/ui/TfrmPerNote.h"
+#include "widgets/TfrmPerNote.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,10 +9,10 @@
 
 #include "widgets/Prompter.h"
 #include "widgets/TfrmShowMemo.h"
-#include "appraisal/ui/TfrmShowPerInfo.h"
+#include "widgets/TfrmShowPerInfo.h"
 #include "widgets/Guarded.h"
 
-namespace zelta::appraisal {
+namespace zelta::widgets {
 
 namespace {
 
@@ -87,7 +87,7 @@ TfrmPerNote::TfrmPerNote(db::Database& db, qint64 etId, qint64 userId, bool read
 
 void TfrmPerNote::reload() {
     editingRow_ = -1;
-    widgets::guarded([&] { notes_ = ListPerformanceNotes(db_, etId_); });
+    guarded([&] { notes_ = appraisal::ListPerformanceNotes(db_, etId_); });
     fillGrid();
 }
 
@@ -95,7 +95,7 @@ void TfrmPerNote::fillGrid() {
     filling_ = true;
     grid_->setRowCount(static_cast<int>(notes_.size()));
     for (int r = 0; r < static_cast<int>(notes_.size()); ++r) {
-        const PerNoteRow& n = notes_[static_cast<size_t>(r)];
+        const appraisal::PerNoteRow& n = notes_[static_cast<size_t>(r)];
         auto* time = new QTableWidgetItem(n.time);
         if (readOnly_ || n.checked) time->setFlags(time->flags() & ~Qt::ItemIsEditable);
         grid_->setItem(r, ColTime, time);
@@ -130,13 +130,13 @@ int TfrmPerNote::currentRow() const {
     return r >= 0 && r < static_cast<int>(notes_.size()) ? r : -1;
 }
 
-PerNoteRow& TfrmPerNote::currentNote() {
+appraisal::PerNoteRow& TfrmPerNote::currentNote() {
     return notes_[static_cast<size_t>(currentRow())];
 }
 
 void TfrmPerNote::AddNote() {
     if (readOnly_ || isEditing()) return;
-    PerNoteRow n;
+    appraisal::PerNoteRow n;
     n.etId = etId_;
     notes_.push_back(n);
     fillGrid();
@@ -147,32 +147,32 @@ void TfrmPerNote::AddNote() {
 
 void TfrmPerNote::DeleteNote() {
     if (readOnly_ || currentRow() < 0) return;
-    const PerNoteRow n = currentNote();
+    const appraisal::PerNoteRow n = currentNote();
     if (n.checked) {
-        widgets::ShowWarning(tr("该信息已经过确认,不能删除!"));
+        ShowWarning(tr("该信息已经过确认,不能删除!"));
         return;
     }
-    if (!widgets::AskConfirm(tr("确实要删除当前信息吗?"))) return;
+    if (!AskConfirm(tr("确实要删除当前信息吗?"))) return;
     if (n.pnId > 0) {
         db::Outcome o;
-        if (!widgets::guarded([&] { o = DeletePerformanceNote(db_, n.pnId, userId_); })) return;
-        if (!o) widgets::ShowWarning(o.message);
+        if (!guarded([&] { o = appraisal::DeletePerformanceNote(db_, n.pnId, userId_); })) return;
+        if (!o) ShowWarning(o.message);
     }
     reload();
 }
 
 void TfrmPerNote::SaveNote() {
     if (!isEditing()) return;
-    const PerNoteRow n = notes_[static_cast<size_t>(editingRow_)];
+    const appraisal::PerNoteRow n = notes_[static_cast<size_t>(editingRow_)];
     if (n.checked) {
-        widgets::ShowWarning(tr("该信息已审核,不能修改!"));
+        ShowWarning(tr("该信息已审核,不能修改!"));
         reload();
         return;
     }
-    NoteOutcome o;
-    if (!widgets::guarded([&] { o = SavePerformanceNote(db_, etId_, userId_, n); })) return;
+    appraisal::NoteOutcome o;
+    if (!guarded([&] { o = appraisal::SavePerformanceNote(db_, etId_, userId_, n); })) return;
     if (!o) {
-        widgets::ShowWarning(o.message);
+        ShowWarning(o.message);
         return;
     }
     reload();
@@ -185,16 +185,16 @@ void TfrmPerNote::CancelNote() {
 void TfrmPerNote::InfoClick() {
     if (currentRow() < 0) return;
     const int row = currentRow();
-    const PerNoteRow note = notes_[static_cast<size_t>(row)];
+    const appraisal::PerNoteRow note = notes_[static_cast<size_t>(row)];
     bool written = false;
     // Saving in the detail window writes the note (with a time edited in the grid).
     auto save = [this, row, &written](const QString& info) {
-        PerNoteRow n = notes_[static_cast<size_t>(row)];
+        appraisal::PerNoteRow n = notes_[static_cast<size_t>(row)];
         n.info = info;
-        NoteOutcome o;
-        if (!widgets::guarded([&] { o = SavePerformanceNote(db_, etId_, userId_, n); })) return false;
+        appraisal::NoteOutcome o;
+        if (!guarded([&] { o = appraisal::SavePerformanceNote(db_, etId_, userId_, n); })) return false;
         if (!o) {
-            widgets::ShowWarning(o.message);
+            ShowWarning(o.message);
             return false;
         }
         notes_[static_cast<size_t>(row)].pnId = o.id;
@@ -205,8 +205,8 @@ void TfrmPerNote::InfoClick() {
     };
     auto confirm = [this, row, &written, pnId = note.pnId] {
         db::Outcome o;
-        if (!widgets::guarded([&] { o = ConfirmPerformanceNote(db_, pnId, userId_); })) return false;
-        if (!o) widgets::ShowWarning(o.message);
+        if (!guarded([&] { o = appraisal::ConfirmPerformanceNote(db_, pnId, userId_); })) return false;
+        if (!o) ShowWarning(o.message);
         if (o) {
             notes_[static_cast<size_t>(row)].checked = true;
             written = true;
@@ -225,7 +225,7 @@ void TfrmPerNote::InfoClick() {
 void TfrmPerNote::MemoClick() {
     if (currentRow() < 0) return;
     const int row = currentRow();
-    const PerNoteRow note = notes_[static_cast<size_t>(row)];
+    const appraisal::PerNoteRow note = notes_[static_cast<size_t>(row)];
     auto save = [this, row, note](const QString& memo) {
         if (note.pnId == 0) {  // a new note takes its remark with it when saved
             notes_[static_cast<size_t>(row)].memo = memo;
@@ -234,15 +234,15 @@ void TfrmPerNote::MemoClick() {
             return true;
         }
         db::Outcome o;
-        if (!widgets::guarded([&] { o = SavePerformanceNoteRemark(db_, note.pnId, userId_, memo); }))
+        if (!guarded([&] { o = appraisal::SavePerformanceNoteRemark(db_, note.pnId, userId_, memo); }))
             return false;
-        if (!o) widgets::ShowWarning(o.message);
+        if (!o) ShowWarning(o.message);
         if (o) notes_[static_cast<size_t>(row)].memo = memo;
         return o.ok;
     };
-    widgets::ShowMemoField(note.memo, remarkReadOnly(), tr("绩效信息（备注）"),
-                       remarkReadOnly() ? widgets::TfrmShowMemo::SaveFunction{}
-                                        : widgets::TfrmShowMemo::SaveFunction(save),
+    ShowMemoField(note.memo, remarkReadOnly(), tr("绩效信息（备注）"),
+                       remarkReadOnly() ? TfrmShowMemo::SaveFunction{}
+                                        : TfrmShowMemo::SaveFunction(save),
                        this);
     filling_ = true;
     if (row < grid_->rowCount())
@@ -264,4 +264,4 @@ void ShowPerformanceNotes(db::Database& db, qint64 etId, qint64 userId, int read
     notes.exec();
 }
 
-}  // namespace zelta::appraisal
+}  // namespace zelta::widgets

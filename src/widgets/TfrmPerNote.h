@@ -10,7 +10,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-namespace zelta::appraisal {
+namespace zelta::widgets {
 
 // "绩效信息跟踪": the performance notes of one table. The main evaluator adds, edits and
 // deletes them; the self evaluator reads and confirms them and writes remarks; the result
@@ -30,7 +30,7 @@ class TfrmPerNote : public QDialog {
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* quitButton() const { return quit_; }
-    const std::vector<PerNoteRow>& notes() const { return notes_; }
+    const std::vector<appraisal::PerNoteRow>& notes() const { return notes_; }
     bool isEditing() const { return editingRow_ >= 0; }
 
     void AddNote();
@@ -46,7 +46,7 @@ class TfrmPerNote : public QDialog {
     void fillGrid();
     void updateButtons();
     int currentRow() const;
-    PerNoteRow& currentNote();
+    appraisal::PerNoteRow& currentNote();
     bool remarkReadOnly() const { return readOnly_ && noConfirm_; }
 
     db::Database& db_;
@@ -54,7 +54,7 @@ class TfrmPerNote : public QDialog {
     const qint64 userId_;
     const bool readOnly_;
     const bool noConfirm_;
-    std::vector<PerNoteRow> notes_;
+    std::vector<appraisal::PerNoteRow> notes_;
     int editingRow_ = -1;
     bool filling_ = false;
     QLabel* heading_;
@@ -71,4 +71,4 @@ class TfrmPerNote : public QDialog {
 void ShowPerformanceNotes(db::Database& db, qint64 etId, qint64 userId, int readOnly, int noConfirm,
                           QWidget* parent = nullptr);
 
-}  // namespace zelta::appraisal
+}  // namespace zelta::widgets

@@ -10,7 +10,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace zelta::appraisal {
+namespace zelta::widgets {
 
 // "绩效信息（明细）": one performance note's text. The main evaluator edits an unconfirmed
 // note here; the self evaluator reads it and confirms it; the result windows only read.
@@ -21,7 +21,7 @@ class TfrmShowPerInfo : public QDialog {
     using SaveFunction = std::function<bool(const QString& info)>;
     using ConfirmFunction = std::function<bool()>;
 
-    TfrmShowPerInfo(const PerNoteRow& note, bool readOnly, const QString& heading, bool hideConfirm,
+    TfrmShowPerInfo(const appraisal::PerNoteRow& note, bool readOnly, const QString& heading, bool hideConfirm,
                     SaveFunction save, ConfirmFunction confirm, QWidget* parent = nullptr);
 
     QPlainTextEdit* memo() const { return memo_; }
@@ -54,4 +54,4 @@ class TfrmShowPerInfo : public QDialog {
     ConfirmFunction confirmFn_;
 };
 
-}  // namespace zelta::appraisal
+}  // namespace zelta::widgets
