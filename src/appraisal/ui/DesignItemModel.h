@@ -1,34 +1,22 @@
 #pragma once
 
-#include <QAbstractTableModel>
-
 #include "appraisal/TableDesign.h"
+#include "widgets/ItemWeightModel.h"
 
 namespace zelta::appraisal {
 
-// The items of the open table in a designer: the weight is edited in place; the last column
-// is the button that opens the item's scale descriptions.
-class DesignItemModel : public QAbstractTableModel {
-    Q_OBJECT
-
+// The items of the open table in a designer: decimal weights; the button opens the item's
+// scale descriptions for editing.
+class DesignItemModel : public widgets::ItemWeightModel {
   public:
-    enum Column { ColContent, ColPoint, ColScales, ColumnCount };
+    explicit DesignItemModel(DesignItemList* items, QObject* parent = nullptr);
 
-    explicit DesignItemModel(DesignItemList* items, QObject* parent = nullptr)
-        : QAbstractTableModel(parent), items_(items) {}
+    QString itemText(int row) const override;
 
-    // Call after the list changed outside the model (load, template, save, cancel).
-    void reset();
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-  signals:
-    void changed();  // a weight was edited or the list reset
+  protected:
+    int itemCount() const override { return items_->size(); }
+    QVariant itemPoint(int row) const override;
+    bool setItemPoint(int row, const QVariant& value) override;
 
   private:
     DesignItemList* items_;

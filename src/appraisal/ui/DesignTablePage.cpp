@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -16,7 +15,6 @@
 
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
-#include "widgets/TfrmShowMemo.h"
 #include "appraisal/ui/DesignItemModel.h"
 #include "widgets/EmployeePicker.h"
 #include "appraisal/ui/TfrmEDC.h"
@@ -94,18 +92,7 @@ DesignTablePage::DesignTablePage(db::Database& db, Mode mode, QWidget* parent)
     fields->setColumnStretch(1, 2);
     fields->setColumnStretch(4, 2);
 
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    grid_->setWordWrap(true);
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grid_->horizontalHeader()->setSectionResizeMode(DesignItemModel::ColContent,
-                                                    QHeaderView::Stretch);
-    grid_->setColumnWidth(DesignItemModel::ColPoint, 90);
-    grid_->setColumnWidth(DesignItemModel::ColScales, 90);
+    grid_ = widgets::newItemWeightGrid(model_, [this](int row) { ScaleClick(row); }, this);
     sum_ = new QLabel(this);
 
     save_ = new QPushButton(tr("保 存"), this);
@@ -147,14 +134,6 @@ DesignTablePage::DesignTablePage(db::Database& db, Mode mode, QWidget* parent)
     connect(save_, &QPushButton::clicked, this, &DesignTablePage::SaveClick);
     connect(cancel_, &QPushButton::clicked, this, &DesignTablePage::CancelClick);
     connect(export_, &QPushButton::clicked, this, &DesignTablePage::ExportClick);
-    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == DesignItemModel::ColScales) ScaleClick(index.row());
-    });
-    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.column() != DesignItemModel::ColContent || index.row() >= items_.size()) return;
-        widgets::ShowMemoField(items_.items()[static_cast<size_t>(index.row())].content, true,
-                           tr("考核指标"), {}, this);
-    });
     widgets::ImeSwitcher::stamp(this);
     closeTable();
 }

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +14,6 @@
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
 #include "widgets/TfrmCCShow.h"
-#include "widgets/TfrmShowMemo.h"
 #include "widgets/DetailFields.h"
 #include "widgets/Guarded.h"
 #include "widgets/ListWindowParts.h"
@@ -57,18 +55,12 @@ TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function
         c->setAttribute(Qt::WA_TransparentForMouseEvents);
         c->setFocusPolicy(Qt::NoFocus);
     }
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    grid_->setWordWrap(true);
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grid_->horizontalHeader()->setSectionResizeMode(TemplateItemModel::ColName,
-                                                    QHeaderView::Stretch);
-    grid_->setColumnWidth(TemplateItemModel::ColPoint, 90);
-    grid_->setColumnWidth(TemplateItemModel::ColScales, 90);
+    grid_ = widgets::newItemWeightGrid(
+        model_,
+        [this](int row) {
+            widgets::ShowKPIScales(db_, items_.items()[static_cast<size_t>(row)].kpiId, this);
+        },
+        this);
     sum_ = new QLabel(this);
 
     const widgets::NavigationButtons nav =
@@ -122,15 +114,6 @@ TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function
         if (exportHandler() && current_.id) exportHandler()(db_, current_.id, this);
     });
     connect(exit_, &QPushButton::clicked, this, &TfrmED::reject);
-    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() != TemplateItemModel::ColScales || items_.size() == 0) return;
-        widgets::ShowKPIScales(db_, items_.items()[static_cast<size_t>(index.row())].kpiId, this);
-    });
-    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.column() != TemplateItemModel::ColName) return;
-        widgets::ShowMemoField(items_.items()[static_cast<size_t>(index.row())].name, true,
-                           tr("指标名称"), {}, this);
-    });
     widgets::ImeSwitcher::stamp(this);
     moveTo(row);
 }
