@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -75,22 +74,6 @@ void selectGridRow(QTableView* grid, int row) {
     if (row < 0 || row >= grid->model()->rowCount()) return;
     grid->setCurrentIndex(grid->model()->index(row, 0));
     grid->selectRow(row);
-}
-
-NavigationButtons newNavigationButtons(QWidget* parent, const QString& what, const QString& addTip,
-                                       const QString& deleteTip) {
-    const auto button = [parent](QStyle::StandardPixmap icon, const QString& tip) {
-        auto* b = new QPushButton(parent->style()->standardIcon(icon), QString(), parent);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    return {button(QStyle::SP_MediaSkipBackward, QObject::tr("第一个") + what),
-            button(QStyle::SP_MediaSeekBackward, QObject::tr("上一个") + what),
-            button(QStyle::SP_MediaSeekForward, QObject::tr("下一个") + what),
-            button(QStyle::SP_MediaSkipForward, QObject::tr("最后一个") + what),
-            button(QStyle::SP_FileDialogNewFolder, addTip),
-            button(QStyle::SP_TrashIcon, deleteTip)};
 }
 
 QString countWithFilter(const QString& count, bool on, bool byName, const QString& name,

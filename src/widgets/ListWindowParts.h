@@ -39,18 +39,6 @@ int currentGridRow(const QTableView* grid);
 // Makes `row` current and selected; a row outside the model is ignored.
 void selectGridRow(QTableView* grid, int row);
 
-// The picture buttons of the editors' lower rows: first, prior, next and last `what`
-// ("指标", "模板"), then add and delete with their tips.
-struct NavigationButtons {
-    QPushButton* first;
-    QPushButton* prior;
-    QPushButton* next;
-    QPushButton* last;
-    QPushButton* add;
-    QPushButton* remove;
-};
-NavigationButtons newNavigationButtons(QWidget* parent, const QString& what, const QString& addTip,
-                                       const QString& deleteTip);
 // A list's count line, with the filter in force named after it so a short list is never
 // mistaken for a whole one: "“质量类”下共 2 条指标（已过滤：名称含“合格”，公开指标）".
 // `flagText` is what the filter's yes/no box keeps (its rows match it when on).

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -15,12 +14,13 @@
 #include "widgets/TfrmShowMemo.h"
 #include "widgets/Guarded.h"
 #include "widgets/DoubleClickFilter.h"
-#include "widgets/ListWindowParts.h"
 
 namespace zelta::appraisal {
 
 TfrmEDC::TfrmEDC(db::Database& db, std::vector<DesignItem> items, int row, QWidget* parent)
-    : QDialog(parent), db_(db), items_(std::move(items)) {
+    : RecordEditorDialog(tr("指标"), tr("添加标度"), tr("删除标度"), parent),
+      db_(db),
+      items_(std::move(items)) {
     setWindowTitle(tr("考核指标达标标度"));
     item_ = new QLineEdit(this);
     item_->setReadOnly(true);
@@ -34,42 +34,21 @@ TfrmEDC::TfrmEDC(db::Database& db, std::vector<DesignItem> items, int row, QWidg
     grid_->setWordWrap(true);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    const widgets::NavigationButtons nav =
-        widgets::newNavigationButtons(this, tr("指标"), tr("添加标度"), tr("删除标度"));
-    first_ = nav.first;
-    prior_ = nav.prior;
-    next_ = nav.next;
-    last_ = nav.last;
-    add_ = nav.add;
-    delete_ = nav.remove;
-    save_ = new QPushButton(tr("保 存"), this);
-    cancel_ = new QPushButton(tr("取 消"), this);
-    exit_ = new QPushButton(tr("退 出"), this);
     for (QPushButton* b : {save_, cancel_, exit_}) b->setAutoDefault(false);
 
     auto* header = new QHBoxLayout;
     header->addWidget(new QLabel(tr("指标名称"), this));
     header->addWidget(item_, 1);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {first_, prior_, next_, last_, add_, delete_}) buttons->addWidget(b);
-    buttons->addStretch();
-    for (QPushButton* b : {save_, cancel_, exit_}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addWidget(grid_, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(newButtonRow());
     resize(620, 420);
 
-    connect(first_, &QPushButton::clicked, this, [this] { moveTo(0); });
-    connect(prior_, &QPushButton::clicked, this, [this] { moveTo(row_ - 1); });
-    connect(next_, &QPushButton::clicked, this, [this] { moveTo(row_ + 1); });
-    connect(last_, &QPushButton::clicked, this,
-            [this] { moveTo(static_cast<int>(items_.size()) - 1); });
     connect(add_, &QPushButton::clicked, this, &TfrmEDC::AddClick);
     connect(delete_, &QPushButton::clicked, this, &TfrmEDC::DeleteClick);
     connect(save_, &QPushButton::clicked, this, &TfrmEDC::SaveClick);
     connect(cancel_, &QPushButton::clicked, this, &TfrmEDC::CancelClick);
-    connect(exit_, &QPushButton::clicked, this, &TfrmEDC::reject);
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
         if (filling_ || it->column() != ColName) return;
         scales_[static_cast<size_t>(it->row())].name = it->text();

@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QDialog>
 #include <vector>
 
 #include "appraisal/TableDesign.h"
+#include "widgets/RecordEditorDialog.h"
 
 class QLineEdit;
-class QPushButton;
 class QTableWidget;
 
 namespace zelta::appraisal {
 
 // "考核指标达标标度": the scale descriptions of a saved table's items, one item at a time.
 // Each save and each deletion is written at once; the item's copy is changed, never its KPI's.
-class TfrmEDC : public QDialog {
+class TfrmEDC : public widgets::RecordEditorDialog {
     Q_OBJECT
 
   public:
@@ -26,15 +25,6 @@ class TfrmEDC : public QDialog {
     bool isEditing() const { return editing_ >= 0; }
     QLineEdit* itemEdit() const { return item_; }
     QTableWidget* grid() const { return grid_; }
-    QPushButton* firstButton() const { return first_; }
-    QPushButton* priorButton() const { return prior_; }
-    QPushButton* nextButton() const { return next_; }
-    QPushButton* lastButton() const { return last_; }
-    QPushButton* addButton() const { return add_; }
-    QPushButton* deleteButton() const { return delete_; }
-    QPushButton* saveButton() const { return save_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* exitButton() const { return exit_; }
     const std::vector<ItemScale>& scales() const { return scales_; }
 
     void AddClick();
@@ -43,8 +33,12 @@ class TfrmEDC : public QDialog {
     void CancelClick();
     void reject() override;
 
+  protected:
+    int recordCount() const override { return static_cast<int>(items_.size()); }
+    int currentRecord() const override { return row_; }
+    void moveTo(int row) override;
+
   private:
-    void moveTo(int row);
     void reload();
     void setEditing(int row);
     void updateButtons();
@@ -57,15 +51,6 @@ class TfrmEDC : public QDialog {
     bool filling_ = false;
     QLineEdit* item_;
     QTableWidget* grid_;
-    QPushButton* first_;
-    QPushButton* prior_;
-    QPushButton* next_;
-    QPushButton* last_;
-    QPushButton* add_;
-    QPushButton* delete_;
-    QPushButton* save_;
-    QPushButton* cancel_;
-    QPushButton* exit_;
 };
 
 }  // namespace zelta::appraisal

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -18,13 +17,15 @@
 #include "resources/KpiLibrary.h"
 #include "widgets/DoubleClickFilter.h"
 #include "resources/ui/KpiListModel.h"
-#include "widgets/ListWindowParts.h"
 #include "resources/ui/ScaleModel.h"
 
 namespace zelta::resources {
 
 TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
-    : QDialog(parent), db_(db), list_(list), model_(new ScaleModel(this)) {
+    : RecordEditorDialog(tr("指标"), tr("添加标度"), tr("删除标度"), parent),
+      db_(db),
+      list_(list),
+      model_(new ScaleModel(this)) {
     setWindowTitle(tr("考核指标达标标度"));
     kpiName_ = new QLineEdit(this);
     widgets::showReadOnly(kpiName_);
@@ -38,44 +39,24 @@ TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
     grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                            QAbstractItemView::SelectedClicked);
     grid_->setWordWrap(true);
-    const widgets::NavigationButtons nav =
-        widgets::newNavigationButtons(this, tr("指标"), tr("添加标度"), tr("删除标度"));
-    first_ = nav.first;
-    prior_ = nav.prior;
-    next_ = nav.next;
-    last_ = nav.last;
-    add_ = nav.add;
-    delete_ = nav.remove;
-    save_ = new QPushButton(tr("保 存"), this);
-    cancel_ = new QPushButton(tr("取 消"), this);
-    exit_ = new QPushButton(tr("退 出"), this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(tr("指标名称"), this));
     top->addWidget(kpiName_);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {first_, prior_, next_, last_, add_, delete_}) buttons->addWidget(b);
-    buttons->addStretch();
-    for (QPushButton* b : {save_, cancel_, exit_}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(grid_);
-    layout->addLayout(buttons);
+    layout->addLayout(newButtonRow());
     resize(560, 400);
 
     connect(model_, &ScaleModel::dirtyChanged, this, [this](bool dirty) {
         save_->setEnabled(dirty);
         cancel_->setEnabled(dirty);
     });
-    connect(first_, &QPushButton::clicked, this, [this] { moveTo(0); });
-    connect(prior_, &QPushButton::clicked, this, [this] { moveTo(row_ - 1); });
-    connect(next_, &QPushButton::clicked, this, [this] { moveTo(row_ + 1); });
-    connect(last_, &QPushButton::clicked, this, [this] { moveTo(list_->rowCount() - 1); });
     connect(add_, &QPushButton::clicked, this, &TfrmCC::AddClick);
     connect(delete_, &QPushButton::clicked, this, &TfrmCC::DeleteClick);
     connect(save_, &QPushButton::clicked, this, &TfrmCC::SaveCmdClick);
     connect(cancel_, &QPushButton::clicked, this, &TfrmCC::CancelCmdClick);
-    connect(exit_, &QPushButton::clicked, this, &TfrmCC::reject);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const QModelIndex at = model_->index(index.row(), ScaleModel::ColName);
         widgets::ShowMemoField(
@@ -92,6 +73,10 @@ TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
     save_->setEnabled(false);
     cancel_->setEnabled(false);
     moveTo(row);
+}
+
+int TfrmCC::recordCount() const {
+    return list_->rowCount();
 }
 
 bool TfrmCC::leaveEdits() {

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QDialog>
-
 #include "db/Database.h"
+#include "widgets/RecordEditorDialog.h"
 
 class QLineEdit;
-class QPushButton;
 class QTableView;
 
 namespace zelta::resources {
@@ -15,7 +13,7 @@ class ScaleModel;
 
 // "考核指标达标标度": the scale descriptions of the KPI list's current KPI, edited in place;
 // the navigation buttons move along the KPI list.
-class TfrmCC : public QDialog {
+class TfrmCC : public widgets::RecordEditorDialog {
     Q_OBJECT
 
   public:
@@ -24,21 +22,16 @@ class TfrmCC : public QDialog {
     QLineEdit* kpiName() const { return kpiName_; }
     QTableView* grid() const { return grid_; }
     ScaleModel* model() const { return model_; }
-    QPushButton* firstButton() const { return first_; }
-    QPushButton* priorButton() const { return prior_; }
-    QPushButton* nextButton() const { return next_; }
-    QPushButton* lastButton() const { return last_; }
-    QPushButton* addButton() const { return add_; }
-    QPushButton* deleteButton() const { return delete_; }
-    QPushButton* saveButton() const { return save_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* exitButton() const { return exit_; }
     int currentRow() const { return row_; }
 
     void reject() override;
 
+  protected:
+    int recordCount() const override;
+    int currentRecord() const override { return row_; }
+    void moveTo(int row) override;
+
   private:
-    void moveTo(int row);
     void LoadScales();
     void AddClick();
     void DeleteClick();
@@ -52,15 +45,6 @@ class TfrmCC : public QDialog {
     ScaleModel* model_;
     QLineEdit* kpiName_;
     QTableView* grid_;
-    QPushButton* first_;
-    QPushButton* prior_;
-    QPushButton* next_;
-    QPushButton* last_;
-    QPushButton* add_;
-    QPushButton* delete_;
-    QPushButton* save_;
-    QPushButton* cancel_;
-    QPushButton* exit_;
 };
 
 }  // namespace zelta::resources

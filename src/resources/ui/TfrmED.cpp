@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -38,7 +37,10 @@ void TfrmED::setExportHandler(ExportHandler handler) {
 
 TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function<void()> requery,
                QWidget* parent)
-    : QDialog(parent), db_(db), list_(list), requery_(std::move(requery)) {
+    : RecordEditorDialog(tr("模板"), tr("添加指标"), tr("删除指标"), parent),
+      db_(db),
+      list_(list),
+      requery_(std::move(requery)) {
     setWindowTitle(tr("考核表模板设计"));
     model_ = new TemplateItemModel(&items_, this);
     const auto readOnly = [this] {
@@ -63,18 +65,7 @@ TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function
         this);
     sum_ = new QLabel(this);
 
-    const widgets::NavigationButtons nav =
-        widgets::newNavigationButtons(this, tr("模板"), tr("添加指标"), tr("删除指标"));
-    first_ = nav.first;
-    prior_ = nav.prior;
-    next_ = nav.next;
-    last_ = nav.last;
-    add_ = nav.add;
-    delete_ = nav.remove;
-    save_ = new QPushButton(tr("保 存"), this);
-    cancel_ = new QPushButton(tr("取 消"), this);
     export_ = new QPushButton(tr("导 出"), this);
-    exit_ = new QPushButton(tr("退 出"), this);
     export_->setVisible(static_cast<bool>(exportHandler()));
 
     auto* top = new QGridLayout;
@@ -90,22 +81,14 @@ TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function
     footer->addWidget(new QLabel(tr("权重和（为100时该模板可用）："), this));
     footer->addWidget(sum_);
     footer->addStretch();
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {first_, prior_, next_, last_, add_, delete_}) buttons->addWidget(b);
-    buttons->addStretch();
-    for (QPushButton* b : {save_, cancel_, export_, exit_}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(grid_);
     layout->addLayout(footer);
-    layout->addLayout(buttons);
+    layout->addLayout(newButtonRow({export_}));
     resize(700, 520);
 
     connect(model_, &TemplateItemModel::changed, this, &TfrmED::updateState);
-    connect(first_, &QPushButton::clicked, this, [this] { moveTo(0); });
-    connect(prior_, &QPushButton::clicked, this, [this] { moveTo(row_ - 1); });
-    connect(next_, &QPushButton::clicked, this, [this] { moveTo(row_ + 1); });
-    connect(last_, &QPushButton::clicked, this, [this] { moveTo(list_->rowCount() - 1); });
     connect(add_, &QPushButton::clicked, this, &TfrmED::AddClick);
     connect(delete_, &QPushButton::clicked, this, &TfrmED::DeleteClick);
     connect(save_, &QPushButton::clicked, this, &TfrmED::SaveCmdClick);
@@ -113,9 +96,12 @@ TfrmED::TfrmED(db::Database& db, TemplateListModel* list, int row, std::function
     connect(export_, &QPushButton::clicked, this, [this] {
         if (exportHandler() && current_.id) exportHandler()(db_, current_.id, this);
     });
-    connect(exit_, &QPushButton::clicked, this, &TfrmED::reject);
     widgets::ImeSwitcher::stamp(this);
     moveTo(row);
+}
+
+int TfrmED::recordCount() const {
+    return list_->rowCount();
 }
 
 void TfrmED::moveTo(int row) {

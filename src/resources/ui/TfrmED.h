@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
 
 #include "db/Database.h"
 #include "resources/AppraisalTemplates.h"
 #include "resources/TemplateItemList.h"
+#include "widgets/RecordEditorDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -21,7 +21,7 @@ class TemplateListModel;
 // "考核表模板设计": the weighted KPI lines of the template list's current template. Lines are
 // added from the KPI selection, weighted in place and saved as a whole; the weight sum decides
 // whether the template is usable.
-class TfrmED : public QDialog {
+class TfrmED : public widgets::RecordEditorDialog {
     Q_OBJECT
 
   public:
@@ -41,14 +41,7 @@ class TfrmED : public QDialog {
     QLineEdit* nameEdit() const { return name_; }
     QLineEdit* nowTotalEdit() const { return nowTotal_; }
     QCheckBox* usableBox() const { return usable_; }
-    QPushButton* nextButton() const { return next_; }
-    QPushButton* priorButton() const { return prior_; }
-    QPushButton* addButton() const { return add_; }
-    QPushButton* deleteButton() const { return delete_; }
-    QPushButton* saveButton() const { return save_; }
-    QPushButton* cancelButton() const { return cancel_; }
     QPushButton* exportButton() const { return export_; }
-    QPushButton* exitButton() const { return exit_; }
     int currentRow() const { return row_; }
 
     // Appends KPIs as the selection's "确 定" does, reporting each duplicate.
@@ -56,8 +49,12 @@ class TfrmED : public QDialog {
 
     void reject() override;
 
+  protected:
+    int recordCount() const override;
+    int currentRecord() const override { return row_; }
+    void moveTo(int row) override;
+
   private:
-    void moveTo(int row);
     void showTemplate();
     void updateState();
     void AddClick();
@@ -79,16 +76,7 @@ class TfrmED : public QDialog {
     QCheckBox* usable_;
     QTableView* grid_;
     QLabel* sum_;
-    QPushButton* first_;
-    QPushButton* prior_;
-    QPushButton* next_;
-    QPushButton* last_;
-    QPushButton* add_;
-    QPushButton* delete_;
-    QPushButton* save_;
-    QPushButton* cancel_;
     QPushButton* export_;
-    QPushButton* exit_;
 };
 
 }  // namespace zelta::resources
