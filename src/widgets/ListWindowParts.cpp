@@ -22,7 +22,7 @@ QTableView* newRecordGrid(QAbstractItemModel* model, QWidget* parent) {
 }
 
 void layOutListWindow(QWidget* window, QWidget* left, QTableView* grid, QLabel* footer,
-                      std::initializer_list<QPushButton*> buttons, QPushButton* exit) {
+                      const std::vector<QPushButton*>& buttons, QPushButton* exit) {
     auto* right = new QWidget(window);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
+#include <vector>
 
 class QAbstractItemModel;
 class QString;
@@ -23,7 +23,7 @@ QTableView* newRecordGrid(QAbstractItemModel* model, QWidget* parent);
 // The tree (or tab of trees) on the left; on the right the grid, the footer and a button row
 // with `exit` alone at its end.
 void layOutListWindow(QWidget* window, QWidget* left, QTableView* grid, QLabel* footer,
-                      std::initializer_list<QPushButton*> buttons, QPushButton* exit);
+                      const std::vector<QPushButton*>& buttons, QPushButton* exit);
 
 // While `isOpen()`, a right click on the grid pops up `menu` and a double click runs
 // `onDoubleClick`.

@@ -3,12 +3,10 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 
 #include "app/Session.h"
-#include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
 #include "widgets/Guarded.h"
 #include "widgets/WaitCursor.h"
@@ -24,68 +22,32 @@
 namespace zelta::resources {
 
 TfrmExamModel::TfrmExamModel(db::Database& db, QWidget* parent)
-    : QWidget(parent), db_(db), model_(new TemplateListModel(this)) {
+    : RecordListWindow(parent), db_(db), model_(new TemplateListModel(this)) {
+    grid()->setModel(model_);
     setWindowTitle(tr("考核表模板"));
-    setAttribute(Qt::WA_DeleteOnClose);
     tree_ = new TfrmEMTree(db, true, this);
-    grid_ = widgets::newRecordGrid(model_, this);
-    grid_->horizontalHeader()->setSectionResizeMode(TemplateListModel::ColName,
-                                                    QHeaderView::Stretch);
+    grid()->horizontalHeader()->setSectionResizeMode(TemplateListModel::ColName,
+                                                     QHeaderView::Stretch);
     for (int c : {TemplateListModel::ColTotal, TemplateListModel::ColNowTotal,
                   TemplateListModel::ColUsable})
-        grid_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-    footer_ = new QLabel(this);
-    load_ = new QPushButton(tr("载 入"), this);
-    add_ = new QPushButton(tr("新 增"), this);
-    edit_ = new QPushButton(tr("编 辑"), this);
-    delete_ = new QPushButton(tr("删 除"), this);
-    filter_ = new QPushButton(tr("过 虑"), this);
+        grid()->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     design_ = new QPushButton(tr("设 计"), this);
-    exit_ = new QPushButton(tr("退 出"), this);
-
-    menu_ = new QMenu(this);
-    const char* texts[] = {"新增模板", "编辑模板", "删除模板",
-                           "过滤模板", "设计模板", "模板另存为"};
-    for (int e = 0; e < EntryCount; ++e) {
-        if (e == SaveAs) menu_->addSeparator();
-        entries_[e] = menu_->addAction(tr(texts[e]));
-    }
-
-    widgets::layOutListWindow(this, tree_, grid_, footer_, {load_, add_, edit_, delete_, filter_, design_},
-                     exit_);
-
-    connect(tree_, &QTreeWidget::currentItemChanged, this, [this] {
-        closeList();
-        updateButtons();
-    });
-    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (load_->isEnabled()) LoadClick();
-    });
-    widgets::wireGridMenu(
-        this, grid_, menu_, [this] { return isListOpen(); }, [this] { DesignClick(); });
-    connect(load_, &QPushButton::clicked, this, &TfrmExamModel::LoadClick);
-    connect(add_, &QPushButton::clicked, this, &TfrmExamModel::AddClick);
-    connect(edit_, &QPushButton::clicked, this, &TfrmExamModel::EditClick);
-    connect(delete_, &QPushButton::clicked, this, &TfrmExamModel::DeleteClick);
-    connect(filter_, &QPushButton::clicked, this, &TfrmExamModel::FilterClick);
+    layOut(tree_, {design_},
+           {tr("新增模板"), tr("编辑模板"), tr("删除模板"), tr("过滤模板"), tr("设计模板"),
+            tr("模板另存为")},
+           SaveAs, [this] { DesignClick(); });
+    watchTree(tree_);
     connect(design_, &QPushButton::clicked, this, &TfrmExamModel::DesignClick);
-    connect(exit_, &QPushButton::clicked, this, [this] { widgets::closeListWindow(this); });
-    connect(entries_[AddTemplate], &QAction::triggered, this, &TfrmExamModel::AddClick);
-    connect(entries_[EditTemplate], &QAction::triggered, this, &TfrmExamModel::EditClick);
-    connect(entries_[DeleteTemplate], &QAction::triggered, this, &TfrmExamModel::DeleteClick);
-    connect(entries_[FilterTemplate], &QAction::triggered, this, &TfrmExamModel::FilterClick);
-    connect(entries_[DesignTemplate], &QAction::triggered, this, &TfrmExamModel::DesignClick);
-    connect(entries_[SaveAs], &QAction::triggered, this, &TfrmExamModel::SaveAsClick);
+    connect(entry(AddTemplate), &QAction::triggered, this, &TfrmExamModel::AddClick);
+    connect(entry(EditTemplate), &QAction::triggered, this, &TfrmExamModel::EditClick);
+    connect(entry(DeleteTemplate), &QAction::triggered, this, &TfrmExamModel::DeleteClick);
+    connect(entry(FilterTemplate), &QAction::triggered, this, &TfrmExamModel::FilterClick);
+    connect(entry(DesignTemplate), &QAction::triggered, this, &TfrmExamModel::DesignClick);
+    connect(entry(SaveAs), &QAction::triggered, this, &TfrmExamModel::SaveAsClick);
 
-    widgets::ImeSwitcher::stamp(this);
     tree_->loadTree();
     closeList();
     updateButtons();
-}
-
-int TfrmExamModel::currentRow() const {
-    return widgets::currentGridRow(grid_);
 }
 
 void TfrmExamModel::closeList() {
@@ -95,23 +57,18 @@ void TfrmExamModel::closeList() {
 }
 
 void TfrmExamModel::updateButtons() {
-    load_->setEnabled(tree_->currentClass().has_value());
-    for (QPushButton* b : {add_, edit_, delete_, filter_, design_}) b->setEnabled(isListOpen());
+    updateListButtons(tree_->currentClass().has_value());
 }
 
 void TfrmExamModel::showCount() {
     if (!isListOpen()) {
-        footer_->setText(tr("请选择模板分组后按“载 入”"));
+        footer()->setText(tr("请选择模板分组后按“载 入”"));
         return;
     }
     const TemplateFilter& f = model_->filter();
-    footer_->setText(
+    footer()->setText(
         widgets::countWithFilter(tr("“%1”下共 %2 个模板").arg(listGroup_->text).arg(model_->rowCount()),
                         f.on, f.byName, f.name, f.usableOnly ? tr("可用模板") : tr("不可用模板")));
-}
-
-void TfrmExamModel::selectRow(int row) {
-    widgets::selectGridRow(grid_, row);
 }
 
 void TfrmExamModel::LoadClick() {

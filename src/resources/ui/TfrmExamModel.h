@@ -1,17 +1,10 @@
 #pragma once
 
-#include <QWidget>
-#include <array>
 #include <optional>
 
 #include "db/Database.h"
 #include "org/PathTree.h"
-
-class QAction;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QTableView;
+#include "widgets/RecordListWindow.h"
 
 namespace zelta::resources {
 
@@ -20,7 +13,7 @@ class TfrmEMTree;
 
 // "考核表模板": the template groups on the left, the templates of the loaded group on the
 // right, with the template dialog, the designer, the filter and save-as.
-class TfrmExamModel : public QWidget {
+class TfrmExamModel : public widgets::RecordListWindow {
     Q_OBJECT
 
   public:
@@ -37,50 +30,31 @@ class TfrmExamModel : public QWidget {
     explicit TfrmExamModel(db::Database& db, QWidget* parent = nullptr);
 
     TfrmEMTree* tree() const { return tree_; }
-    QTableView* grid() const { return grid_; }
     TemplateListModel* model() const { return model_; }
-    QLabel* footer() const { return footer_; }
-    QPushButton* loadButton() const { return load_; }
-    QPushButton* addButton() const { return add_; }
-    QPushButton* editButton() const { return edit_; }
-    QPushButton* deleteButton() const { return delete_; }
-    QPushButton* filterButton() const { return filter_; }
     QPushButton* designButton() const { return design_; }
-    QPushButton* exitButton() const { return exit_; }
-    QMenu* gridMenu() const { return menu_; }
-    QAction* entry(MenuEntry e) const { return entries_[e]; }
-    bool isListOpen() const { return listGroup_.has_value(); }
-    int currentRow() const;
+    QAction* entry(MenuEntry e) const { return menuEntry(e); }
+    bool isListOpen() const override { return listGroup_.has_value(); }
 
-    void LoadClick();
-    void AddClick();
-    void EditClick();
-    void DeleteClick();
-    void FilterClick();
+    void LoadClick() override;
+    void AddClick() override;
+    void EditClick() override;
+    void DeleteClick() override;
+    void FilterClick() override;
     void DesignClick();
     void SaveAsClick();
 
+  protected:
+    void closeList() override;
+    void updateButtons() override;
+
   private:
-    void closeList();
     void requery(qint64 keepId);
-    void updateButtons();
     void showCount();
-    void selectRow(int row);
 
     db::Database& db_;
-    TfrmEMTree* tree_;
     TemplateListModel* model_;
-    QTableView* grid_;
-    QLabel* footer_;
-    QPushButton* load_;
-    QPushButton* add_;
-    QPushButton* edit_;
-    QPushButton* delete_;
-    QPushButton* filter_;
+    TfrmEMTree* tree_;
     QPushButton* design_;
-    QPushButton* exit_;
-    QMenu* menu_;
-    std::array<QAction*, EntryCount> entries_{};
     std::optional<org::TreeNode> listGroup_;
 };
 

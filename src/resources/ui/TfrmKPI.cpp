@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
-#include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
 #include "exchange/ui/ImportReportDialog.h"
 #include "exchange/KpiExchange.h"
@@ -35,74 +34,39 @@
 namespace zelta::resources {
 
 TfrmKPI::TfrmKPI(db::Database& db, QWidget* parent)
-    : QWidget(parent), db_(db), model_(new KpiListModel(this)) {
+    : RecordListWindow(parent), db_(db), model_(new KpiListModel(this)) {
+    grid()->setModel(model_);
     setWindowTitle(tr("考核指标库管理"));
-    setAttribute(Qt::WA_DeleteOnClose);
     tabs_ = new QTabWidget(this);
     treeA_ = new TfrmCCTree(db, true, this);
     treeB_ = new TfrmCCTree2(db, true, this);
     tabs_->addTab(treeA_, tr("指标分类A"));
     tabs_->addTab(treeB_, tr("指标分类B"));
 
-    grid_ = widgets::newRecordGrid(model_, this);
-    grid_->horizontalHeader()->setSectionResizeMode(KpiListModel::ColName, QHeaderView::Stretch);
-    grid_->horizontalHeader()->setSectionResizeMode(KpiListModel::ColPublic,
-                                                    QHeaderView::ResizeToContents);
-    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-    footer_ = new QLabel(this);
-
-    load_ = new QPushButton(tr("载 入"), this);
-    add_ = new QPushButton(tr("新 增"), this);
-    edit_ = new QPushButton(tr("编 辑"), this);
-    delete_ = new QPushButton(tr("删 除"), this);
-    filter_ = new QPushButton(tr("过 虑"), this);
+    grid()->horizontalHeader()->setSectionResizeMode(KpiListModel::ColName, QHeaderView::Stretch);
+    grid()->horizontalHeader()->setSectionResizeMode(KpiListModel::ColPublic,
+                                                     QHeaderView::ResizeToContents);
     scales_ = new QPushButton(tr("标 度"), this);
-    exit_ = new QPushButton(tr("退 出"), this);
-
-    menu_ = new QMenu(this);
-    const char* texts[] = {"新增指标", "编辑指标", "删除指标", "过滤指标",
-                           "设置标度", "分类选择", "导入指标", "导出指标"};
-    for (int e = 0; e < EntryCount; ++e) {
-        if (e == ChooseClass) menu_->addSeparator();
-        entries_[e] = menu_->addAction(tr(texts[e]));
-    }
-
-    widgets::layOutListWindow(this, tabs_, grid_, footer_, {load_, add_, edit_, delete_, filter_, scales_},
-                     exit_);
-
-    for (ClassTreeView* tree :
-         {static_cast<ClassTreeView*>(treeA_), static_cast<ClassTreeView*>(treeB_)}) {
-        connect(tree, &QTreeWidget::currentItemChanged, this, [this] {
-            closeList();
-            updateButtons();
-        });
-        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] {
-            if (load_->isEnabled()) LoadClick();
-        });
-    }
+    layOut(tabs_, {scales_},
+           {tr("新增指标"), tr("编辑指标"), tr("删除指标"), tr("过滤指标"), tr("设置标度"),
+            tr("分类选择"), tr("导入指标"), tr("导出指标")},
+           ChooseClass, [this] { EditClick(); });
+    watchTree(treeA_);
+    watchTree(treeB_);
     connect(tabs_, &QTabWidget::currentChanged, this, [this] {
         closeList();
         updateButtons();
     });
-    widgets::wireGridMenu(
-        this, grid_, menu_, [this] { return isListOpen(); }, [this] { EditClick(); });
-    connect(load_, &QPushButton::clicked, this, &TfrmKPI::LoadClick);
-    connect(add_, &QPushButton::clicked, this, &TfrmKPI::AddClick);
-    connect(edit_, &QPushButton::clicked, this, &TfrmKPI::EditClick);
-    connect(delete_, &QPushButton::clicked, this, &TfrmKPI::DeleteClick);
-    connect(filter_, &QPushButton::clicked, this, &TfrmKPI::FilterClick);
     connect(scales_, &QPushButton::clicked, this, &TfrmKPI::ScalesClick);
-    connect(exit_, &QPushButton::clicked, this, [this] { widgets::closeListWindow(this); });
-    connect(entries_[AddKpi], &QAction::triggered, this, &TfrmKPI::AddClick);
-    connect(entries_[EditKpi], &QAction::triggered, this, &TfrmKPI::EditClick);
-    connect(entries_[DeleteKpi], &QAction::triggered, this, &TfrmKPI::DeleteClick);
-    connect(entries_[FilterKpi], &QAction::triggered, this, &TfrmKPI::FilterClick);
-    connect(entries_[ScalesKpi], &QAction::triggered, this, &TfrmKPI::ScalesClick);
-    connect(entries_[ChooseClass], &QAction::triggered, this, &TfrmKPI::ClassSelClick);
-    connect(entries_[ImportKpi], &QAction::triggered, this, &TfrmKPI::ImportClick);
-    connect(entries_[ExportKpi], &QAction::triggered, this, &TfrmKPI::ExportClick);
+    connect(entry(AddKpi), &QAction::triggered, this, &TfrmKPI::AddClick);
+    connect(entry(EditKpi), &QAction::triggered, this, &TfrmKPI::EditClick);
+    connect(entry(DeleteKpi), &QAction::triggered, this, &TfrmKPI::DeleteClick);
+    connect(entry(FilterKpi), &QAction::triggered, this, &TfrmKPI::FilterClick);
+    connect(entry(ScalesKpi), &QAction::triggered, this, &TfrmKPI::ScalesClick);
+    connect(entry(ChooseClass), &QAction::triggered, this, &TfrmKPI::ClassSelClick);
+    connect(entry(ImportKpi), &QAction::triggered, this, &TfrmKPI::ImportClick);
+    connect(entry(ExportKpi), &QAction::triggered, this, &TfrmKPI::ExportClick);
 
-    widgets::ImeSwitcher::stamp(this);
     treeA_->loadTree();
     treeB_->loadTree();
     closeList();
@@ -114,10 +78,6 @@ ClassTreeView* TfrmKPI::activeTree() const {
                                       : static_cast<ClassTreeView*>(treeA_);
 }
 
-int TfrmKPI::currentRow() const {
-    return widgets::currentGridRow(grid_);
-}
-
 void TfrmKPI::closeList() {
     listNode_.reset();
     model_->clear();
@@ -125,23 +85,18 @@ void TfrmKPI::closeList() {
 }
 
 void TfrmKPI::updateButtons() {
-    load_->setEnabled(activeTree()->currentClass().has_value());
-    for (QPushButton* b : {add_, edit_, delete_, filter_, scales_}) b->setEnabled(isListOpen());
+    updateListButtons(activeTree()->currentClass().has_value());
 }
 
 void TfrmKPI::showCount() {
     if (!isListOpen()) {
-        footer_->setText(tr("请选择分类后按“载 入”"));
+        footer()->setText(tr("请选择分类后按“载 入”"));
         return;
     }
     const KpiFilter& f = model_->filter();
-    footer_->setText(
+    footer()->setText(
         widgets::countWithFilter(tr("“%1”下共 %2 条指标").arg(listNode_->text).arg(model_->rowCount()), f.on,
                         f.byName, f.name, f.publicOnly ? tr("公开指标") : tr("非公开指标")));
-}
-
-void TfrmKPI::selectRow(int row) {
-    widgets::selectGridRow(grid_, row);
 }
 
 void TfrmKPI::LoadClick() {

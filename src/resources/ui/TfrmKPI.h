@@ -1,17 +1,12 @@
 #pragma once
 
-#include <QWidget>
 #include <optional>
 
 #include "db/Database.h"
 #include "org/PathTree.h"
+#include "widgets/RecordListWindow.h"
 
-class QAction;
-class QLabel;
-class QMenu;
-class QPushButton;
 class QTabWidget;
-class QTableView;
 
 namespace zelta::resources {
 
@@ -22,7 +17,7 @@ class TfrmCCTree2;
 
 // "考核指标库管理": the two KPI class trees on the left, the KPIs of the loaded class on the
 // right, with the dialogs to add, edit, filter, describe, reclassify, import and export them.
-class TfrmKPI : public QWidget {
+class TfrmKPI : public widgets::RecordListWindow {
     Q_OBJECT
 
   public:
@@ -44,54 +39,35 @@ class TfrmKPI : public QWidget {
     TfrmCCTree* treeA() const { return treeA_; }
     TfrmCCTree2* treeB() const { return treeB_; }
     ClassTreeView* activeTree() const;
-    QTableView* grid() const { return grid_; }
     KpiListModel* model() const { return model_; }
-    QLabel* footer() const { return footer_; }
-    QPushButton* loadButton() const { return load_; }
-    QPushButton* addButton() const { return add_; }
-    QPushButton* editButton() const { return edit_; }
-    QPushButton* deleteButton() const { return delete_; }
-    QPushButton* filterButton() const { return filter_; }
     QPushButton* scalesButton() const { return scales_; }
-    QPushButton* exitButton() const { return exit_; }
-    QMenu* gridMenu() const { return menu_; }
-    QAction* entry(MenuEntry e) const { return entries_[e]; }
-    bool isListOpen() const { return listNode_.has_value(); }
-    int currentRow() const;
+    QAction* entry(MenuEntry e) const { return menuEntry(e); }
+    bool isListOpen() const override { return listNode_.has_value(); }
 
-    void LoadClick();
-    void AddClick();
-    void EditClick();
-    void DeleteClick();
-    void FilterClick();
+    void LoadClick() override;
+    void AddClick() override;
+    void EditClick() override;
+    void DeleteClick() override;
+    void FilterClick() override;
     void ScalesClick();
     void ClassSelClick();
     void ImportClick();  // N22Click
     void ExportClick();  // N24Click
 
+  protected:
+    void closeList() override;
+    void updateButtons() override;
+
   private:
-    void closeList();
     void requery(qint64 keepId);
-    void updateButtons();
     void showCount();
-    void selectRow(int row);
 
     db::Database& db_;
     QTabWidget* tabs_;
     TfrmCCTree* treeA_;
     TfrmCCTree2* treeB_;
     KpiListModel* model_;
-    QTableView* grid_;
-    QLabel* footer_;
-    QPushButton* load_;
-    QPushButton* add_;
-    QPushButton* edit_;
-    QPushButton* delete_;
-    QPushButton* filter_;
     QPushButton* scales_;
-    QPushButton* exit_;
-    QMenu* menu_;
-    std::array<QAction*, EntryCount> entries_{};
     org::TreeKind listTree_ = org::TreeKind::KpiClassA;
     std::optional<org::TreeNode> listNode_;
 };
