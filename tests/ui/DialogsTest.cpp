@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include "UiTestSupport.h"
@@ -15,6 +18,7 @@
 #include "widgets/TfrmCCShow.h"
 #include "widgets/TfrmEDCShow.h"
 #include "widgets/TfrmInput.h"
+#include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmInputSet.h"
 #include "app/ui/TfrmLogo.h"
 #include "widgets/TfrmShowMemo.h"
@@ -264,4 +268,39 @@ TEST(HelpPages, EveryLinkOfTheHelpLeadsToAPage) {
         }
     }
     EXPECT_GT(links, 3);
+}
+
+TEST(HelpPages, ShareOneStylesheetAndOneHeader) {
+    const QDir help(QStringLiteral(ZELTA_SOURCE_DIR "/help"));
+    ASSERT_TRUE(help.exists(QStringLiteral("help.css")));
+    ASSERT_TRUE(help.exists(QStringLiteral("header.inc")));
+    for (const QString& page : help.entryList({QStringLiteral("*.html")})) {
+        QFile f(help.filePath(page));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(html.contains(QStringLiteral("<link rel=\"stylesheet\" href=\"help.css\">")))
+            << page.toStdString();
+        EXPECT_FALSE(html.contains(QStringLiteral("<style"))) << page.toStdString();
+        EXPECT_FALSE(html.contains(QStringLiteral("帮助目录"))) << page.toStdString();
+    }
+}
+
+TEST_F(Dialogs, HelpWindowPutsTheHeaderOnEveryPageButTheIndex) {
+    using app::TfrmHelp;
+    EXPECT_EQ(TfrmHelp::withHeader(QStringLiteral("<html><BODY class=\"x\"><h1>A</h1>"),
+                                   QStringLiteral("<p>H</p>\n")),
+              QStringLiteral("<html><BODY class=\"x\">\n<p>H</p><h1>A</h1>"));
+    EXPECT_EQ(TfrmHelp::withHeader(QStringLiteral("<p>没有 body</p>"), QStringLiteral("<p>H</p>")),
+              QStringLiteral("<p>没有 body</p>"));
+
+    TfrmHelp w;
+    const QString dir = QStringLiteral(ZELTA_SOURCE_DIR "/help/");
+    w.browser()->setSource(QUrl::fromLocalFile(dir + QStringLiteral("main.html")));
+    EXPECT_TRUE(w.browser()->toPlainText().startsWith(QStringLiteral("帮助目录")));
+    // The shared stylesheet reaches the page: its heading in the help blue.
+    const QTextCursor heading = w.browser()->document()->find(QStringLiteral("主窗口"));
+    ASSERT_FALSE(heading.isNull());
+    EXPECT_EQ(heading.charFormat().foreground().color().name(), QStringLiteral("#1f4e99"));
+    w.browser()->setSource(QUrl::fromLocalFile(dir + QStringLiteral("index.html")));
+    EXPECT_FALSE(w.browser()->toPlainText().contains(QStringLiteral("帮助目录")));
 }

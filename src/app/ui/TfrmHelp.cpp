@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
@@ -14,13 +16,45 @@
 
 namespace zelta::app {
 
+namespace {
+
+// Loads the help pages with the shared header of their folder on top.
+class HelpBrowser : public QTextBrowser {
+  public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        QVariant loaded = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::HtmlResource || !name.isLocalFile() ||
+            name.fileName() == QStringLiteral("index.html") ||
+            loaded.typeId() != QMetaType::QByteArray)
+            return loaded;
+        QFile header(QFileInfo(name.toLocalFile()).dir().filePath(QStringLiteral("header.inc")));
+        if (!header.open(QIODevice::ReadOnly)) return loaded;
+        return TfrmHelp::withHeader(QString::fromUtf8(loaded.toByteArray()),
+                                    QString::fromUtf8(header.read(64 * 1024)));
+    }
+};
+
+}  // namespace
+
 QString TfrmHelp::helpIndexPath() {
     return DataPaths::shippedFile(QStringLiteral("help/index.html"));
 }
 
+QString TfrmHelp::withHeader(const QString& page, const QString& header) {
+    static const QRegularExpression body(QStringLiteral("<body[^>]*>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = body.match(page);
+    if (!m.hasMatch()) return page;
+    QString out = page;
+    out.insert(m.capturedEnd(), QLatin1Char('\n') + header.trimmed());
+    return out;
+}
+
 TfrmHelp::TfrmHelp(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(tr("用户帮助"));
-    browser_ = new QTextBrowser(this);
+    browser_ = new HelpBrowser(this);
     browser_->setOpenExternalLinks(true);
     auto* back = new QPushButton(tr("后退"), this);
     auto* forward = new QPushButton(tr("前进"), this);
