@@ -16,7 +16,15 @@ if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "IncludeLayers: SOURCE_DIR is not a folder: '${SOURCE_DIR}'")
 endif()
 
-set(subsystems db app org resources appraisal analysis pay exchange setup)
+# Every folder of src but widgets/ is a subsystem (db, app, org, ..., setup, web).
+file(GLOB children LIST_DIRECTORIES true "${SOURCE_DIR}/*")
+set(subsystems)
+foreach(child IN LISTS children)
+  get_filename_component(name "${child}" NAME)
+  if(IS_DIRECTORY "${child}" AND NOT name STREQUAL "widgets")
+    list(APPEND subsystems "${name}")
+  endif()
+endforeach()
 set(breaks 0)
 set(checked 0)
 
