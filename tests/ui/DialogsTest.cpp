@@ -278,7 +278,7 @@ TEST(HelpPages, ShareOneStylesheetAndOneHeader) {
         QFile f(help.filePath(page));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(f.readAll());
-        EXPECT_TRUE(html.contains(QStringLiteral("<link rel=\"stylesheet\" href=\"help.css\">")))
+        EXPECT_TRUE(html.contains(QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"help.css\">")))
             << page.toStdString();
         EXPECT_FALSE(html.contains(QStringLiteral("<style"))) << page.toStdString();
         EXPECT_FALSE(html.contains(QStringLiteral("帮助目录"))) << page.toStdString();

@@ -1,5 +1,6 @@
 // The weight grid that the template designer and the table designers share: what it takes as
 // a weight, what its button and its double click do.
+#include <QPushButton>
 #include <QTableView>
 
 #include "UiTestSupport.h"
@@ -28,10 +29,11 @@ TEST_F(ItemWeightGrid, TakesTheWeightsOfItsListsKindAndRefusesOtherText) {
         bool taken;
         QVariant shown;
     };
-    // A template's weights are whole numbers; a table's may be decimals.
-    for (const Case& c : {Case{&templateModel, "30", true, 30}, Case{&templateModel, "12.5", false, 0},
-                          Case{&templateModel, "abc", false, 0}, Case{&designModel, "12.5", true, 12.5},
-                          Case{&designModel, "", false, 50}}) {
+    // A template's weights are whole numbers; a table's may be decimals. A refused text leaves
+    // the weight as it was.
+    for (const Case& c : {Case{&templateModel, "30", true, 30}, Case{&templateModel, "12.5", false, 30},
+                          Case{&templateModel, "abc", false, 30}, Case{&designModel, "12.5", true, 12.5},
+                          Case{&designModel, "", false, 12.5}}) {
         int changes = 0;
         QObject::connect(c.model, &widgets::ItemWeightModel::changed, [&changes] { ++changes; });
         const QModelIndex at = c.model->index(0, widgets::ItemWeightModel::ColPoint);

@@ -350,7 +350,7 @@ QToolButton* button(TQR_frmPreview* p, const char* name) {
 TEST_F(ReportWindows, ReportButtonFillsTheLayoutAndOpensOnePreview) {
     TQ_frmOgnCompare w(db(), global);
     EXPECT_FALSE(w.reportButton()->isEnabled());
-    zelta::widgets::(w.projectList());
+    zelta::widgets::CheckAllItems(w.projectList());
     w.tree()->setCurrentItem(w.tree()->itemFor(t->hq.id));
     w.runButton()->click();
     ASSERT_TRUE(w.reportButton()->isEnabled());
@@ -378,7 +378,7 @@ TEST_F(ReportWindows, ReportButtonFillsTheLayoutAndOpensOnePreview) {
     auto* layout = w.findChild<TQR_frmOgnCompare*>();
     ASSERT_NE(layout, nullptr);
 
-    zelta::widgets::(w.projectList());
+    zelta::widgets::UncheckAllItems(w.projectList());
     w.projectList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
     w.tree()->setCurrentItem(w.tree()->itemFor(t->sales.id));
     w.runButton()->click();
@@ -407,10 +407,11 @@ TEST_F(ReportWindows, CountAndDistributionWindowsPrintTheirLayouts) {
     EXPECT_EQ(d.charts[0].kind, ReportChart::Kind::Pie);
 
     zelta::analysis::setEmployeePicker([this](zelta::db::Database&, const Viewer&, QWidget*) {
-        return std::optional<widgets::PickedEmployee>(widgets::PickedEmployee{t->li, QStringLiteral("李四")});
+        return std::optional<zelta::widgets::PickedEmployee>(
+            zelta::widgets::PickedEmployee{t->li, QStringLiteral("李四")});
     });
     TQ_frmEmpCount count(db(), global);
-    zelta::widgets::(count.projectList());
+    zelta::widgets::CheckAllItems(count.projectList());
     count.pickButton()->click();
     count.runButton()->click();
     count.reportButton()->click();
@@ -485,7 +486,7 @@ TEST_F(ReportWindows, PrintErrorsAreShownAndPdfOutputWorks) {
     EXPECT_FALSE(p->printReport());
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("打印错误"));
-    EXPECT_EQ(prompter.shown()[0].icon, zelta::widgets::::Icon::Warning);
+    EXPECT_EQ(prompter.shown()[0].icon, zelta::widgets::Prompter::Icon::Warning);
     EXPECT_TRUE(
         prompter.shown()[0].text.startsWith(QStringLiteral("请检查打印机是否设置，打印失败：")));
     EXPECT_EQ(TQR_frmPreview::instance(), p);
