@@ -34,7 +34,7 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Transaction.h"
-#include "org/ui/PathTreeView.h"
+#include "widgets/PathTreeView.h"
 #include "setup/OrgGenerator.h"
 #include "setup/ShippedRows.h"
 
