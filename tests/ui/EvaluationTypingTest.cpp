@@ -261,17 +261,17 @@ TEST_F(EvaluationTyping, LeavingUnsavedWorkAsksAndDoesWhatWasAnswered) {
                 {"退 出", Way::QuitButton},
                 {"close box", Way::CloseBox},
                 {"退出系统", Way::ExitProgram}};
-    const app::Prompter::Leave answers[] = {app::Prompter::Leave::Stay,
-                                            app::Prompter::Leave::Discard,
-                                            app::Prompter::Leave::Save};
+    const widgets::Prompter::Leave answers[] = {widgets::Prompter::Leave::Stay,
+                                            widgets::Prompter::Leave::Discard,
+                                            widgets::Prompter::Leave::Save};
     const QString question = QStringLiteral("您改动的数据还未保存,是否保存?");
 
     int run = 0;
     for (const Kind& k : kinds) {
         for (const auto& way : ways) {
-            for (const app::Prompter::Leave answer : answers) {
-                const char* answerName = answer == app::Prompter::Leave::Save      ? "save"
-                                         : answer == app::Prompter::Leave::Discard ? "discard"
+            for (const widgets::Prompter::Leave answer : answers) {
+                const char* answerName = answer == widgets::Prompter::Leave::Save      ? "save"
+                                         : answer == widgets::Prompter::Leave::Discard ? "discard"
                                                                                    : "stay";
                 SCOPED_TRACE(std::string(k.name) + ", " + way.name + ", " + answerName);
                 app::TfrmMain m(db(), fixture().adminId());
@@ -290,9 +290,9 @@ TEST_F(EvaluationTyping, LeavingUnsavedWorkAsksAndDoesWhatWasAnswered) {
                 prompter.clear();
 
                 if (way.way == Way::ExitProgram) prompter.answerYes();  // 是否要退出系统？
-                if (answer == app::Prompter::Leave::Save) prompter.answerSave();
-                if (answer == app::Prompter::Leave::Discard) prompter.answerDiscard();
-                if (answer == app::Prompter::Leave::Stay) prompter.answerStay();
+                if (answer == widgets::Prompter::Leave::Save) prompter.answerSave();
+                if (answer == widgets::Prompter::Leave::Discard) prompter.answerDiscard();
+                if (answer == widgets::Prompter::Leave::Stay) prompter.answerStay();
                 QTreeWidget* tree = k.tree(w);
                 switch (way.way) {
                     case Way::OtherRecord: {
@@ -324,8 +324,8 @@ TEST_F(EvaluationTyping, LeavingUnsavedWorkAsksAndDoesWhatWasAnswered) {
                 EXPECT_EQ(prompter.unanswered(), 0);
                 EXPECT_EQ(prompter.pendingAnswers(), 0);
 
-                const bool leaves = answer != app::Prompter::Leave::Stay;
-                if (answer == app::Prompter::Leave::Save)
+                const bool leaves = answer != widgets::Prompter::Leave::Stay;
+                if (answer == widgets::Prompter::Leave::Save)
                     EXPECT_TRUE(k.stored().endsWith(k.saved(typed, score))) << k.stored().toStdString();
                 else
                     EXPECT_EQ(k.stored(), before);

@@ -346,7 +346,7 @@ bool EvaluationWindow::mayLeaveTable() {
     // A score still being typed counts; one that was refused keeps the user here to mend it.
     if (!commitOpenEditor()) return false;
     if (!table_ || !hasPendingChanges()) return true;
-    return app::MayLeaveUnsavedWork([this] { return savePending(); }, {});
+    return widgets::MayLeaveUnsavedWork([this] { return savePending(); }, {});
 }
 
 void EvaluationWindow::closeEvent(QCloseEvent* event) {
@@ -513,7 +513,7 @@ void EvaluationWindow::scoreRefused(int row, const QString& reason) {
     QMetaObject::invokeMethod(
         this,
         [this, row, reason, etId] {
-            app::ShowWarning(reason);
+            widgets::ShowWarning(reason);
             if (table_ && table_->etId == etId && row < model_->rowCount()) {
                 grid_->setCurrentIndex(model_->index(row, EvaluationItemModel::ColOwnScore));
                 grid_->setFocus();

@@ -180,7 +180,7 @@ TfrmTableDes::TfrmTableDes(db::Database& db, QWidget* parent)
 void TfrmTableDes::closeEvent(QCloseEvent* event) {
     // A unit table being designed is not dropped unasked when the window goes.
     if (page_->isOpen() && page_->isEditing() &&
-        !app::MayLeaveUnsavedWork([this] { return page_->save(); },
+        !widgets::MayLeaveUnsavedWork([this] { return page_->save(); },
                                   [this] { page_->CancelClick(); })) {
         event->ignore();
         return;

@@ -35,8 +35,8 @@ bool ExportTableCommand(QWidget* parent, db::Database& db, TableExportKind kind,
         widgets::ShowError(out.message());
         return false;
     }
-    if (!out.notice().isEmpty()) app::ShowWarning(out.notice());
-    app::ShowSavedFile(path);
+    if (!out.notice().isEmpty()) widgets::ShowWarning(out.notice());
+    widgets::ShowSavedFile(path);
     return true;
 }
 

@@ -161,7 +161,7 @@ bool TfrmInExamPay::SaveCmdClick() {
         return false;
     }
     lines_ = changed;
-    app::ShowInfo(tr("保存成功!"));
+    widgets::ShowInfo(tr("保存成功!"));
     return true;
 }
 
