@@ -15,7 +15,7 @@
 #include "UiTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/Session.h"
-#include "app/ui/AutoBackup.h"
+#include "widgets/AutoBackup.h"
 #include "app/ui/Startup.h"
 #include "app/ui/TfrmAuditLog.h"
 #include "app/ui/TfrmBackup.h"
@@ -76,10 +76,10 @@ class AdminWindows : public UiTest {
 
 TEST_F(AdminWindows, AutomaticBackupsRotateAndTheDailyOneIsTakenOnce) {
     if (fixture().isPostgres()) GTEST_SKIP() << "a server database is backed up by the server";
-    app::DailyBackup(db());
-    app::DailyBackup(db());
+    widgets::DailyBackup(db());
+    widgets::DailyBackup(db());
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(app::BackupBefore(db(), backups::Trigger::PayRun)) << prompter.lastText().toStdString();
+        EXPECT_TRUE(widgets::BackupBefore(db(), backups::Trigger::PayRun)) << prompter.lastText().toStdString();
     const auto files = backups::ListBackups(folder_, fixture().sqlitePath());
     ASSERT_EQ(files.size(), 3u);  // Keep=3: the three newest automatic ones
     for (const auto& f : files) EXPECT_EQ(f.trigger, backups::Trigger::PayRun);
@@ -89,7 +89,7 @@ TEST_F(AdminWindows, AutomaticBackupsRotateAndTheDailyOneIsTakenOnce) {
     db().exec(QStringLiteral("insert into UserTable(E_ID,U_Name,UR_DBRight) values (?,'second',1)"),
               {fixture().adminId()});
     prompter.answerNo();
-    EXPECT_FALSE(app::BackupBefore(db(), backups::Trigger::ProjectEnd));
+    EXPECT_FALSE(widgets::BackupBefore(db(), backups::Trigger::ProjectEnd));
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("自动备份失败："))) << prompter.lastText().toStdString();
     EXPECT_EQ(backups::ListBackups(folder_, fixture().sqlitePath()).size(), 3u);
@@ -97,7 +97,7 @@ TEST_F(AdminWindows, AutomaticBackupsRotateAndTheDailyOneIsTakenOnce) {
 
 TEST_F(AdminWindows, BackupWindowListsMakesAndRestoresBackups) {
     if (fixture().isPostgres()) GTEST_SKIP() << "a server database is backed up by the server";
-    ASSERT_TRUE(app::BackupBefore(db(), backups::Trigger::Import)) << prompter.lastText().toStdString();
+    ASSERT_TRUE(widgets::BackupBefore(db(), backups::Trigger::Import)) << prompter.lastText().toStdString();
     renameCompany(QStringLiteral("改名后的公司"));
 
     auto main = std::make_unique<app::TfrmMain>(db(), fixture().adminId());
@@ -157,7 +157,7 @@ TEST_F(AdminWindows, OnAServerTheBackupWindowNamesTheServersTools) {
     EXPECT_TRUE(w.note()->text().contains(QStringLiteral("pg_dump")));
     EXPECT_TRUE(w.note()->text().contains(QStringLiteral("pg_restore")));
     EXPECT_FALSE(w.backupButton()->isEnabled());
-    EXPECT_TRUE(app::BackupBefore(db(), backups::Trigger::PayRun));  // nothing to do, nothing asked
+    EXPECT_TRUE(widgets::BackupBefore(db(), backups::Trigger::PayRun));  // nothing to do, nothing asked
     EXPECT_TRUE(prompter.texts().isEmpty());
 }
 

@@ -11,7 +11,7 @@
 #include "app/AppConfig.h"
 #include "app/Session.h"
 #include "app/SingleInstanceGuard.h"
-#include "app/ui/AutoBackup.h"
+#include "widgets/AutoBackup.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
 #include "app/ui/SubsystemWindows.h"
@@ -73,7 +73,7 @@ int RunProgram(QApplication& app, const StartupOptions& options) {
         }
         logo.reset();
         login.reset();
-        DailyBackup(Session::db());
+        widgets::DailyBackup(Session::db());
         auto main = std::make_unique<TfrmMain>(Session::db(), Session::loginUserId());
         // Without a window manager "maximized" means nothing; start at the screen's size anyway.
         if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -11,7 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 #include "exchange/AuditExport.h"
 
 namespace zelta::app {
@@ -82,7 +82,7 @@ TfrmAuditLog::TfrmAuditLog(db::Database& db, QWidget* parent) : QDialog(parent),
     try {
         user_->addItems(audit::userNames(db_));
     } catch (const db::DbError& e) {
-        ShowError(e.text());
+        widgets::ShowError(e.text());
     }
     QueryCmdClick();
 }
@@ -98,7 +98,7 @@ void TfrmAuditLog::QueryCmdClick() {
         rows_ = audit::list(db_, f);
     } catch (const db::DbError& e) {
         rows_.clear();
-        ShowError(tr("读取操作日志失败：%1").arg(e.text()));
+        widgets::ShowError(tr("读取操作日志失败：%1").arg(e.text()));
     }
     list_->setRowCount(int(rows_.size()));
     for (int r = 0; r < int(rows_.size()); ++r) {
@@ -119,16 +119,16 @@ void TfrmAuditLog::QueryCmdClick() {
 
 void TfrmAuditLog::ExportCmdClick() {
     if (rows_.empty()) return;
-    const QString path = Prompter::current().saveFileName(
+    const QString path = widgets::Prompter::current().saveFileName(
         tr("导出操作日志"), QDir::home().filePath(tr("操作日志.xlsx")), tr("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const exchange::SaveOutcome out = exchange::ExportAuditLog(rows_, path);
     QApplication::restoreOverrideCursor();
     if (out.ok())
-        ShowInfo(tr("已导出 %1 条操作日志：\n%2").arg(rows_.size()).arg(QDir::toNativeSeparators(path)));
+        widgets::ShowInfo(tr("已导出 %1 条操作日志：\n%2").arg(rows_.size()).arg(QDir::toNativeSeparators(path)));
     else
-        ShowError(out.message());
+        widgets::ShowError(out.message());
 }
 
 }  // namespace zelta::app

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/AppConfig.h"
-#include "app/ui/AutoBackup.h"
-#include "app/ui/Prompter.h"
+#include "widgets/AutoBackup.h"
+#include "widgets/Prompter.h"
 #include "app/ui/Startup.h"
 #include "setup/Backups.h"
 
@@ -76,7 +76,7 @@ TfrmBackup::TfrmBackup(db::Database& db, QWidget* parent) : QDialog(parent), db_
         return;
     }
     databasePath_ = db_.describe();
-    folder_ = BackupFolderOf(db_);
+    folder_ = widgets::BackupFolderOf(db_);
     const int keep = AppConfig::backupKeep();
     note_->setText(tr("数据库文件：%1\n备份文件夹：%2\n%3")
                        .arg(QDir::toNativeSeparators(databasePath_), QDir::toNativeSeparators(folder_),
@@ -113,9 +113,9 @@ void TfrmBackup::BackupCmdClick() {
     QApplication::restoreOverrideCursor();
     refresh();
     if (r.ok)
-        ShowInfo(tr("备份成功，已通过检查。\n%1").arg(QDir::toNativeSeparators(r.file.path)));
+        widgets::ShowInfo(tr("备份成功，已通过检查。\n%1").arg(QDir::toNativeSeparators(r.file.path)));
     else
-        ShowError(r.message);
+        widgets::ShowError(r.message);
 }
 
 void TfrmBackup::RestoreCmdClick() {
@@ -124,7 +124,7 @@ void TfrmBackup::RestoreCmdClick() {
     const int row = selected.first()->row();
     const QString path = list_->item(row, 0)->data(Qt::UserRole).toString();
     const QString when = list_->item(row, 0)->text();
-    if (!AskConfirm(tr("将用 %1 的备份替换当前数据库：此后所做的全部修改都将丢失。\n"
+    if (!widgets::AskConfirm(tr("将用 %1 的备份替换当前数据库：此后所做的全部修改都将丢失。\n"
                        "当前数据库文件会先另存为一个备份。\n"
                        "恢复后程序将重新启动，请重新登录。\n\n确实要恢复吗？")
                         .arg(when)))
@@ -134,7 +134,7 @@ void TfrmBackup::RestoreCmdClick() {
     const QStringList problems = backups::VerifyBackup(path, AppConfig::databasePassword());
     QApplication::restoreOverrideCursor();
     if (!problems.isEmpty()) {
-        ShowError(tr("该备份未通过检查，不能恢复，数据库未作改动：\n%1").arg(problems.mid(0, 10).join(QLatin1Char('\n'))));
+        widgets::ShowError(tr("该备份未通过检查，不能恢复，数据库未作改动：\n%1").arg(problems.mid(0, 10).join(QLatin1Char('\n'))));
         return;
     }
     const QString target = databasePath_, folder = folder_;
@@ -143,15 +143,15 @@ void TfrmBackup::RestoreCmdClick() {
         const db::Outcome o = backups::RestoreBackup(path, target, folder, AppConfig::databasePassword());
         QApplication::restoreOverrideCursor();
         if (o)
-            ShowInfo(QObject::tr("恢复成功。\n%1\n请重新登录。").arg(o.message));
+            widgets::ShowInfo(QObject::tr("恢复成功。\n%1\n请重新登录。").arg(o.message));
         else
-            ShowError(o.message);
+            widgets::ShowError(o.message);
     };
     accept();
     // Once this window is gone: the main window closes, then the connection, then the restore.
     QTimer::singleShot(0, qApp, [restore] {
         if (!RestartProgram(restore))
-            ShowWarning(QObject::tr("还有窗口中的修改未保存，没有恢复。请先保存或放弃修改后再恢复。"));
+            widgets::ShowWarning(QObject::tr("还有窗口中的修改未保存，没有恢复。请先保存或放弃修改后再恢复。"));
     });
 }
 

@@ -200,7 +200,7 @@ void TfrmYhdl::LoginCmdClick() {
         const qint64 wait = throttle.waitMs(key);
         if (wait <= 0) return false;
         Session::setLoginUserId(-1);
-        ShowError(tr("登录失败次数过多，请%1秒后再试！").arg((wait + 999) / 1000));
+        widgets::ShowError(tr("登录失败次数过多，请%1秒后再试！").arg((wait + 999) / 1000));
         return true;
     };
     const bool serverRoles =

@@ -31,7 +31,7 @@
 #include "widgets/NullableDateEdit.h"
 #include "widgets/Guarded.h"
 #include "widgets/WaitCursor.h"
-#include "app/ui/AutoBackup.h"
+#include "widgets/AutoBackup.h"
 
 namespace zelta::appraisal {
 
@@ -414,7 +414,7 @@ void TfrmExamFlow::EndCmdClick() {
     int unfinished = 0;
     if (!widgets::guarded([&] { unfinished = CountUnfinishedObjects(db_, currentId_); })) return;
     if (!widgets::AskConfirm(endProjectQuestion(unfinished))) return;
-    if (!app::BackupBefore(db_, setup::backups::Trigger::ProjectEnd)) return;
+    if (!widgets::BackupBefore(db_, setup::backups::Trigger::ProjectEnd)) return;
     db::Outcome out;
     {
         widgets::WaitCursor wait;

@@ -11,7 +11,7 @@
 #include "exchange/ui/ImportReportDialog.h"
 #include "org/StaffListModel.h"
 #include "org/ui/TfrmEmpInfo.h"
-#include "app/ui/AutoBackup.h"
+#include "widgets/AutoBackup.h"
 
 namespace zelta::exchange {
 
@@ -97,7 +97,7 @@ bool ImportStaffCommand(QWidget* parent, db::Database& db) {
     const QString path = widgets::Prompter::current().openFileName(
         QObject::tr("导入员工"), QDir::homePath(), SheetReader::fileDialogFilter());
     if (path.isEmpty()) return false;
-    if (!app::BackupBefore(db, setup::backups::Trigger::Import)) return false;
+    if (!widgets::BackupBefore(db, setup::backups::Trigger::Import)) return false;
 
     QProgressDialog progress(QObject::tr("正在导入员工…"), QObject::tr("取 消"), 0, 100, parent);
     progress.setWindowModality(Qt::WindowModal);

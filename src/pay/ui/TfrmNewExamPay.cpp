@@ -15,7 +15,7 @@
 #include "widgets/Guarded.h"
 #include "widgets/WaitCursor.h"
 #include "pay/PayRun.h"
-#include "app/ui/AutoBackup.h"
+#include "widgets/AutoBackup.h"
 
 namespace zelta::pay {
 
@@ -82,7 +82,7 @@ void TfrmNewExamPay::OKCmdClick() {
     const auto selected = TableList_->selectedItems();
     if (selected.isEmpty()) return;
     const QTreeWidgetItem* row = selected.first();
-    if (!app::BackupBefore(db_, setup::backups::Trigger::PayRun)) return;
+    if (!widgets::BackupBefore(db_, setup::backups::Trigger::PayRun)) return;
     running_ = true;
     stopRequested_ = false;
     TableList_->setEnabled(false);

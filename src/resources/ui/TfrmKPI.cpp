@@ -29,7 +29,7 @@
 #include "resources/ui/TfrmKPIClassSel.h"
 #include "resources/ui/TfrmKPIFilter.h"
 #include "resources/ui/TfrmKPIs.h"
-#include "app/ui/AutoBackup.h"
+#include "widgets/AutoBackup.h"
 
 namespace zelta::resources {
 
@@ -217,7 +217,7 @@ void TfrmKPI::ImportClick() {
     const QString path = widgets::Prompter::current().openFileName(
         tr("导入指标"), QDir::homePath(), exchange::SheetReader::fileDialogFilter());
     if (path.isEmpty()) return;
-    if (!app::BackupBefore(db_, setup::backups::Trigger::Import)) return;
+    if (!widgets::BackupBefore(db_, setup::backups::Trigger::Import)) return;
     QProgressDialog progress(tr("正在导入指标…"), tr("取 消"), 0, 100, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);

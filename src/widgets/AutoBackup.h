@@ -5,7 +5,7 @@
 #include "db/Database.h"
 #include "setup/Backups.h"
 
-namespace zelta::app {
+namespace zelta::widgets {
 
 // Where the backups of the open database file go: the setting, else beside the file.
 QString BackupFolderOf(db::Database& db);
@@ -20,4 +20,4 @@ bool BackupBefore(db::Database& db, setup::backups::Trigger trigger);
 // shown and the run goes on.
 void DailyBackup(db::Database& db);
 
-}  // namespace zelta::app
+}  // namespace zelta::widgets

@@ -1,4 +1,4 @@
-#include "app/ui/AutoBackup.h"
+#include "widgets/AutoBackup.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -6,20 +6,20 @@
 #include <QObject>
 
 #include "app/AppConfig.h"
-#include "app/ui/Prompter.h"
+#include "widgets/Prompter.h"
 
-namespace zelta::app {
+namespace zelta::widgets {
 
 namespace backups = setup::backups;
 
 namespace {
 
-bool wanted(db::Database& db) { return !db.isPostgres() && AppConfig::backupKeep() > 0; }
+bool wanted(db::Database& db) { return !db.isPostgres() && app::AppConfig::backupKeep() > 0; }
 
 backups::BackupResult take(db::Database& db, backups::Trigger trigger) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto r = backups::TakeAutomaticBackup(db, BackupFolderOf(db), trigger, AppConfig::backupKeep(),
-                                                AppConfig::databasePassword());
+    const auto r = backups::TakeAutomaticBackup(db, BackupFolderOf(db), trigger, app::AppConfig::backupKeep(),
+                                                app::AppConfig::databasePassword());
     QApplication::restoreOverrideCursor();
     return r;
 }
@@ -27,7 +27,7 @@ backups::BackupResult take(db::Database& db, backups::Trigger trigger) {
 }  // namespace
 
 QString BackupFolderOf(db::Database& db) {
-    const QString folder = AppConfig::backupFolder();
+    const QString folder = app::AppConfig::backupFolder();
     return folder.isEmpty() ? backups::defaultFolder(db.describe()) : folder;
 }
 
@@ -46,4 +46,4 @@ void DailyBackup(db::Database& db) {
     if (!r.ok) ShowWarning(QObject::tr("每日自动备份失败：%1").arg(r.message));
 }
 
-}  // namespace zelta::app
+}  // namespace zelta::widgets
