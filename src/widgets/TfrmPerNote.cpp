@@ -252,7 +252,7 @@ void TfrmPerNote::MemoClick() {
 
 void TfrmPerNote::reject() {
     if (isEditing()) {
-        if (!app::AskDiscardEdits(tr("您所改动的数据还未保存,确定退出吗?"))) return;
+        if (!AskDiscardEdits(tr("您所改动的数据还未保存,确定退出吗?"))) return;
         editingRow_ = -1;
     }
     QDialog::reject();

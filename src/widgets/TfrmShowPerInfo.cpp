@@ -92,7 +92,7 @@ void TfrmShowPerInfo::ConfirmNote() {
 
 void TfrmShowPerInfo::reject() {
     if (!checked_->isChecked() && !readOnly_ && editing_ &&
-        !app::AskDiscardEdits(tr("您所改动的数据还未保存,确定退出吗?")))
+        !AskDiscardEdits(tr("您所改动的数据还未保存,确定退出吗?")))
         return;
     QDialog::reject();
 }

@@ -279,7 +279,7 @@ TEST_F(EvaluationTyping, LeavingUnsavedWorkAsksAndDoesWhatWasAnswered) {
                 QPointer<QWidget> w = k.open(m);
                 ASSERT_TRUE(w);
                 QTest::qWait(20);
-                if (way.way == Way::OtherRecord && answer == app::Prompter::Leave::Stay)
+                if (way.way == Way::OtherRecord && answer == widgets::Prompter::Leave::Stay)
                     test::keepShot(&m, QString::fromLatin1(k.name).replace(QLatin1Char(' '),
                                                                             QLatin1Char('-')));
                 const QString before = k.stored();

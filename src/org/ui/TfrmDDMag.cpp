@@ -244,7 +244,7 @@ void TfrmDDMag::CancelCmdClick() {
 
 void TfrmDDMag::reject() {
     if (editRow_ >= 0) {
-        if (!app::AskDiscardEdits(tr("您改动的数据还未提交,确定退出吗?"))) return;
+        if (!widgets::AskDiscardEdits(tr("您改动的数据还未提交,确定退出吗?"))) return;
         CancelCmdClick();
     }
     QDialog::reject();

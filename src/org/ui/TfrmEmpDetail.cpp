@@ -486,7 +486,7 @@ void TfrmEmpDetail::PhotoDblClick() {
 
 void TfrmEmpDetail::reject() {
     if (state_ != State::Browse) {
-        if (!app::AskDiscardEdits(tr("您改动的数据还未提交,确定退出吗?"))) return;
+        if (!widgets::AskDiscardEdits(tr("您改动的数据还未提交,确定退出吗?"))) return;
         state_ = State::Browse;
     }
     QDialog::reject();

@@ -96,7 +96,7 @@ void TfrmSelfInfo::CancelCmdClick() {
 
 void TfrmSelfInfo::reject() {
     if (editing_) {
-        if (!app::AskDiscardEdits(tr("您更改的数据还未保存,确定退出吗?"))) return;
+        if (!widgets::AskDiscardEdits(tr("您更改的数据还未保存,确定退出吗?"))) return;
         CancelCmdClick();
     }
     QDialog::reject();

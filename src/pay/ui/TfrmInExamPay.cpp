@@ -122,7 +122,7 @@ bool TfrmInExamPay::hasUnsavedAmounts() {
 
 bool TfrmInExamPay::mayLeaveCard() {
     if (!hasUnsavedAmounts()) return true;
-    return app::MayLeaveUnsavedWork([this] { return SaveCmdClick(); }, {});
+    return widgets::MayLeaveUnsavedWork([this] { return SaveCmdClick(); }, {});
 }
 
 void TfrmInExamPay::done(int result) {

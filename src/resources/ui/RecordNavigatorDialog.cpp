@@ -100,7 +100,7 @@ void RecordNavigatorDialog::standOn(int row) {
 
 void RecordNavigatorDialog::reject() {
     if (editing_) {
-        if (!app::AskDiscardEdits(tr("您改动的数据还未提交,确定退出吗?"))) return;
+        if (!widgets::AskDiscardEdits(tr("您改动的数据还未提交,确定退出吗?"))) return;
         setEditing(false);
     }
     QDialog::reject();

@@ -81,7 +81,7 @@ int TfrmCC::recordCount() const {
 
 bool TfrmCC::leaveEdits() {
     if (!model_->isDirty()) return true;
-    return app::AskDiscardEdits(tr("您改动的数据还未提交,确定退出吗?"));
+    return widgets::AskDiscardEdits(tr("您改动的数据还未提交,确定退出吗?"));
 }
 
 void TfrmCC::moveTo(int row) {

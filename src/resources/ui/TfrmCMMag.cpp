@@ -127,7 +127,7 @@ void TfrmCMMag::CancelCmdClick() {
 
 void TfrmCMMag::reject() {
     if (editing_) {
-        if (!app::AskDiscardEdits(tr("您改动的数据还未提交,确定退出吗?"))) return;
+        if (!widgets::AskDiscardEdits(tr("您改动的数据还未提交,确定退出吗?"))) return;
         showRow();
         setEditing(false);
     }
