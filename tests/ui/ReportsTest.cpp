@@ -1,5 +1,6 @@
 // The six printed reports rendered to PDF and read back with pdftotext.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <QLabel>
@@ -311,6 +312,32 @@ TEST_F(Reports, FontsEmbeddedAndChartsDrawnAsVectors) {
     EXPECT_TRUE(has(text, QStringLiteral("73.50")));
     EXPECT_TRUE(has(text, QStringLiteral("优秀  50.0%")) ||
                 has(text, QStringLiteral("优秀 50.0%")));
+}
+
+TEST_F(Reports, ASavedPdfIsTheOwnersOnly) {
+    // A report names people and their scores: the PDF is not left readable by every local
+    // user whatever the umask; a file that exists keeps the permissions given to it.
+    const mode_t saved = ::umask(022);
+    TQR_frmOgnCase r;
+    r.fill(distribution(1), QStringLiteral("x"), QStringLiteral("y"), kCompany);
+    const QString fresh = dir.filePath(QStringLiteral("fresh.pdf"));
+    const QString kept = dir.filePath(QStringLiteral("kept.pdf"));
+    QString error;
+    EXPECT_TRUE(r.data().writePdf(fresh, &error)) << error.toStdString();
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    EXPECT_TRUE(r.data().writePdf(kept, &error)) << error.toStdString();
+    ::umask(saved);
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 01000;
+    };
+    EXPECT_EQ(mode(fresh), 0600u);
+    EXPECT_EQ(mode(kept), 0640u);
+    EXPECT_GT(QFile(fresh).size(), 0);
 }
 
 TEST_F(Reports, UnwritablePdfPathIsRefusedWithReason) {

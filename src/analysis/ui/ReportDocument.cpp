@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "analysis/ui/SlotChartPainter.h"
+#include "app/PrivateFiles.h"
 
 namespace zelta::analysis {
 
@@ -343,6 +344,9 @@ bool ReportData::paintAll(QPainter& painter, QPagedPaintDevice& device, QString*
 
 bool ReportData::writePdf(const QString& path, QString* error) const {
     {
+        // Made owner-only first (a report names people and their scores); QPdfWriter then
+        // writes into it.
+        if (!app::PrivateFiles::createIfMissing(path, error)) return false;
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly)) {
             if (error) *error = probe.errorString();

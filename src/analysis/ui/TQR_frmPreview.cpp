@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/PrivateFiles.h"
 #include "widgets/Prompter.h"
 
 namespace zelta::analysis {
@@ -234,6 +235,9 @@ void TQR_frmPreview::render() {
 
 bool TQR_frmPreview::printReport() {
     QString error;
+    // Printing to a file makes it owner-only, like a saved PDF.
+    if (!printer_.outputFileName().isEmpty())
+        app::PrivateFiles::createIfMissing(printer_.outputFileName());
     QPainter painter;
     bool ok = painter.begin(&printer_);
     if (!ok)

@@ -38,8 +38,13 @@ bool LoadQtTranslations(QApplication& app) {
 int RunProgram(QApplication& app, const StartupOptions& options) {
     SingleInstanceGuard guard(options.lockFolder);
     if (!guard.tryAcquire()) {
-        widgets::Prompter::current().message(widgets::Prompter::Icon::Information, QObject::tr("系统提示"),
-                                    QObject::tr("该系统已运行！"));
+        if (!guard.problem().isEmpty()) {
+            widgets::Prompter::current().message(widgets::Prompter::Icon::Warning, QObject::tr("系统提示"),
+                                        guard.problem());
+        } else {
+            widgets::Prompter::current().message(widgets::Prompter::Icon::Information, QObject::tr("系统提示"),
+                                        QObject::tr("该系统已运行！"));
+        }
         return 1;
     }
 
