@@ -34,9 +34,9 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Transaction.h"
-#include "widgets/PathTreeView.h"
 #include "setup/OrgGenerator.h"
 #include "setup/ShippedRows.h"
+#include "widgets/PathTreeView.h"
 
 using namespace zelta;
 using namespace zelta::analysis;

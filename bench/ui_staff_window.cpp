@@ -13,15 +13,15 @@
 #include <memory>
 
 #include "db/Database.h"
-#include "setup/OrgGenerator.h"
 #include "db/Schema.h"
-#include "setup/ShippedRows.h"
 #include "db/Transaction.h"
 #include "org/PathTree.h"
 #include "org/StaffListModel.h"
 #include "org/StaffListSource.h"
-#include "widgets/FrozenTableView.h"
 #include "org/ui/TfrmEmpInfo.h"
+#include "setup/OrgGenerator.h"
+#include "setup/ShippedRows.h"
+#include "widgets/FrozenTableView.h"
 
 using namespace zelta;
 
@@ -35,7 +35,8 @@ void BM_StaffWindowLoad(benchmark::State& state) {
     auto db = db::Database::createSqlite(dir.filePath(QStringLiteral("staff.db")),
                                          QStringLiteral("bench"));
     db::schema::create(*db);
-    db::inTransaction(*db, [&] { setup::shipped::fillInitialRows(*db, QStringLiteral("基准公司")); });
+    db::inTransaction(*db,
+                      [&] { setup::shipped::fillInitialRows(*db, QStringLiteral("基准公司")); });
     const setup::GeneratedOrg org = setup::generateOrganization(*db, setup::OrgGeneratorParams{});
     // The level-1 unit with the most staff below it.
     qint64 biggest = 0;

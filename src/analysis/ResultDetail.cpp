@@ -9,7 +9,8 @@ enum class ObjectView { Unit, Employee };
 
 Answer<std::optional<db::Row>> loadObject(db::Database& db, bool allowed, ObjectView side,
                                           qint64 eifId, qint64 accept) {
-    const QString view = side == ObjectView::Unit ? QStringLiteral("V_DptObject") : QStringLiteral("V_EmpObject");
+    const QString view =
+        side == ObjectView::Unit ? QStringLiteral("V_DptObject") : QStringLiteral("V_EmpObject");
     Answer<std::optional<db::Row>> a;
     if (!allowed) {
         a.notice = org::Notice::Warning;

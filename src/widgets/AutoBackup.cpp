@@ -14,12 +14,15 @@ namespace backups = setup::backups;
 
 namespace {
 
-bool wanted(db::Database& db) { return !db.isPostgres() && app::AppConfig::backupKeep() > 0; }
+bool wanted(db::Database& db) {
+    return !db.isPostgres() && app::AppConfig::backupKeep() > 0;
+}
 
 backups::BackupResult take(db::Database& db, backups::Trigger trigger) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto r = backups::TakeAutomaticBackup(db, BackupFolderOf(db), trigger, app::AppConfig::backupKeep(),
-                                                app::AppConfig::databasePassword());
+    const auto r =
+        backups::TakeAutomaticBackup(db, BackupFolderOf(db), trigger, app::AppConfig::backupKeep(),
+                                     app::AppConfig::databasePassword());
     QApplication::restoreOverrideCursor();
     return r;
 }

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
-#include "widgets/Prompter.h"
 #include "org/OrgPeople.h"
 #include "org/StaffListModel.h"
 #include "widgets/Guarded.h"
 #include "widgets/PathTreeView.h"
+#include "widgets/Prompter.h"
 #include "widgets/TfrmEmpFilter.h"
 #include "widgets/WaitCursor.h"
 
@@ -95,9 +95,7 @@ TfrmEmpSel::TfrmEmpSel(db::Database& db, int dataScope, qint64 userId, QWidget* 
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid_, &QTableView::doubleClicked, this, [this] { ChooseClick(); });
 
-    guarded([&] {
-        tree_->showTree(org::LoadScopedOrgTree(db_, true, dataScope, userId));
-    });
+    guarded([&] { tree_->showTree(org::LoadScopedOrgTree(db_, true, dataScope, userId)); });
     closeList();
     updateButtons();
 }

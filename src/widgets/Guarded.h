@@ -3,9 +3,9 @@
 #include <QString>
 #include <utility>
 
-#include "widgets/Prompter.h"
 #include "db/DbError.h"
 #include "org/PathTree.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::widgets {
 

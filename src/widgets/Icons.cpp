@@ -4,7 +4,9 @@
 
 // The icons live in a static library, so their resource must be registered by hand before
 // the first use (outside any namespace, as Qt requires).
-static void initWidgetResources() { Q_INIT_RESOURCE(widgets); }
+static void initWidgetResources() {
+    Q_INIT_RESOURCE(widgets);
+}
 
 namespace zelta::widgets {
 
@@ -24,11 +26,13 @@ QIcon cached(const QString& name) {
 QIcon treeNodeIcon(org::TreeKind kind, int idClass) {
     if (idClass == org::RootNode) return cached(QStringLiteral("tree-root.svg"));
     if (kind != org::TreeKind::Org) return cached(QStringLiteral("tree-class.svg"));
-    return cached(idClass == org::PostNode ? QStringLiteral("tree-post.svg") : QStringLiteral("tree-unit.svg"));
+    return cached(idClass == org::PostNode ? QStringLiteral("tree-post.svg")
+                                           : QStringLiteral("tree-unit.svg"));
 }
 
 QIcon rightIcon(bool granted) {
-    return cached(granted ? QStringLiteral("right-granted.svg") : QStringLiteral("right-denied.svg"));
+    return cached(granted ? QStringLiteral("right-granted.svg")
+                          : QStringLiteral("right-denied.svg"));
 }
 
 QIcon calendarIcon() {

@@ -88,10 +88,13 @@ QTableView* newItemWeightGrid(ItemWeightModel* model, std::function<void(int row
                              index.row() < model->rowCount() && onScales)
                              onScales(index.row());
                      });
-    QObject::connect(grid, &QTableView::doubleClicked, grid, [model, grid](const QModelIndex& index) {
-        if (index.column() != ItemWeightModel::ColName || index.row() >= model->rowCount()) return;
-        ShowMemoField(model->itemText(index.row()), true, model->texts().name, {}, grid->window());
-    });
+    QObject::connect(
+        grid, &QTableView::doubleClicked, grid, [model, grid](const QModelIndex& index) {
+            if (index.column() != ItemWeightModel::ColName || index.row() >= model->rowCount())
+                return;
+            ShowMemoField(model->itemText(index.row()), true, model->texts().name, {},
+                          grid->window());
+        });
     return grid;
 }
 

@@ -43,7 +43,8 @@ class ItemWeightModel : public QAbstractTableModel {
     void changed();  // a weight was edited or the list reset
 
   protected:
-    ItemWeightModel(Texts texts, QObject* parent) : QAbstractTableModel(parent), texts_(std::move(texts)) {}
+    ItemWeightModel(Texts texts, QObject* parent)
+        : QAbstractTableModel(parent), texts_(std::move(texts)) {}
 
     virtual int itemCount() const = 0;
     virtual QVariant itemPoint(int row) const = 0;

@@ -2,8 +2,8 @@
 
 #include <QHeaderView>
 
-#include "widgets/Prompter.h"
 #include "widgets/Icons.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::widgets {
 

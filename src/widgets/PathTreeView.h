@@ -14,7 +14,7 @@ namespace zelta::widgets {
 class PathTreeView : public QTreeWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit PathTreeView(org::TreeKind kind, QWidget* parent = nullptr);
 
     org::TreeKind kind() const { return kind_; }
@@ -32,7 +32,7 @@ public:
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const org::TreeNode& node);
     void setNodeText(QTreeWidgetItem* item, const QString& text);
 
-private:
+  private:
     org::TreeKind kind_;
 };
 

@@ -45,7 +45,8 @@ void RecordListWindow::layOut(QWidget* left, std::initializer_list<QPushButton*>
         if (e == separatorBefore) menu_->addSeparator();
         entries_.push_back(menu_->addAction(menuTexts[e]));
     }
-    wireGridMenu(this, grid_, menu_, [this] { return isListOpen(); }, std::move(onDoubleClick));
+    wireGridMenu(
+        this, grid_, menu_, [this] { return isListOpen(); }, std::move(onDoubleClick));
 }
 
 void RecordListWindow::watchTree(QTreeWidget* tree) {

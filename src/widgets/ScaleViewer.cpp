@@ -10,7 +10,8 @@
 
 namespace zelta::widgets {
 
-ScaleViewer::ScaleViewer(const std::vector<app::ScaleRow>& rows, QWidget* parent) : QDialog(parent) {
+ScaleViewer::ScaleViewer(const std::vector<app::ScaleRow>& rows, QWidget* parent)
+    : QDialog(parent) {
     setWindowTitle(tr("指标达标标度查看"));
     grid_ = new QTableWidget(static_cast<int>(rows.size()), ColumnCount, this);
     grid_->setHorizontalHeaderLabels({tr("描述内容"), tr("达标值")});

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/ScaleViewer.h"
 #include "db/Database.h"
+#include "widgets/ScaleViewer.h"
 
 namespace zelta::widgets {
 

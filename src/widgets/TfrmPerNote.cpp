@@ -7,10 +7,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "widgets/Guarded.h"
 #include "widgets/Prompter.h"
 #include "widgets/TfrmShowMemo.h"
 #include "widgets/TfrmShowPerInfo.h"
-#include "widgets/Guarded.h"
 
 namespace zelta::widgets {
 
@@ -192,7 +192,8 @@ void TfrmPerNote::InfoClick() {
         appraisal::PerNoteRow n = notes_[static_cast<size_t>(row)];
         n.info = info;
         appraisal::NoteOutcome o;
-        if (!guarded([&] { o = appraisal::SavePerformanceNote(db_, etId_, userId_, n); })) return false;
+        if (!guarded([&] { o = appraisal::SavePerformanceNote(db_, etId_, userId_, n); }))
+            return false;
         if (!o) {
             ShowWarning(o.message);
             return false;
@@ -205,7 +206,8 @@ void TfrmPerNote::InfoClick() {
     };
     auto confirm = [this, row, &written, pnId = note.pnId] {
         db::Outcome o;
-        if (!guarded([&] { o = appraisal::ConfirmPerformanceNote(db_, pnId, userId_); })) return false;
+        if (!guarded([&] { o = appraisal::ConfirmPerformanceNote(db_, pnId, userId_); }))
+            return false;
         if (!o) ShowWarning(o.message);
         if (o) {
             notes_[static_cast<size_t>(row)].checked = true;
@@ -234,16 +236,16 @@ void TfrmPerNote::MemoClick() {
             return true;
         }
         db::Outcome o;
-        if (!guarded([&] { o = appraisal::SavePerformanceNoteRemark(db_, note.pnId, userId_, memo); }))
+        if (!guarded(
+                [&] { o = appraisal::SavePerformanceNoteRemark(db_, note.pnId, userId_, memo); }))
             return false;
         if (!o) ShowWarning(o.message);
         if (o) notes_[static_cast<size_t>(row)].memo = memo;
         return o.ok;
     };
-    ShowMemoField(note.memo, remarkReadOnly(), tr("绩效信息（备注）"),
-                       remarkReadOnly() ? TfrmShowMemo::SaveFunction{}
-                                        : TfrmShowMemo::SaveFunction(save),
-                       this);
+    ShowMemoField(
+        note.memo, remarkReadOnly(), tr("绩效信息（备注）"),
+        remarkReadOnly() ? TfrmShowMemo::SaveFunction{} : TfrmShowMemo::SaveFunction(save), this);
     filling_ = true;
     if (row < grid_->rowCount())
         grid_->item(row, ColMemo)->setText(cellCaption(notes_[static_cast<size_t>(row)].memo));

@@ -12,9 +12,9 @@
 
 namespace zelta::widgets {
 
-TfrmShowPerInfo::TfrmShowPerInfo(const appraisal::PerNoteRow& note, bool readOnly, const QString& heading,
-                                 bool hideConfirm, SaveFunction save, ConfirmFunction confirm,
-                                 QWidget* parent)
+TfrmShowPerInfo::TfrmShowPerInfo(const appraisal::PerNoteRow& note, bool readOnly,
+                                 const QString& heading, bool hideConfirm, SaveFunction save,
+                                 ConfirmFunction confirm, QWidget* parent)
     : QDialog(parent),
       saved_(note.info),
       readOnly_(readOnly),

@@ -21,8 +21,9 @@ class TfrmShowPerInfo : public QDialog {
     using SaveFunction = std::function<bool(const QString& info)>;
     using ConfirmFunction = std::function<bool()>;
 
-    TfrmShowPerInfo(const appraisal::PerNoteRow& note, bool readOnly, const QString& heading, bool hideConfirm,
-                    SaveFunction save, ConfirmFunction confirm, QWidget* parent = nullptr);
+    TfrmShowPerInfo(const appraisal::PerNoteRow& note, bool readOnly, const QString& heading,
+                    bool hideConfirm, SaveFunction save, ConfirmFunction confirm,
+                    QWidget* parent = nullptr);
 
     QPlainTextEdit* memo() const { return memo_; }
     QCheckBox* checkedBox() const { return checked_; }

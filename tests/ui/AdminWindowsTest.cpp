@@ -15,7 +15,6 @@
 #include "UiTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/Session.h"
-#include "widgets/AutoBackup.h"
 #include "app/ui/Startup.h"
 #include "app/ui/TfrmAuditLog.h"
 #include "app/ui/TfrmBackup.h"
@@ -25,6 +24,7 @@
 #include "org/Permissions.h"
 #include "org/StaffRegister.h"
 #include "setup/Backups.h"
+#include "widgets/AutoBackup.h"
 
 // The administrator's windows "数据备份与恢复" and "操作日志", and the automatic backups.
 
@@ -63,7 +63,9 @@ class AdminWindows : public UiTest {
         s.sync();
     }
     QString companyName() {
-        return db().scalar(QStringLiteral("select ST_Info from SysTree where ST_IDClass=0")).toString();
+        return db()
+            .scalar(QStringLiteral("select ST_Info from SysTree where ST_IDClass=0"))
+            .toString();
     }
     void renameCompany(const QString& name) {
         db().exec(QStringLiteral("update SysTree set ST_Info=? where ST_IDClass=0"), {name});
@@ -79,11 +81,13 @@ TEST_F(AdminWindows, AutomaticBackupsRotateAndTheDailyOneIsTakenOnce) {
     widgets::DailyBackup(db());
     widgets::DailyBackup(db());
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(widgets::BackupBefore(db(), backups::Trigger::PayRun)) << prompter.lastText().toStdString();
+        EXPECT_TRUE(widgets::BackupBefore(db(), backups::Trigger::PayRun))
+            << prompter.lastText().toStdString();
     const auto files = backups::ListBackups(folder_, fixture().sqlitePath());
     ASSERT_EQ(files.size(), 3u);  // Keep=3: the three newest automatic ones
     for (const auto& f : files) EXPECT_EQ(f.trigger, backups::Trigger::PayRun);
-    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(prompter.texts().isEmpty())
+        << prompter.texts().join(QLatin1Char('\n')).toStdString();
 
     // A backup that cannot pass its check asks before the change goes on without one.
     db().exec(QStringLiteral("insert into UserTable(E_ID,U_Name,UR_DBRight) values (?,'second',1)"),
@@ -91,17 +95,20 @@ TEST_F(AdminWindows, AutomaticBackupsRotateAndTheDailyOneIsTakenOnce) {
     prompter.answerNo();
     EXPECT_FALSE(widgets::BackupBefore(db(), backups::Trigger::ProjectEnd));
     ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("自动备份失败："))) << prompter.lastText().toStdString();
+    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("自动备份失败：")))
+        << prompter.lastText().toStdString();
     EXPECT_EQ(backups::ListBackups(folder_, fixture().sqlitePath()).size(), 3u);
 }
 
 TEST_F(AdminWindows, BackupWindowListsMakesAndRestoresBackups) {
     if (fixture().isPostgres()) GTEST_SKIP() << "a server database is backed up by the server";
-    ASSERT_TRUE(widgets::BackupBefore(db(), backups::Trigger::Import)) << prompter.lastText().toStdString();
+    ASSERT_TRUE(widgets::BackupBefore(db(), backups::Trigger::Import))
+        << prompter.lastText().toStdString();
     renameCompany(QStringLiteral("改名后的公司"));
 
     auto main = std::make_unique<app::TfrmMain>(db(), fixture().adminId());
-    QAction* entry = test::menuEntry(main->menuBar(), QStringLiteral("系统设置"), QStringLiteral("数据备份与恢复"));
+    QAction* entry = test::menuEntry(main->menuBar(), QStringLiteral("系统设置"),
+                                     QStringLiteral("数据备份与恢复"));
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isEnabled());
     main->show();
@@ -110,7 +117,8 @@ TEST_F(AdminWindows, BackupWindowListsMakesAndRestoresBackups) {
     ASSERT_EQ(w.list()->rowCount(), 1);
     EXPECT_EQ(w.list()->item(0, 2)->text(), QStringLiteral("导入前"));
     w.BackupCmdClick();
-    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("备份成功"))) << prompter.lastText().toStdString();
+    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("备份成功")))
+        << prompter.lastText().toStdString();
     ASSERT_EQ(w.list()->rowCount(), 2);
     EXPECT_EQ(w.list()->item(0, 2)->text(), QStringLiteral("手动"));
     EXPECT_FALSE(w.restoreButton()->isEnabled());
@@ -123,7 +131,8 @@ TEST_F(AdminWindows, BackupWindowListsMakesAndRestoresBackups) {
     w.list()->selectRow(1);
     prompter.answerYes();
     w.RestoreCmdClick();
-    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("该备份未通过检查"))) << prompter.lastText().toStdString();
+    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("该备份未通过检查")))
+        << prompter.lastText().toStdString();
     QApplication::processEvents();
     EXPECT_TRUE(main->isVisible());
     EXPECT_FALSE(app::RunPendingRestart());
@@ -135,16 +144,21 @@ TEST_F(AdminWindows, BackupWindowListsMakesAndRestoresBackups) {
     w.list()->selectRow(1);
     prompter.answerYes();
     w.RestoreCmdClick();
-    EXPECT_TRUE(prompter.texts().at(prompter.texts().size() - 1).contains(QStringLiteral("恢复后程序将重新启动")));
+    EXPECT_TRUE(prompter.texts()
+                    .at(prompter.texts().size() - 1)
+                    .contains(QStringLiteral("恢复后程序将重新启动")));
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_FALSE(main->isVisible());
     main.reset();
     fixture().close();
     ASSERT_TRUE(app::RunPendingRestart());
-    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("恢复成功"))) << prompter.lastText().toStdString();
-    auto reopened = db::Database::openSqlite(fixture().sqlitePath(), test::TestDatabase::password());
-    EXPECT_EQ(reopened->scalar(QStringLiteral("select ST_Info from SysTree where ST_IDClass=0")).toString(),
+    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("恢复成功")))
+        << prompter.lastText().toStdString();
+    auto reopened =
+        db::Database::openSqlite(fixture().sqlitePath(), test::TestDatabase::password());
+    EXPECT_EQ(reopened->scalar(QStringLiteral("select ST_Info from SysTree where ST_IDClass=0"))
+                  .toString(),
               QStringLiteral("测试公司"));
     const auto files = backups::ListBackups(folder_, fixture().sqlitePath());
     ASSERT_EQ(files.size(), 3u);
@@ -157,7 +171,8 @@ TEST_F(AdminWindows, OnAServerTheBackupWindowNamesTheServersTools) {
     EXPECT_TRUE(w.note()->text().contains(QStringLiteral("pg_dump")));
     EXPECT_TRUE(w.note()->text().contains(QStringLiteral("pg_restore")));
     EXPECT_FALSE(w.backupButton()->isEnabled());
-    EXPECT_TRUE(widgets::BackupBefore(db(), backups::Trigger::PayRun));  // nothing to do, nothing asked
+    EXPECT_TRUE(
+        widgets::BackupBefore(db(), backups::Trigger::PayRun));  // nothing to do, nothing asked
     EXPECT_TRUE(prompter.texts().isEmpty());
 }
 
@@ -198,7 +213,8 @@ TEST_F(AdminWindows, AuditLogWindowFiltersAndExports) {
     const QString path = QDir(fixture().tempDir()).filePath(QStringLiteral("操作日志.xlsx"));
     prompter.answerFile(path);
     w.ExportCmdClick();
-    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("已导出 3 条"))) << prompter.lastText().toStdString();
+    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("已导出 3 条")))
+        << prompter.lastText().toStdString();
     const auto read = exchange::SheetReader::read(path);
     ASSERT_TRUE(read.ok) << read.message().toStdString();
     EXPECT_EQ(read.grid.cell(1, 3), QStringLiteral("操作"));

@@ -28,10 +28,10 @@
 #include "app/ActionIndex.h"
 #include "org/StaffListModel.h"
 #include "widgets/EmployeePicker.h"
-#include "widgets/TfrmPerNote.h"
-#include "widgets/ProjectList.h"
-#include "widgets/TfrmShowMemo.h"
 #include "widgets/PathTreeView.h"
+#include "widgets/ProjectList.h"
+#include "widgets/TfrmPerNote.h"
+#include "widgets/TfrmShowMemo.h"
 
 using namespace zelta;
 using namespace zelta::analysis;
@@ -205,8 +205,9 @@ TEST_F(AnalysisWindows, EmployeeStatisticsAskForAnEmployeeFirst) {
     EXPECT_EQ(w.gradeChart()->markCount(), 3);
     EXPECT_EQ(w.scoreChart()->title(), QStringLiteral("张三 3 次考核统计分析图"));
     // A cancelled picker keeps the choice.
-    setEmployeePicker(
-        [](db::Database&, const Viewer&, QWidget*) { return std::optional<widgets::PickedEmployee>(); });
+    setEmployeePicker([](db::Database&, const Viewer&, QWidget*) {
+        return std::optional<widgets::PickedEmployee>();
+    });
     w.pickButton()->click();
     EXPECT_EQ(w.chosenEmployee(), t->zhang1);
 }

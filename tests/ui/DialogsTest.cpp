@@ -13,14 +13,14 @@
 #include <QTreeWidget>
 
 #include "UiTestSupport.h"
+#include "app/ui/TfrmHelp.h"
+#include "app/ui/TfrmInputSet.h"
+#include "app/ui/TfrmLogo.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/ProjectList.h"
 #include "widgets/TfrmCCShow.h"
 #include "widgets/TfrmEDCShow.h"
 #include "widgets/TfrmInput.h"
-#include "app/ui/TfrmHelp.h"
-#include "app/ui/TfrmInputSet.h"
-#include "app/ui/TfrmLogo.h"
 #include "widgets/TfrmShowMemo.h"
 
 using namespace zelta;
@@ -29,7 +29,7 @@ using Dialogs = test::UiTest;
 
 TEST_F(Dialogs, InputBoxRefusesBlankTextAndKeepsWhatWasTyped) {
     widgets::TfrmInput box(QStringLiteral("单位信息"), QStringLiteral("请输入单位名称"),
-                       QStringLiteral("旧名称"));
+                           QStringLiteral("旧名称"));
     box.show();
     EXPECT_EQ(box.windowTitle(), QStringLiteral("单位信息"));
     EXPECT_EQ(box.edit()->text(), QStringLiteral("旧名称"));
@@ -50,20 +50,21 @@ TEST_F(Dialogs, InputTextTrimsAndGivesTheDefaultOnCancel) {
     EXPECT_EQ(widgets::InputText(QStringLiteral("新增"), QStringLiteral("名称"), QString()),
               QStringLiteral("新部门"));
     prompter.answerCancel();
-    EXPECT_EQ(
-        widgets::InputText(QStringLiteral("改名"), QStringLiteral("名称"), QStringLiteral(" 旧名 ")),
-        QStringLiteral("旧名"));
+    EXPECT_EQ(widgets::InputText(QStringLiteral("改名"), QStringLiteral("名称"),
+                                 QStringLiteral(" 旧名 ")),
+              QStringLiteral("旧名"));
     prompter.answerCancel();
-    EXPECT_EQ(widgets::InputText(QStringLiteral("新增"), QStringLiteral("名称"), QString()), QString());
+    EXPECT_EQ(widgets::InputText(QStringLiteral("新增"), QStringLiteral("名称"), QString()),
+              QString());
 }
 
 TEST_F(Dialogs, MemoWindowAsksBeforeDroppingEdits) {
     QStringList saved;
     widgets::TfrmShowMemo memo(QStringLiteral("工作总结"), QStringLiteral("第一稿"), false,
-                           [&saved](const QString& t) {
-                               saved << t;
-                               return true;
-                           });
+                               [&saved](const QString& t) {
+                                   saved << t;
+                                   return true;
+                               });
     memo.show();
     EXPECT_TRUE(memo.saveButton()->isVisible());
     EXPECT_FALSE(memo.saveButton()->isEnabled());
@@ -123,8 +124,10 @@ TEST_F(Dialogs, ScaleViewersListTheirOwnRows) {
     widgets::TfrmCCShow kpi(db(), 5);
     EXPECT_EQ(kpi.windowTitle(), QStringLiteral("指标达标标度查看"));
     ASSERT_EQ(kpi.grid()->rowCount(), 2);
-    EXPECT_EQ(kpi.grid()->item(0, widgets::ScaleViewer::ColText)->text(), QStringLiteral("全部完成"));
-    EXPECT_EQ(kpi.grid()->item(1, widgets::ScaleViewer::ColText)->text(), QStringLiteral("基本完成"));
+    EXPECT_EQ(kpi.grid()->item(0, widgets::ScaleViewer::ColText)->text(),
+              QStringLiteral("全部完成"));
+    EXPECT_EQ(kpi.grid()->item(1, widgets::ScaleViewer::ColText)->text(),
+              QStringLiteral("基本完成"));
     EXPECT_EQ(kpi.grid()->horizontalHeaderItem(widgets::ScaleViewer::ColText)->text(),
               QStringLiteral("描述内容"));
     EXPECT_TRUE(kpi.grid()->isColumnHidden(widgets::ScaleViewer::ColValue));
@@ -132,7 +135,8 @@ TEST_F(Dialogs, ScaleViewersListTheirOwnRows) {
 
     widgets::TfrmEDCShow item(db(), 9);
     ASSERT_EQ(item.grid()->rowCount(), 1);
-    EXPECT_EQ(item.grid()->item(0, widgets::ScaleViewer::ColText)->text(), QStringLiteral("及时上报"));
+    EXPECT_EQ(item.grid()->item(0, widgets::ScaleViewer::ColText)->text(),
+              QStringLiteral("及时上报"));
     EXPECT_EQ(item.exitButton()->text(), QStringLiteral("退 出"));
 
     // A double click shows the whole text, read-only.
@@ -228,7 +232,8 @@ TEST_F(Dialogs, MainWindowStampsTheWindowsItOpens) {
     app::TfrmMain m(db(), fixture().adminId());
     m.runAction(app::action::EmpInfo);
     ASSERT_EQ(m.childWindows().size(), 1);
-    EXPECT_EQ(widgets::ImeSwitcher::imeFor(m.childWindows().first()->widget()), QStringLiteral("rime"));
+    EXPECT_EQ(widgets::ImeSwitcher::imeFor(m.childWindows().first()->widget()),
+              QStringLiteral("rime"));
 }
 
 TEST(Splash, LastsFiveSecondsUnlessTheTestsShortenIt) {
@@ -278,7 +283,8 @@ TEST(HelpPages, ShareOneStylesheetAndOneHeader) {
         QFile f(help.filePath(page));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(f.readAll());
-        EXPECT_TRUE(html.contains(QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"help.css\">")))
+        EXPECT_TRUE(html.contains(
+            QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"help.css\">")))
             << page.toStdString();
         EXPECT_FALSE(html.contains(QStringLiteral("<style"))) << page.toStdString();
         EXPECT_FALSE(html.contains(QStringLiteral("帮助目录"))) << page.toStdString();

@@ -116,8 +116,8 @@ TEST_F(EvaluationTyping, AnOutOfRangeScoreEndedWithEnterIsRefusedAndTheWindowSta
         EXPECT_EQ(ownScoreText(*w, 0), stored);
         EXPECT_FALSE(w->hasPendingChanges());
         EXPECT_EQ(grid->currentIndex(), w->model()->index(0, EvaluationItemModel::ColOwnScore));
-        test::keepShot(w.get(), selfSide ? QStringLiteral("self-refused")
-                                         : QStringLiteral("main-refused"));
+        test::keepShot(w.get(),
+                       selfSide ? QStringLiteral("self-refused") : QStringLiteral("main-refused"));
 
         // Enter again on the refused cell moves on, and a good score with Enter is taken.
         w->activateWindow();  // the box has gone; the offscreen screen does not say so itself
@@ -187,7 +187,8 @@ TEST_F(EvaluationTyping, LeavingUnsavedWorkAsksAndDoesWhatWasAnswered) {
         std::function<QWidget*(app::TfrmMain&)> open;  // opens the window on the first record
         std::function<void(QWidget*, const QString& text, const QString& score)> type;
         std::function<QString()> stored;
-        std::function<QString(const QString& text, const QString& score)> saved;  // stored after saving
+        std::function<QString(const QString& text, const QString& score)>
+            saved;  // stored after saving
         std::function<QString(QWidget*)> shown;
         std::function<QTreeWidget*(QWidget*)> tree;
         qint64 first, second;
@@ -229,8 +230,8 @@ TEST_F(EvaluationTyping, LeavingUnsavedWorkAsksAndDoesWhatWasAnswered) {
              typeAtEnd(static_cast<TfrmAdmin*>(w)->ownMemo(), text);
          },
          [&] {
-             return db().scalar(QStringLiteral("select ET_AdminIdea from ExamTable where ET_ID=?"),
-                                {et})
+             return db()
+                 .scalar(QStringLiteral("select ET_AdminIdea from ExamTable where ET_ID=?"), {et})
                  .toString();
          },
          [](const QString& text, const QString&) { return text; },
@@ -246,8 +247,8 @@ TEST_F(EvaluationTyping, LeavingUnsavedWorkAsksAndDoesWhatWasAnswered) {
              typeAtEnd(static_cast<TfrmModify*>(w)->judgeMemo(), text);
          },
          [&] {
-             return db().scalar(QStringLiteral("select EO_Judge from ExamObject where EO_ID=?"),
-                                {eo})
+             return db()
+                 .scalar(QStringLiteral("select EO_Judge from ExamObject where EO_ID=?"), {eo})
                  .toString();
          },
          [](const QString& text, const QString&) { return text; },
@@ -262,8 +263,8 @@ TEST_F(EvaluationTyping, LeavingUnsavedWorkAsksAndDoesWhatWasAnswered) {
                 {"close box", Way::CloseBox},
                 {"退出系统", Way::ExitProgram}};
     const widgets::Prompter::Leave answers[] = {widgets::Prompter::Leave::Stay,
-                                            widgets::Prompter::Leave::Discard,
-                                            widgets::Prompter::Leave::Save};
+                                                widgets::Prompter::Leave::Discard,
+                                                widgets::Prompter::Leave::Save};
     const QString question = QStringLiteral("您改动的数据还未保存,是否保存?");
 
     int run = 0;
@@ -272,7 +273,7 @@ TEST_F(EvaluationTyping, LeavingUnsavedWorkAsksAndDoesWhatWasAnswered) {
             for (const widgets::Prompter::Leave answer : answers) {
                 const char* answerName = answer == widgets::Prompter::Leave::Save      ? "save"
                                          : answer == widgets::Prompter::Leave::Discard ? "discard"
-                                                                                   : "stay";
+                                                                                       : "stay";
                 SCOPED_TRACE(std::string(k.name) + ", " + way.name + ", " + answerName);
                 app::TfrmMain m(db(), fixture().adminId());
                 showActive(m);
@@ -281,7 +282,7 @@ TEST_F(EvaluationTyping, LeavingUnsavedWorkAsksAndDoesWhatWasAnswered) {
                 QTest::qWait(20);
                 if (way.way == Way::OtherRecord && answer == widgets::Prompter::Leave::Stay)
                     test::keepShot(&m, QString::fromLatin1(k.name).replace(QLatin1Char(' '),
-                                                                            QLatin1Char('-')));
+                                                                           QLatin1Char('-')));
                 const QString before = k.stored();
                 const QString typed = QStringLiteral("note %1").arg(++run);
                 const QString score = QString::number(50 + run);
@@ -326,16 +327,20 @@ TEST_F(EvaluationTyping, LeavingUnsavedWorkAsksAndDoesWhatWasAnswered) {
 
                 const bool leaves = answer != widgets::Prompter::Leave::Stay;
                 if (answer == widgets::Prompter::Leave::Save)
-                    EXPECT_TRUE(k.stored().endsWith(k.saved(typed, score))) << k.stored().toStdString();
+                    EXPECT_TRUE(k.stored().endsWith(k.saved(typed, score)))
+                        << k.stored().toStdString();
                 else
                     EXPECT_EQ(k.stored(), before);
                 if (way.way == Way::OtherRecord) {
                     ASSERT_TRUE(w);
                     EXPECT_EQ(workNodeId(tree->currentItem()), leaves ? k.second : k.first);
-                    if (!leaves) EXPECT_TRUE(k.shown(w).endsWith(typed)) << k.shown(w).toStdString();
+                    if (!leaves)
+                        EXPECT_TRUE(k.shown(w).endsWith(typed)) << k.shown(w).toStdString();
                 } else {
                     EXPECT_EQ(w.isNull(), leaves);
-                    if (!leaves) EXPECT_TRUE(k.shown(w).endsWith(typed)) << k.shown(w).toStdString() << " / " << typed.toStdString();
+                    if (!leaves)
+                        EXPECT_TRUE(k.shown(w).endsWith(typed))
+                            << k.shown(w).toStdString() << " / " << typed.toStdString();
                     if (way.way == Way::ExitProgram) EXPECT_EQ(m.isVisible(), !leaves);
                 }
                 // Whatever is still open goes without a question.

@@ -4,19 +4,18 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "UiTestSupport.h"
 #include "app/ActionIndex.h"
 #include "app/ui/TfrmMain.h"
-#include "widgets/TfrmShowMemo.h"
 #include "appraisal/EvaluationTables.h"
 #include "appraisal/MainEvaluation.h"
 #include "appraisal/PerformanceNotes.h"
@@ -24,10 +23,11 @@
 #include "appraisal/ui/EvaluationWindows.h"
 #include "appraisal/ui/TfrmAdmin.h"
 #include "appraisal/ui/TfrmModify.h"
-#include "widgets/TfrmPerNote.h"
 #include "appraisal/ui/TfrmSelf.h"
-#include "widgets/TfrmShowPerInfo.h"
 #include "evaluation/EvaluationFixture.h"
+#include "widgets/TfrmPerNote.h"
+#include "widgets/TfrmShowMemo.h"
+#include "widgets/TfrmShowPerInfo.h"
 
 using namespace zelta;
 using namespace zelta::appraisal;
@@ -179,7 +179,7 @@ TEST_F(EvaluationWindows, AWindowHoldingATableAuditedElsewhereIsToldAndKeepsItsT
     const struct {
         const char* name;
         bool self;
-        const char* column;   // the window's own text
+        const char* column;  // the window's own text
         const char* scoreColumn;
     } cases[] = {{"self evaluator", true, "ET_SelfIdea", "ED_SelfRight"},
                  {"main evaluator", false, "ET_AdminIdea", "ED_AdminRight"}};
@@ -195,24 +195,28 @@ TEST_F(EvaluationWindows, AWindowHoldingATableAuditedElsewhereIsToldAndKeepsItsT
             auto other = fixture().reopen();
             ASSERT_TRUE(AuditTable(*other, et, main, false));
         }
-        const double before =
-            value(QStringLiteral("select %1 from ExamData where ED_ID=?").arg(QLatin1String(k.scoreColumn)), a);
+        const double before = value(QStringLiteral("select %1 from ExamData where ED_ID=?")
+                                        .arg(QLatin1String(k.scoreColumn)),
+                                    a);
         EXPECT_TRUE(score(*w, 0, QStringLiteral("10")));
         const QString text = QStringLiteral("晚到的意见：") + QLatin1String(k.name);
         w->ownMemo()->setPlainText(text);
         w->SaveCmdClick();
-        EXPECT_TRUE(prompter.saw(QStringLiteral("该表刚被他人审核，窗口已显示审核后的内容。\n"
-                                                "您改动的评分未能保存：表已审核，评分不能再改动。\n"
-                                                "您填写的文字仍在窗口中，请再次保存。")));
-        EXPECT_DOUBLE_EQ(
-            value(QStringLiteral("select %1 from ExamData where ED_ID=?").arg(QLatin1String(k.scoreColumn)), a),
-            before);
+        EXPECT_TRUE(
+            prompter.saw(QStringLiteral("该表刚被他人审核，窗口已显示审核后的内容。\n"
+                                        "您改动的评分未能保存：表已审核，评分不能再改动。\n"
+                                        "您填写的文字仍在窗口中，请再次保存。")));
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("select %1 from ExamData where ED_ID=?")
+                                   .arg(QLatin1String(k.scoreColumn)),
+                               a),
+                         before);
         EXPECT_TRUE(w->adminFlagBox()->isChecked());
         EXPECT_EQ(w->ownMemo()->toPlainText(), text);
         EXPECT_TRUE(w->saveButton()->isEnabled());
 
         w->SaveCmdClick();
-        EXPECT_EQ(db().scalar(QStringLiteral("select %1 from ExamTable where ET_ID=?").arg(QLatin1String(k.column)),
+        EXPECT_EQ(db().scalar(QStringLiteral("select %1 from ExamTable where ET_ID=?")
+                                  .arg(QLatin1String(k.column)),
                               {et})
                       .toString(),
                   text);
@@ -303,7 +307,8 @@ TEST_F(EvaluationWindows, NotesAreWrittenByTheMainEvaluatorAndConfirmedByTheSelf
     {
         widgets::TfrmPerNote notes(db(), et, self, true, false);
         EXPECT_FALSE(notes.addButton()->isVisibleTo(&notes));
-        EXPECT_FALSE(notes.grid()->item(0, widgets::TfrmPerNote::ColTime)->flags() & Qt::ItemIsEditable);
+        EXPECT_FALSE(notes.grid()->item(0, widgets::TfrmPerNote::ColTime)->flags() &
+                     Qt::ItemIsEditable);
         notes.grid()->setCurrentCell(0, widgets::TfrmPerNote::ColInfo);
         test::onModal<widgets::TfrmShowPerInfo>([this](widgets::TfrmShowPerInfo* d) {
             EXPECT_TRUE(d->memo()->isReadOnly());
@@ -349,7 +354,8 @@ TEST_F(EvaluationWindows, LookingAtANoteKeepsTheNoteBeingAdded) {
     test::onModal<widgets::TfrmShowPerInfo>([](widgets::TfrmShowPerInfo* d) { d->reject(); });
     notes.InfoClick();
     ASSERT_EQ(notes.grid()->rowCount(), 2);
-    EXPECT_EQ(notes.grid()->item(1, widgets::TfrmPerNote::ColTime)->text(), QStringLiteral("2026-04-01"));
+    EXPECT_EQ(notes.grid()->item(1, widgets::TfrmPerNote::ColTime)->text(),
+              QStringLiteral("2026-04-01"));
     EXPECT_TRUE(notes.saveButton()->isEnabled());
     notes.SaveNote();
     const auto stored = ListPerformanceNotes(db(), et);

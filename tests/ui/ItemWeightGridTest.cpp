@@ -16,7 +16,8 @@ using ItemWeightGrid = test::UiTest;
 
 TEST_F(ItemWeightGrid, TakesTheWeightsOfItsListsKindAndRefusesOtherText) {
     resources::TemplateItemList lines;
-    lines.addKPIs({resources::Kpi{1, QStringLiteral("销售额")}, resources::Kpi{2, QStringLiteral("回款率")}});
+    lines.addKPIs(
+        {resources::Kpi{1, QStringLiteral("销售额")}, resources::Kpi{2, QStringLiteral("回款率")}});
     resources::TemplateItemModel templateModel(&lines);
     appraisal::DesignItemList items;
     items.replace({appraisal::DesignItem{0, 1, QStringLiteral("销售额"), 50},
@@ -31,13 +32,15 @@ TEST_F(ItemWeightGrid, TakesTheWeightsOfItsListsKindAndRefusesOtherText) {
     };
     // A template's weights are whole numbers; a table's may be decimals. A refused text leaves
     // the weight as it was.
-    for (const Case& c : {Case{&templateModel, "30", true, 30}, Case{&templateModel, "12.5", false, 30},
-                          Case{&templateModel, "abc", false, 30}, Case{&designModel, "12.5", true, 12.5},
-                          Case{&designModel, "", false, 12.5}}) {
+    for (const Case& c :
+         {Case{&templateModel, "30", true, 30}, Case{&templateModel, "12.5", false, 30},
+          Case{&templateModel, "abc", false, 30}, Case{&designModel, "12.5", true, 12.5},
+          Case{&designModel, "", false, 12.5}}) {
         int changes = 0;
         QObject::connect(c.model, &widgets::ItemWeightModel::changed, [&changes] { ++changes; });
         const QModelIndex at = c.model->index(0, widgets::ItemWeightModel::ColPoint);
-        EXPECT_EQ(c.model->setData(at, QString::fromLatin1(c.typed), Qt::EditRole), c.taken) << c.typed;
+        EXPECT_EQ(c.model->setData(at, QString::fromLatin1(c.typed), Qt::EditRole), c.taken)
+            << c.typed;
         EXPECT_EQ(changes, c.taken ? 1 : 0) << c.typed;
         EXPECT_EQ(c.model->data(at, Qt::EditRole).toDouble(), c.shown.toDouble()) << c.typed;
         QObject::disconnect(c.model, &widgets::ItemWeightModel::changed, nullptr, nullptr);
@@ -62,8 +65,8 @@ TEST_F(ItemWeightGrid, ButtonRunsTheScalesOfItsRowAndDoubleClickShowsTheWholeTex
     appraisal::DesignItemModel model(&items);
     QWidget window;
     std::vector<int> scalesOf;
-    QTableView* grid =
-        widgets::newItemWeightGrid(&model, [&scalesOf](int row) { scalesOf.push_back(row); }, &window);
+    QTableView* grid = widgets::newItemWeightGrid(
+        &model, [&scalesOf](int row) { scalesOf.push_back(row); }, &window);
 
     emit grid->clicked(model.index(1, widgets::ItemWeightModel::ColScales));
     emit grid->clicked(model.index(1, widgets::ItemWeightModel::ColPoint));

@@ -1,8 +1,8 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
@@ -193,8 +193,9 @@ TEST(LoginWindowServer, ShowsTheServerWithoutItsPassword) {
                   QStringLiteral("host=db.example port=5432 password=s3cret dbname=zelta user=z")),
               QStringLiteral("PostgreSQL: host=db.example port=5432 dbname=zelta user=z"));
     // A quoted password with blanks shows no piece of itself, nor does a broken text.
-    EXPECT_EQ(TfrmYhdl::serverDescription(QStringLiteral("host=db password='very secret words' user=z")),
-              QStringLiteral("PostgreSQL: host=db user=z"));
+    EXPECT_EQ(
+        TfrmYhdl::serverDescription(QStringLiteral("host=db password='very secret words' user=z")),
+        QStringLiteral("PostgreSQL: host=db user=z"));
     EXPECT_FALSE(TfrmYhdl::serverDescription(QStringLiteral("host=db password='very secret"))
                      .contains(QStringLiteral("secret")));
 }
@@ -212,7 +213,8 @@ TEST_F(LoginWindow, AccountWithoutPasswordCannotLogInAtAll) {
         EXPECT_EQ(prompter.shown()[0].text,
                   QStringLiteral("登录失败：该账号尚未设置密码，请向系统管理员索取初始密码！"));
     }
-    EXPECT_TRUE(db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {fixture().adminId()})
+    EXPECT_TRUE(db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"),
+                            {fixture().adminId()})
                     .toString()
                     .isEmpty());
 }
@@ -220,7 +222,8 @@ TEST_F(LoginWindow, AccountWithoutPasswordCannotLogInAtAll) {
 TEST_F(LoginWindow, FirstStartOffersToBuildTheMissingDefaultDatabase) {
     if (fixture().isPostgres()) GTEST_SKIP() << "the server replaces the file path";
     const QString path = app::AppConfig::defaultDatabasePath();
-    if (QFileInfo::exists(path)) GTEST_SKIP() << "a database already lies at the default place: " << path.toStdString();
+    if (QFileInfo::exists(path))
+        GTEST_SKIP() << "a database already lies at the default place: " << path.toStdString();
     struct RemoveAfter {
         QString path;
         ~RemoveAfter() { QFile::remove(path); }
@@ -275,7 +278,9 @@ TEST_F(LoginWindow, APasswordTheAdministratorGaveMustBeChangedBeforeGoingOn) {
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(app::Session::loginUserId(), -1);
     const auto stored = [&] {
-        return db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {fixture().adminId()})
+        return db()
+            .scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"),
+                    {fixture().adminId()})
             .toString();
     };
     EXPECT_TRUE(db::mustChangePassword(stored()));
@@ -335,6 +340,8 @@ TEST_F(LoginWindow, OnAServerWhoseLoginsAreRolesEachUserConnectsAsHimself) {
     EXPECT_EQ(app::Session::loginUserId(), fixture().adminId());
     EXPECT_EQ(app::Session::db().scalar(QStringLiteral("select session_user")).toString(),
               db::roles::roleName(db::roles::activeTag(db()), QStringLiteral("admin")));
-    EXPECT_TRUE(db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {fixture().adminId()}).isNull())
+    EXPECT_TRUE(db().scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"),
+                            {fixture().adminId()})
+                    .isNull())
         << "the server keeps the password; the table keeps none";
 }

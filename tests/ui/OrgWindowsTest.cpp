@@ -16,18 +16,18 @@
 #include "TestDatabase.h"
 #include "UiTestSupport.h"
 #include "app/ActionIndex.h"
-#include "widgets/ScriptedPrompter.h"
 #include "app/ui/TfrmMain.h"
 #include "db/PasswordHash.h"
 #include "org/OrgFixture.h"
 #include "org/ui/OrgWindows.h"
-#include "widgets/PathTreeView.h"
 #include "org/ui/PostDetailsPanel.h"
 #include "org/ui/TfrmOgnSet.h"
 #include "org/ui/TfrmResetPwd.h"
 #include "org/ui/TfrmRight.h"
 #include "org/ui/UnitDetailsPanel.h"
 #include "org/ui/UserListModel.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/ScriptedPrompter.h"
 
 using namespace zelta;
 using org::TfrmOgnSet;
@@ -96,8 +96,9 @@ TEST(OrgWindows, AddRenameAndDeleteThroughTheOrganizationWindow) {
     const TreeNode post = widgets::PathTreeView::nodeOf(engineer);
     EXPECT_EQ(post.idClass, org::PostNode);
     EXPECT_EQ(post.level, 3);
-    EXPECT_EQ(db.scalar(QStringLiteral("select P_Name from Post where ST_ID=?"), {post.id}).toString(),
-              QStringLiteral("工程师"));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select P_Name from Post where ST_ID=?"), {post.id}).toString(),
+        QStringLiteral("工程师"));
     // A sibling of 软件部.
     tree->setCurrentItem(software);
     prompter.answerText(QStringLiteral("测试部"));
@@ -116,8 +117,10 @@ TEST(OrgWindows, AddRenameAndDeleteThroughTheOrganizationWindow) {
     prompter.answerText(QStringLiteral("技术中心"));
     w.entry(TfrmOgnSet::RenameUnit)->trigger();
     EXPECT_EQ(centre->text(0), QStringLiteral("技术中心"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select O_Name from Organize where ST_ID=?"), {centreNode.id}).toString(),
-              QStringLiteral("技术中心"));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select O_Name from Organize where ST_ID=?"), {centreNode.id})
+            .toString(),
+        QStringLiteral("技术中心"));
     prompter.answerCancel();
     w.entry(TfrmOgnSet::RenameUnit)->trigger();
     EXPECT_EQ(centre->text(0), QStringLiteral("技术中心"));
@@ -137,7 +140,9 @@ TEST(OrgWindows, AddRenameAndDeleteThroughTheOrganizationWindow) {
     w.entry(TfrmOgnSet::DeletePost)->trigger();
     EXPECT_EQ(prompter.lastText(), QStringLiteral("删除成功！"));
     EXPECT_FALSE(childNamed(software, QStringLiteral("工程师")));
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from SysTree where ST_ID=?"), {post.id}).toInt(), 0);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select count(*) from SysTree where ST_ID=?"), {post.id}).toInt(),
+        0);
     EXPECT_EQ(db.scalar(QStringLiteral("select ST_UseFlag from SysTree where ST_ID=?"),
                         {widgets::PathTreeView::nodeOf(software).id})
                   .toInt(),
@@ -161,14 +166,18 @@ TEST(OrgWindows, TheMenuOffersWhatTheNodeAllows) {
         std::vector<TfrmOgnSet::MenuEntry> shown;
     } cases[] = {
         {"root", root, {E::AddChildUnit, E::Refresh}},
-        {"unit", unit, {E::AddSiblingUnit, E::AddChildUnit, E::RenameUnit, E::DeleteUnit, E::AddPost, E::Refresh, E::ShowPosts}},
+        {"unit",
+         unit,
+         {E::AddSiblingUnit, E::AddChildUnit, E::RenameUnit, E::DeleteUnit, E::AddPost, E::Refresh,
+          E::ShowPosts}},
         {"post", post, {E::RenamePost, E::DeletePost, E::Refresh, E::ShowPosts}},
     };
     for (const Case& c : cases) {
         w.prepareMenu(widgets::PathTreeView::nodeOf(c.item));
         for (int e = 0; e < TfrmOgnSet::EntryCount; ++e) {
             const bool expected = std::find(c.shown.begin(), c.shown.end(), e) != c.shown.end();
-            EXPECT_EQ(w.entry(TfrmOgnSet::MenuEntry(e))->isVisible(), expected) << c.what << " entry " << e;
+            EXPECT_EQ(w.entry(TfrmOgnSet::MenuEntry(e))->isVisible(), expected)
+                << c.what << " entry " << e;
         }
     }
 
@@ -200,8 +209,10 @@ TEST(OrgWindows, GrantingTwoActionsToTwoEmployeesChangesFourRows) {
     f.employee(unit, post, QStringLiteral("丙"));
     const auto snapshot = [&] {
         std::map<std::pair<qint64, int>, int> m;
-        for (const db::Row& r : db.select(QStringLiteral("select E_ID,F_Actions,UR_IsRight from UserRight order by E_ID,F_Actions")))
-            m[{r.id(QStringLiteral("E_ID")), r.integer(QStringLiteral("F_Actions"))}] = r.yesNo(QStringLiteral("UR_IsRight"));
+        for (const db::Row& r : db.select(QStringLiteral(
+                 "select E_ID,F_Actions,UR_IsRight from UserRight order by E_ID,F_Actions")))
+            m[{r.id(QStringLiteral("E_ID")), r.integer(QStringLiteral("F_Actions"))}] =
+                r.yesNo(QStringLiteral("UR_IsRight"));
         return m;
     };
 
@@ -214,12 +225,15 @@ TEST(OrgWindows, GrantingTwoActionsToTwoEmployeesChangesFourRows) {
     ASSERT_TRUE(model->isOpen());
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("数据权限"));
-    EXPECT_EQ(model->index(model->rowOf(a), org::UserListModel::Unit).data().toString(), QStringLiteral("销售部"));
+    EXPECT_EQ(model->index(model->rowOf(a), org::UserListModel::Unit).data().toString(),
+              QStringLiteral("销售部"));
 
     // Select 甲 and 乙; 乙 is the current row, so the rights list shows his.
     auto* sel = grid->selectionModel();
-    sel->select(model->index(model->rowOf(a), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    sel->setCurrentIndex(model->index(model->rowOf(b), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->select(model->index(model->rowOf(a), 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->setCurrentIndex(model->index(model->rowOf(b), 0),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ASSERT_EQ(w.rightsList()->topLevelItemCount(), 26);
     // Choose actions 3 and 7.
     for (int i = 0; i < 26; ++i) {
@@ -236,7 +250,8 @@ TEST(OrgWindows, GrantingTwoActionsToTwoEmployeesChangesFourRows) {
         if (before.at(key) != value) changed.insert(key);
     EXPECT_EQ(changed, (std::set<std::pair<qint64, int>>{{a, 3}, {a, 7}, {b, 3}, {b, 7}}));
     for (const auto& key : changed) EXPECT_EQ(after.at(key), -1);
-    EXPECT_EQ(w.rightsList()->topLevelItemCount(), 26) << "the list shows the current employee again";
+    EXPECT_EQ(w.rightsList()->topLevelItemCount(), 26)
+        << "the list shows the current employee again";
     EXPECT_TRUE(w.rightsList()->topLevelItem(3)->isSelected()) << "the chosen actions stay chosen";
 
     // Withdrawing them again restores the rows.
@@ -245,9 +260,15 @@ TEST(OrgWindows, GrantingTwoActionsToTwoEmployeesChangesFourRows) {
 
     // Data scope for the two selected: the grid shows the new caption at once.
     w.scopeAction(3)->trigger();
-    EXPECT_EQ(model->index(model->rowOf(a), org::UserListModel::DataScope).data().toString(), QStringLiteral("全局"));
-    EXPECT_EQ(model->index(model->rowOf(b), org::UserListModel::DataScope).data().toString(), QStringLiteral("全局"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from UserTable where UR_DBRight=3 and E_ID in (?,?)"), {a, b}).toInt(), 2);
+    EXPECT_EQ(model->index(model->rowOf(a), org::UserListModel::DataScope).data().toString(),
+              QStringLiteral("全局"));
+    EXPECT_EQ(model->index(model->rowOf(b), org::UserListModel::DataScope).data().toString(),
+              QStringLiteral("全局"));
+    EXPECT_EQ(db.scalar(QStringLiteral(
+                            "select count(*) from UserTable where UR_DBRight=3 and E_ID in (?,?)"),
+                        {a, b})
+                  .toInt(),
+              2);
     EXPECT_EQ(w.selectedEmployees().size(), 2) << "the same rows stay selected";
 
     // Another tree node empties both lists.
@@ -282,7 +303,8 @@ TEST(OrgWindows, DetailPanelsEditSaveAndCancel) {
     u.saveButton()->click();
     EXPECT_EQ(prompter.lastText(), QStringLiteral("保存成功!"));
     EXPECT_FALSE(u.saveButton()->isEnabled());
-    EXPECT_EQ(db.scalar(QStringLiteral("select O_Number from Organize where ST_ID=?"), {unit.id}).toString(),
+    EXPECT_EQ(db.scalar(QStringLiteral("select O_Number from Organize where ST_ID=?"), {unit.id})
+                  .toString(),
               QStringLiteral("D01"));
 
     // Cancel restores the saved text; another unit drops unsaved edits without a question.
@@ -295,15 +317,17 @@ TEST(OrgWindows, DetailPanelsEditSaveAndCancel) {
     u.showUnit(other.id);
     EXPECT_EQ(prompter.shown().size(), shownBefore);
     EXPECT_EQ(u.numberEdit()->text(), QString());
-    EXPECT_EQ(db.scalar(QStringLiteral("select O_Number from Organize where ST_ID=?"), {unit.id}).toString(),
+    EXPECT_EQ(db.scalar(QStringLiteral("select O_Number from Organize where ST_ID=?"), {unit.id})
+                  .toString(),
               QStringLiteral("D01"));
 
     org::PostDetailsPanel p(db);
     p.showPost(post.id);
     typeInto(p.numberEdit(), QStringLiteral("P9"));
     p.saveButton()->click();
-    EXPECT_EQ(db.scalar(QStringLiteral("select P_Number from Post where ST_ID=?"), {post.id}).toString(),
-              QStringLiteral("P9"));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select P_Number from Post where ST_ID=?"), {post.id}).toString(),
+        QStringLiteral("P9"));
     // A post that disappeared under the panel: the save fails and the edit stays open.
     typeInto(p.numberEdit(), QStringLiteral("0"));
     db.exec(QStringLiteral("delete from Post where ST_ID=?"), {post.id});
@@ -323,12 +347,14 @@ TEST_F(OrgMainWindowTest, ActionsZeroOneAndTwoOpenTheOrganizationWindows) {
 
     bool organization = false, rights = false;
     test::onModal<org::TfrmOgnSet>([&](org::TfrmOgnSet* w) {
-        organization = w->windowTitle() == QStringLiteral("组织机构设置") && w->tree()->topLevelItemCount() == 1;
+        organization = w->windowTitle() == QStringLiteral("组织机构设置") &&
+                       w->tree()->topLevelItemCount() == 1;
         w->exitButton()->click();
     });
     main.runAction(app::action::OgnInfo);
     test::onModal<org::TfrmRight>([&](org::TfrmRight* w) {
-        rights = w->windowTitle() == QStringLiteral("员工权限设置") && w->tree()->topLevelItemCount() == 1;
+        rights = w->windowTitle() == QStringLiteral("员工权限设置") &&
+                 w->tree()->topLevelItemCount() == 1;
         w->reject();
     });
     main.runAction(app::action::OpRight);
@@ -340,8 +366,9 @@ TEST_F(OrgMainWindowTest, ActionsZeroOneAndTwoOpenTheOrganizationWindows) {
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("单位/公司名称"));
     EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("单位/公司名称："));
-    EXPECT_EQ(db().scalar(QStringLiteral("select ST_Info from SysTree where ST_IDClass=0")).toString(),
-              QStringLiteral("新世纪科技有限公司"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select ST_Info from SysTree where ST_IDClass=0")).toString(),
+        QStringLiteral("新世纪科技有限公司"));
 }
 
 namespace {
@@ -349,7 +376,8 @@ namespace {
 // Saves what a window shows when ZELTA_SHOT_DIR names a folder (for looking at, not checked).
 void shoot(QWidget* w, const char* name) {
     const QString dir = qEnvironmentVariable("ZELTA_SHOT_DIR");
-    if (!dir.isEmpty()) w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 }  // namespace
@@ -371,11 +399,14 @@ TEST(OrgWindows, ResettingPasswordsOfTwoEmployeesShowsAGeneratedPasswordOnce) {
     w.loadButton()->click();
     auto* model = w.staffModel();
     auto* sel = w.staffGrid()->selectionModel();
-    sel->select(model->index(model->rowOf(a), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    sel->select(model->index(model->rowOf(b), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->select(model->index(model->rowOf(a), 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->select(model->index(model->rowOf(b), 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     shoot(&w, "permission-window");
     const auto stored = [&](qint64 id) {
-        return db.scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {id}).toString();
+        return db.scalar(QStringLiteral("select U_Pwd from UserTable where E_ID=?"), {id})
+            .toString();
     };
 
     // Cancelled: nothing changes.
@@ -416,5 +447,6 @@ TEST(OrgWindows, ResettingPasswordsOfTwoEmployeesShowsAGeneratedPasswordOnce) {
     w.resetPasswordAction()->trigger();
     EXPECT_TRUE(db::verifyPassword(stored(a), QStringLiteral("Start-2024")));
     EXPECT_TRUE(db::mustChangePassword(stored(a)));
-    for (const QString& m : messages(prompter)) EXPECT_FALSE(m.contains(QStringLiteral("Start-2024")));
+    for (const QString& m : messages(prompter))
+        EXPECT_FALSE(m.contains(QStringLiteral("Start-2024")));
 }

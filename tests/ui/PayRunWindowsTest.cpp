@@ -14,13 +14,13 @@
 
 #include "../pay/PayFixture.h"
 #include "UiTestSupport.h"
-#include "widgets/PathTreeView.h"
 #include "pay/AccountSets.h"
 #include "pay/PayLevels.h"
 #include "pay/PayRun.h"
 #include "pay/ui/TfrmExamPayMag.h"
 #include "pay/ui/TfrmInExamPay.h"
 #include "pay/ui/TfrmNewExamPay.h"
+#include "widgets/PathTreeView.h"
 
 using namespace zelta;
 using namespace zelta::test;
@@ -44,14 +44,17 @@ class PayRunWindows : public UiTest {
         const qint64 cm = addGradeTemplate(d, QStringLiteral("百分制"), true);
         const qint64 grade = addGrade(d, cm, QStringLiteral("优秀"), 100, 0);
         const qint64 level = pay::CreatePayLevel(d, QStringLiteral("普通")).id;
-        d.exec(QStringLiteral("update EmpPay set EP_Mod=1.2,EP_Num=1000 where PL_ID=? and CMD_ID=?"),
-               {level, grade});
+        d.exec(
+            QStringLiteral("update EmpPay set EP_Mod=1.2,EP_Num=1000 where PL_ID=? and CMD_ID=?"),
+            {level, grade});
         set = {pay::CreateAccountSet(d, QStringLiteral("月度帐套")).id, QStringLiteral("月度帐套")};
         project = d.insertReturning(
-            QStringLiteral("insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,"
-                           "EIF_IsDel) values ('2026年度考核','2026-01-01','2026-12-31',0,0)"),
+            QStringLiteral(
+                "insert into ExamItemFlow(EIF_Name,EIF_BeginTime,EIF_EndTime,EIF_NowFlag,"
+                "EIF_IsDel) values ('2026年度考核','2026-01-01','2026-12-31',0,0)"),
             {}, QStringLiteral("EIF_ID"));
-        root = d.scalar(QStringLiteral("select ST_ID from SysTree where ST_IDClass=0")).toLongLong();
+        root =
+            d.scalar(QStringLiteral("select ST_ID from SysTree where ST_IDClass=0")).toLongLong();
         for (const char* name : {"张三", "李四", "王五"}) {
             const qint64 e = addStaff(d, QString::fromUtf8(name));
             staff.push_back(e);
@@ -84,9 +87,10 @@ TEST_F(PayRunWindows, NewPayDialogGeneratesForTheChosenProjectOnce) {
     EXPECT_EQ(prompter.lastText(), QStringLiteral("3个员工绩效工资下载成功！"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.progressBar()->value(), 3);
-    EXPECT_EQ(rowCount(db(), QStringLiteral("select count(*) from ExamEmpPayData where EEPD_EAIType=4 "
-                                            "and EEPD_Pay=1200")),
-              3);
+    EXPECT_EQ(
+        rowCount(db(), QStringLiteral("select count(*) from ExamEmpPayData where EEPD_EAIType=4 "
+                                      "and EEPD_Pay=1200")),
+        3);
     pay::TfrmNewExamPay again(db(), set.id, set.name);
     again.projectList()->setCurrentItem(again.projectList()->topLevelItem(0));
     again.OKCmdClick();
@@ -169,7 +173,8 @@ TEST_F(PayRunWindows, PayWindowLoadsEditsDeletesAndExports) {
     EXPECT_EQ(w.payList()->topLevelItemCount(), 2);
     EXPECT_EQ(w.statusText(4), QStringLiteral("2"));
     EXPECT_EQ(rowCount(db(), QStringLiteral("select count(*) from ExamEmpPayData where E_ID=?"),
-                       {staff[0]}), 0);
+                       {staff[0]}),
+              0);
     prompter.answerYes();
     w.DeleteSheetClick();
     EXPECT_EQ(w.payList()->topLevelItemCount(), 0);

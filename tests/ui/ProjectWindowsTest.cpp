@@ -188,11 +188,12 @@ TEST_F(ProjectWindows, StartMonitorEndAndRestart) {
     prompter.answerYes();
     w.endButton()->click();
     // None of the objects is finished, and the question says so before it asks.
-    EXPECT_EQ(prompter.texts().front(),
-              QStringLiteral("还有 %1 个考核对象未完成考核工作，结束后将按其现有的最终得分（未修正的为 "
-                             "0 分）评定等级，绩效工资也将据此计算。\n\n"
-                             "请确定所有的考核对象已完成考核工作！\n确实要结束当前考核吗？")
-                  .arg(units + staff));
+    EXPECT_EQ(
+        prompter.texts().front(),
+        QStringLiteral("还有 %1 个考核对象未完成考核工作，结束后将按其现有的最终得分（未修正的为 "
+                       "0 分）评定等级，绩效工资也将据此计算。\n\n"
+                       "请确定所有的考核对象已完成考核工作！\n确实要结束当前考核吗？")
+            .arg(units + staff));
     EXPECT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(w.stateName()->text(), QStringLiteral("系统当前无考核"));
     EXPECT_TRUE(w.monitor()->toPlainText().isEmpty()) << "the ended project's lines are gone";

@@ -16,7 +16,6 @@
 #include <functional>
 
 #include "UiTestSupport.h"
-#include "org/OrgDetails.h"
 #include "analysis/AnalysisFixture.h"
 #include "analysis/ui/ReportLayouts.h"
 #include "analysis/ui/TQR_frmPreview.h"
@@ -24,8 +23,9 @@
 #include "analysis/ui/TQ_frmOgnCase.h"
 #include "analysis/ui/TQ_frmOgnCompare.h"
 #include "app/UserContext.h"
-#include "widgets/ProjectList.h"
+#include "org/OrgDetails.h"
 #include "widgets/PathTreeView.h"
+#include "widgets/ProjectList.h"
 
 using namespace zelta::analysis;
 

@@ -23,11 +23,11 @@
 #include "org/ui/TfrmEmpInfo.h"
 
 using namespace zelta;
-using widgets::Prompter;
 using org::TfrmEmpInfo;
 using org::TreeNode;
 using test::expectSound;
 using test::numbersIn;
+using widgets::Prompter;
 
 namespace {
 
@@ -134,7 +134,8 @@ TEST_F(StaffExchangeWindow, ExportWritesTheListedStaffUnderTheHeadings) {
     for (int r = 0; r < listed.size(); ++r) {
         const qint64 id = w->staffList().employeeIdAt(r);
         const auto name =
-            db().scalar(QStringLiteral("select E_Name from Employee where E_ID=?"), {id}).toString();
+            db().scalar(QStringLiteral("select E_Name from Employee where E_ID=?"), {id})
+                .toString();
         EXPECT_EQ(read.grid.cell(r + 2, 1), listed[r]);
         EXPECT_EQ(read.grid.cell(r + 2, 2), name);
     }
@@ -223,8 +224,10 @@ TEST_F(StaffExchangeWindow, UnreadableFilesSayOpenFailedAndAddNobody) {
         QString path;
     } cases[] = {
         {"empty file", write(QStringLiteral("空.xlsx"), QByteArray())},
-        {"truncated zip", write(QStringLiteral("坏.xlsx"), QByteArray("PK\x03\x04\x14\x00garbage", 13))},
-        {"binary junk", write(QStringLiteral("junk.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x01\x02", 11))},
+        {"truncated zip",
+         write(QStringLiteral("坏.xlsx"), QByteArray("PK\x03\x04\x14\x00garbage", 13))},
+        {"binary junk", write(QStringLiteral("junk.xls"),
+                              QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x01\x02", 11))},
         {"zip without workbook", fixturePath("not_a_workbook.xlsx")},
         {"missing file", dir.filePath(QStringLiteral("不存在.xlsx"))},
     };

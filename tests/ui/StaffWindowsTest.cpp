@@ -21,17 +21,17 @@
 #include "org/OrgFixture.h"
 #include "org/StaffListModel.h"
 #include "org/StaffRegister.h"
-#include "widgets/FrozenTableView.h"
-#include "widgets/NullableDateEdit.h"
-#include "widgets/PathTreeView.h"
 #include "org/ui/StaffWindows.h"
 #include "org/ui/TfrmChangePost.h"
 #include "org/ui/TfrmDDMag.h"
 #include "org/ui/TfrmEmpDetail.h"
-#include "widgets/TfrmEmpFilter.h"
 #include "org/ui/TfrmEmpInfo.h"
 #include "org/ui/TfrmEmpSearch.h"
 #include "org/ui/TfrmSelfInfo.h"
+#include "widgets/FrozenTableView.h"
+#include "widgets/NullableDateEdit.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/TfrmEmpFilter.h"
 
 using namespace zelta;
 using org::TfrmEmpDetail;

@@ -2,8 +2,6 @@
 // driven offscreen with scripted answers.
 #include <gtest/gtest.h>
 
-#include <QTest>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -17,6 +15,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -27,19 +26,19 @@
 #include "appraisal/ui/DesignTablePage.h"
 #include "appraisal/ui/EmpTableDes.h"
 #include "appraisal/ui/EmployeeObjectModel.h"
-#include "widgets/EmployeePicker.h"
 #include "appraisal/ui/TableDesWindow.h"
 #include "appraisal/ui/TfrmEDC.h"
 #include "design/DesignFixture.h"
 #include "exchange/SheetReader.h"
 #include "exchange/ui/TableExportCommand.h"
 #include "org/StaffListModel.h"
-#include "widgets/PathTreeView.h"
 #include "resources/AppraisalTemplates.h"
 #include "resources/ui/TemplateListModel.h"
 #include "resources/ui/TfrmED.h"
 #include "resources/ui/TfrmEMSel.h"
 #include "resources/ui/TfrmEMTree.h"
+#include "widgets/EmployeePicker.h"
+#include "widgets/PathTreeView.h"
 
 using namespace zelta;
 using namespace zelta::appraisal;

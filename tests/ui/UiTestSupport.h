@@ -19,10 +19,10 @@
 
 #include "app/AppConfig.h"
 #include "app/Session.h"
-#include "widgets/MessageBoxPrompter.h"
-#include "widgets/ScriptedPrompter.h"
 #include "app/ui/TfrmMain.h"
 #include "support/TestDatabase.h"
+#include "widgets/MessageBoxPrompter.h"
+#include "widgets/ScriptedPrompter.h"
 
 namespace zelta::test {
 

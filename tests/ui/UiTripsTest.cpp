@@ -12,17 +12,17 @@
 #include "StaffUiFixture.h"
 #include "UiTestSupport.h"
 #include "org/StaffRegister.h"
-#include "widgets/NullableDateEdit.h"
-#include "widgets/PathTreeView.h"
 #include "org/ui/TfrmEmpDetail.h"
 #include "org/ui/TfrmEmpInfo.h"
 #include "org/ui/TfrmEmpSearch.h"
+#include "widgets/NullableDateEdit.h"
+#include "widgets/PathTreeView.h"
 
 using namespace zelta;
-using widgets::NullableDateEdit;
 using org::TfrmEmpDetail;
 using org::TfrmEmpInfo;
 using test::onModal;
+using widgets::NullableDateEdit;
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
+#include "widgets/PathTreeView.h"
 #include "widgets/ProjectList.h"
 #include "widgets/Prompter.h"
-#include "widgets/PathTreeView.h"
 
 namespace zelta::analysis {
 
@@ -69,7 +69,8 @@ ProjectPanel makeProjectPanel(db::Database& db, bool ticks, QWidget* parent) {
         layout->addLayout(row);
     } else {
         for (int i = 0; i < p.list->topLevelItemCount(); ++i)
-            p.list->topLevelItem(i)->setData(widgets::ProjectColName, Qt::CheckStateRole, QVariant());
+            p.list->topLevelItem(i)->setData(widgets::ProjectColName, Qt::CheckStateRole,
+                                             QVariant());
     }
     return p;
 }

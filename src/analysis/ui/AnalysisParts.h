@@ -90,8 +90,8 @@ bool reportAnswer(const Answer<T>& answer) {
 
 // Opens the employee picker "人员选择" limited to the viewer's data scope; nothing when
 // cancelled. Tests replace it with setEmployeePicker.
-using EmployeePicker = std::function<std::optional<widgets::PickedEmployee>(
-    db::Database&, const Viewer&, QWidget*)>;
+using EmployeePicker =
+    std::function<std::optional<widgets::PickedEmployee>(db::Database&, const Viewer&, QWidget*)>;
 std::optional<widgets::PickedEmployee> pickEmployee(db::Database& db, const Viewer& viewer,
                                                     QWidget* parent);
 void setEmployeePicker(EmployeePicker picker);  // empty: the dialog again

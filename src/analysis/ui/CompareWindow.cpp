@@ -12,8 +12,8 @@
 #include "analysis/ui/ChartPanel.h"
 #include "analysis/ui/ShowReport.h"
 #include "widgets/ImeSwitcher.h"
-#include "widgets/ProjectList.h"
 #include "widgets/PathTreeView.h"
+#include "widgets/ProjectList.h"
 #include "widgets/WaitCursor.h"
 
 namespace zelta::analysis {

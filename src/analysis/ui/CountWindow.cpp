@@ -14,9 +14,9 @@
 #include "analysis/ui/ChartPanel.h"
 #include "analysis/ui/ShowReport.h"
 #include "widgets/ImeSwitcher.h"
+#include "widgets/PathTreeView.h"
 #include "widgets/ProjectList.h"
 #include "widgets/Prompter.h"
-#include "widgets/PathTreeView.h"
 #include "widgets/WaitCursor.h"
 
 namespace zelta::analysis {

@@ -31,9 +31,9 @@ class CountWindow : public QWidget {
 
     QTreeWidget* projectList() const { return projects_.list; }
     QPushButton* checkAllButton() const { return projects_.checkAll; }
-    widgets::PathTreeView* tree() const { return tree_; }   // unit window only
-    QLineEdit* employeeEdit() const { return eName_; }  // employee window only
-    QToolButton* pickButton() const { return pick_; }   // employee window only
+    widgets::PathTreeView* tree() const { return tree_; }  // unit window only
+    QLineEdit* employeeEdit() const { return eName_; }     // employee window only
+    QToolButton* pickButton() const { return pick_; }      // employee window only
     QPushButton* runButton() const { return run_; }
     QTabWidget* resultTabs() const { return tabs_; }
     QTabWidget* chartTabs() const { return chartTabs_; }

@@ -15,13 +15,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "widgets/TfrmPerNote.h"
+#include "widgets/DoubleClickFilter.h"
 #include "widgets/ImeSwitcher.h"
+#include "widgets/PathTreeView.h"
 #include "widgets/Prompter.h"
 #include "widgets/TfrmEDCShow.h"
+#include "widgets/TfrmPerNote.h"
 #include "widgets/TfrmShowMemo.h"
-#include "widgets/PathTreeView.h"
-#include "widgets/DoubleClickFilter.h"
 
 namespace zelta::analysis {
 
@@ -294,13 +294,13 @@ void SearchWindow::PerCmdClick() {
 void SearchWindow::InterviewCmdClick() {
     if (!table_.table) return;
     widgets::ShowMemoField(table_.table->text(QStringLiteral("ET_Interview")), true,
-                       tr("绩效面谈(记录)"), {}, this);
+                           tr("绩效面谈(记录)"), {}, this);
 }
 
 void SearchWindow::AdminGridDblClick(int row) {
     if (row < 0 || row >= static_cast<int>(table_.items.size())) return;
     widgets::ShowMemoField(table_.items[row].text(QStringLiteral("ED_ExamContent")), true,
-                       tr("考核指标"), {}, this);
+                           tr("考核指标"), {}, this);
 }
 
 void SearchWindow::AdminGridColumns6EditButtonClick(int row) {

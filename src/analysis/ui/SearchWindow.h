@@ -43,9 +43,9 @@ class SearchWindow : public QWidget {
     };
 
     QTreeWidget* projectList() const { return projects_.list; }
-    widgets::PathTreeView* tree() const { return tree_; }   // unit window only
-    QLineEdit* employeeEdit() const { return eName_; }  // employee window only
-    QToolButton* pickButton() const { return pick_; }   // employee window only
+    widgets::PathTreeView* tree() const { return tree_; }  // unit window only
+    QLineEdit* employeeEdit() const { return eName_; }     // employee window only
+    QToolButton* pickButton() const { return pick_; }      // employee window only
     QPushButton* queryButton() const { return query_; }
     QTreeWidget* tableList() const { return tables_; }  // ListView1
     QTableWidget* itemGrid() const { return items_; }   // AdminGrid

@@ -12,8 +12,8 @@
 #include "analysis/ui/TQ_frmOgnCompare.h"
 #include "analysis/ui/TQ_frmOgnCount.h"
 #include "app/UserContext.h"
-#include "widgets/PathTreeView.h"
 #include "org/OrgDetails.h"
+#include "widgets/PathTreeView.h"
 
 namespace zelta::analysis {
 

@@ -249,7 +249,7 @@ bool TQR_frmPreview::printReport() {
         ok = report_.paintAll(painter, printer_, &error) && painter.end();
     if (!ok)
         widgets::Prompter::current().message(widgets::Prompter::Icon::Warning, tr("打印错误"),
-                                         tr("请检查打印机是否设置，打印失败：%1").arg(error));
+                                             tr("请检查打印机是否设置，打印失败：%1").arg(error));
     return ok;
 }
 

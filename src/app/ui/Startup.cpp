@@ -11,13 +11,13 @@
 #include "app/AppConfig.h"
 #include "app/Session.h"
 #include "app/SingleInstanceGuard.h"
-#include "widgets/AutoBackup.h"
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "app/ui/SubsystemWindows.h"
 #include "app/ui/TfrmLogo.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/TfrmYhdl.h"
+#include "widgets/AutoBackup.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::app {
 
@@ -39,11 +39,12 @@ int RunProgram(QApplication& app, const StartupOptions& options) {
     SingleInstanceGuard guard(options.lockFolder);
     if (!guard.tryAcquire()) {
         if (!guard.problem().isEmpty()) {
-            widgets::Prompter::current().message(widgets::Prompter::Icon::Warning, QObject::tr("系统提示"),
-                                        guard.problem());
+            widgets::Prompter::current().message(widgets::Prompter::Icon::Warning,
+                                                 QObject::tr("系统提示"), guard.problem());
         } else {
-            widgets::Prompter::current().message(widgets::Prompter::Icon::Information, QObject::tr("系统提示"),
-                                        QObject::tr("该系统已运行！"));
+            widgets::Prompter::current().message(widgets::Prompter::Icon::Information,
+                                                 QObject::tr("系统提示"),
+                                                 QObject::tr("该系统已运行！"));
         }
         return 1;
     }

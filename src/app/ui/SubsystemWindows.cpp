@@ -1,10 +1,10 @@
 #include "app/ui/SubsystemWindows.h"
 
+#include "analysis/ui/AnalysisWindows.h"
 #include "appraisal/ui/DesignTablePage.h"
+#include "appraisal/ui/EvaluationWindows.h"
 #include "appraisal/ui/ProjectWindows.h"
 #include "appraisal/ui/TableDesWindow.h"
-#include "analysis/ui/AnalysisWindows.h"
-#include "appraisal/ui/EvaluationWindows.h"
 #include "exchange/ui/StaffExchangeCommands.h"
 #include "org/ui/OrgWindows.h"
 #include "org/ui/StaffWindows.h"

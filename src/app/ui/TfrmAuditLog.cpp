@@ -11,8 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "widgets/Prompter.h"
 #include "exchange/AuditExport.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::app {
 
@@ -103,7 +103,8 @@ void TfrmAuditLog::QueryCmdClick() {
     list_->setRowCount(int(rows_.size()));
     for (int r = 0; r < int(rows_.size()); ++r) {
         const auto& a = rows_[size_t(r)];
-        const QStringList values = {a.time, a.userName, audit::kindText(a.kind), a.object, a.oldValue, a.newValue, a.memo};
+        const QStringList values = {
+            a.time, a.userName, audit::kindText(a.kind), a.object, a.oldValue, a.newValue, a.memo};
         for (int c = 0; c < values.size(); ++c) {
             auto* item = new QTableWidgetItem(values.at(c));
             item->setToolTip(values.at(c));
@@ -112,21 +113,24 @@ void TfrmAuditLog::QueryCmdClick() {
     }
     list_->resizeColumnsToContents();
     for (int c = 3; c < 6; ++c) list_->setColumnWidth(c, std::min(list_->columnWidth(c), 260));
-    count_->setText(int(rows_.size()) >= kShownAtMost ? tr("共 %1 条（只显示最近的 %1 条，请缩小范围）").arg(rows_.size())
-                                                      : tr("共 %1 条").arg(rows_.size()));
+    count_->setText(int(rows_.size()) >= kShownAtMost
+                        ? tr("共 %1 条（只显示最近的 %1 条，请缩小范围）").arg(rows_.size())
+                        : tr("共 %1 条").arg(rows_.size()));
     export_->setEnabled(!rows_.empty());
 }
 
 void TfrmAuditLog::ExportCmdClick() {
     if (rows_.empty()) return;
     const QString path = widgets::Prompter::current().saveFileName(
-        tr("导出操作日志"), QDir::home().filePath(tr("操作日志.xlsx")), tr("Excel 工作簿 (*.xlsx)"));
+        tr("导出操作日志"), QDir::home().filePath(tr("操作日志.xlsx")),
+        tr("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const exchange::SaveOutcome out = exchange::ExportAuditLog(rows_, path);
     QApplication::restoreOverrideCursor();
     if (out.ok())
-        widgets::ShowInfo(tr("已导出 %1 条操作日志：\n%2").arg(rows_.size()).arg(QDir::toNativeSeparators(path)));
+        widgets::ShowInfo(
+            tr("已导出 %1 条操作日志：\n%2").arg(rows_.size()).arg(QDir::toNativeSeparators(path)));
     else
         widgets::ShowError(out.message());
 }

@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 #include "app/AppConfig.h"
-#include "widgets/AutoBackup.h"
-#include "widgets/Prompter.h"
 #include "app/ui/Startup.h"
 #include "setup/Backups.h"
+#include "widgets/AutoBackup.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::app {
 
@@ -23,7 +23,8 @@ namespace backups = setup::backups;
 
 QString fileSizeText(qint64 bytes) {
     const QLocale c = QLocale::c();
-    if (bytes >= 1024 * 1024) return QStringLiteral("%1 MB").arg(c.toString(bytes / (1024.0 * 1024.0), 'f', 1));
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 MB").arg(c.toString(bytes / (1024.0 * 1024.0), 'f', 1));
     if (bytes >= 1024) return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
     return QObject::tr("%1 字节").arg(bytes);
 }
@@ -61,15 +62,17 @@ TfrmBackup::TfrmBackup(db::Database& db, QWidget* parent) : QDialog(parent), db_
     connect(backup_, &QPushButton::clicked, this, &TfrmBackup::BackupCmdClick);
     connect(restore_, &QPushButton::clicked, this, &TfrmBackup::RestoreCmdClick);
     connect(exit_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(list_, &QTableWidget::itemSelectionChanged, this,
-            [this] { restore_->setEnabled(!db_.isPostgres() && !list_->selectedItems().isEmpty()); });
+    connect(list_, &QTableWidget::itemSelectionChanged, this, [this] {
+        restore_->setEnabled(!db_.isPostgres() && !list_->selectedItems().isEmpty());
+    });
 
     if (db_.isPostgres()) {
-        note_->setText(tr("当前使用的是服务器数据库（%1），由数据库服务器备份，本窗口不备份也不恢复。\n"
-                          "备份：pg_dump -Fc -f 备份文件 数据库名\n"
-                          "恢复：pg_restore --clean --if-exists -d 数据库名 备份文件\n"
-                          "详见说明书（README）“服务器数据库的备份与恢复”。")
-                           .arg(db_.describe()));
+        note_->setText(
+            tr("当前使用的是服务器数据库（%1），由数据库服务器备份，本窗口不备份也不恢复。\n"
+               "备份：pg_dump -Fc -f 备份文件 数据库名\n"
+               "恢复：pg_restore --clean --if-exists -d 数据库名 备份文件\n"
+               "详见说明书（README）“服务器数据库的备份与恢复”。")
+                .arg(db_.describe()));
         list_->hide();
         backup_->setEnabled(false);
         restore_->setEnabled(false);
@@ -79,8 +82,10 @@ TfrmBackup::TfrmBackup(db::Database& db, QWidget* parent) : QDialog(parent), db_
     folder_ = widgets::BackupFolderOf(db_);
     const int keep = AppConfig::backupKeep();
     note_->setText(tr("数据库文件：%1\n备份文件夹：%2\n%3")
-                       .arg(QDir::toNativeSeparators(databasePath_), QDir::toNativeSeparators(folder_),
-                            keep > 0 ? tr("每天第一次启动、结束考核、生成绩效工资和导入之前自动备份，保留最近 %1 个自动备份"
+                       .arg(QDir::toNativeSeparators(databasePath_),
+                            QDir::toNativeSeparators(folder_),
+                            keep > 0 ? tr("每天第一次启动、结束考核、生成绩效工资和导入之前自动备份"
+                                          "，保留最近 %1 个自动备份"
                                           "（ZeltaDB.ini 的 [Backup] Keep）；手动备份不自动删除。")
                                            .arg(keep)
                                      : tr("自动备份已关闭（ZeltaDB.ini 的 [Backup] Keep=0）。")));
@@ -109,11 +114,13 @@ void TfrmBackup::refresh() {
 
 void TfrmBackup::BackupCmdClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto r = backups::TakeBackupInto(db_, folder_, backups::Trigger::Manual, AppConfig::databasePassword());
+    const auto r = backups::TakeBackupInto(db_, folder_, backups::Trigger::Manual,
+                                           AppConfig::databasePassword());
     QApplication::restoreOverrideCursor();
     refresh();
     if (r.ok)
-        widgets::ShowInfo(tr("备份成功，已通过检查。\n%1").arg(QDir::toNativeSeparators(r.file.path)));
+        widgets::ShowInfo(
+            tr("备份成功，已通过检查。\n%1").arg(QDir::toNativeSeparators(r.file.path)));
     else
         widgets::ShowError(r.message);
 }
@@ -125,22 +132,24 @@ void TfrmBackup::RestoreCmdClick() {
     const QString path = list_->item(row, 0)->data(Qt::UserRole).toString();
     const QString when = list_->item(row, 0)->text();
     if (!widgets::AskConfirm(tr("将用 %1 的备份替换当前数据库：此后所做的全部修改都将丢失。\n"
-                       "当前数据库文件会先另存为一个备份。\n"
-                       "恢复后程序将重新启动，请重新登录。\n\n确实要恢复吗？")
-                        .arg(when)))
+                                "当前数据库文件会先另存为一个备份。\n"
+                                "恢复后程序将重新启动，请重新登录。\n\n确实要恢复吗？")
+                                 .arg(when)))
         return;
     // Checked here first, so a damaged backup is refused before anything closes.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QStringList problems = backups::VerifyBackup(path, AppConfig::databasePassword());
     QApplication::restoreOverrideCursor();
     if (!problems.isEmpty()) {
-        widgets::ShowError(tr("该备份未通过检查，不能恢复，数据库未作改动：\n%1").arg(problems.mid(0, 10).join(QLatin1Char('\n'))));
+        widgets::ShowError(tr("该备份未通过检查，不能恢复，数据库未作改动：\n%1")
+                               .arg(problems.mid(0, 10).join(QLatin1Char('\n'))));
         return;
     }
     const QString target = databasePath_, folder = folder_;
     const auto restore = [path, target, folder] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const db::Outcome o = backups::RestoreBackup(path, target, folder, AppConfig::databasePassword());
+        const db::Outcome o =
+            backups::RestoreBackup(path, target, folder, AppConfig::databasePassword());
         QApplication::restoreOverrideCursor();
         if (o)
             widgets::ShowInfo(QObject::tr("恢复成功。\n%1\n请重新登录。").arg(o.message));
@@ -151,7 +160,8 @@ void TfrmBackup::RestoreCmdClick() {
     // Once this window is gone: the main window closes, then the connection, then the restore.
     QTimer::singleShot(0, qApp, [restore] {
         if (!RestartProgram(restore))
-            widgets::ShowWarning(QObject::tr("还有窗口中的修改未保存，没有恢复。请先保存或放弃修改后再恢复。"));
+            widgets::ShowWarning(
+                QObject::tr("还有窗口中的修改未保存，没有恢复。请先保存或放弃修改后再恢复。"));
     });
 }
 

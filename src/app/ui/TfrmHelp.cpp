@@ -1,18 +1,18 @@
 #include "app/ui/TfrmHelp.h"
 
-#include "app/DataPaths.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include "app/DataPaths.h"
 
 namespace zelta::app {
 

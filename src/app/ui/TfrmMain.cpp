@@ -22,12 +22,7 @@
 #include "app/DateFormats.h"
 #include "app/Session.h"
 #include "app/UserContext.h"
-#include "db/AuditTrail.h"
-#include "org/OrgDetails.h"
 #include "app/ui/BackgroundPanel.h"
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
-#include "widgets/Resources.h"
 #include "app/ui/TfrmAbout.h"
 #include "app/ui/TfrmAuditLog.h"
 #include "app/ui/TfrmBackup.h"
@@ -35,6 +30,11 @@
 #include "app/ui/TfrmInputSet.h"
 #include "app/ui/TfrmPwd.h"
 #include "app/ui/WorklistPanel.h"
+#include "db/AuditTrail.h"
+#include "org/OrgDetails.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Resources.h"
 
 namespace zelta::app {
 
@@ -355,7 +355,9 @@ void TfrmMain::applyRights(qint64 userId) {
     // Backups and the audit trail are the administrator's: whoever manages permissions.
     for (QAction* a : {backupAct_, auditAct_}) {
         a->setEnabled(granted[action::OpRight]);
-        a->setToolTip(granted[action::OpRight] ? a->text() : tr("您没有“%1”的使用权限").arg(actions_[action::OpRight]->text()));
+        a->setToolTip(granted[action::OpRight]
+                          ? a->text()
+                          : tr("您没有“%1”的使用权限").arg(actions_[action::OpRight]->text()));
     }
     for (int b = 0; b < BackgroundPanel::AnalysisButton; ++b)
         panel_->button(static_cast<BackgroundPanel::Button>(b))

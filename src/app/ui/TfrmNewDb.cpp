@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "app/AppConfig.h"
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "db/DbError.h"
 #include "setup/NewDatabase.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::app {
 
@@ -72,9 +72,13 @@ TfrmNewDb::TfrmNewDb(const QString& path, QWidget* parent) : QDialog(parent), pa
     widgets::ImeSwitcher::stamp(this);
 }
 
-bool TfrmNewDb::demoChosen() const { return demo_->isChecked(); }
+bool TfrmNewDb::demoChosen() const {
+    return demo_->isChecked();
+}
 
-QString TfrmNewDb::adminLogin() const { return demoChosen() ? QString() : login_->text(); }
+QString TfrmNewDb::adminLogin() const {
+    return demoChosen() ? QString() : login_->text();
+}
 
 void TfrmNewDb::updateEnabled() {
     for (QLineEdit* e : {company_, login_, password_, confirm_}) e->setEnabled(!demoChosen());
@@ -89,7 +93,9 @@ void TfrmNewDb::CreateCmdClick() {
         const QString problem = setup::adminCredentialsProblem(login_->text(), password_->text());
         if (!problem.isEmpty()) {
             widgets::Prompter::current().warning(problem);
-            (login_->text().trimmed().isEmpty() || login_->text() != login_->text().trimmed() ? login_ : password_)
+            (login_->text().trimmed().isEmpty() || login_->text() != login_->text().trimmed()
+                 ? login_
+                 : password_)
                 ->setFocus();
             return;
         }
@@ -114,7 +120,7 @@ void TfrmNewDb::CreateCmdClick() {
     }
     QApplication::restoreOverrideCursor();
     widgets::Prompter::current().info(tr("数据库已建立：%1\n\n可以使用的登录名：\n%2")
-                                 .arg(path_, logins_.join(QLatin1Char('\n'))));
+                                          .arg(path_, logins_.join(QLatin1Char('\n'))));
     accept();
 }
 

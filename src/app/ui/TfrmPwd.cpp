@@ -51,7 +51,8 @@ TfrmPwd::TfrmPwd(db::Database& db, qint64 eId, Mode mode, QWidget* parent,
     layout->setSizeConstraint(
         QLayout::SetFixedSize);  // a fixed dialog: nothing to gain from resizing
     if (mode_ == Mode::Forced) {
-        auto* note = new QLabel(tr("您的密码由系统管理员设置。请先设置您自己的新密码，然后才能进入系统。"), this);
+        auto* note = new QLabel(
+            tr("您的密码由系统管理员设置。请先设置您自己的新密码，然后才能进入系统。"), this);
         note->setWordWrap(true);
         note->setStyleSheet(QStringLiteral("QLabel { color: #a0401a; }"));
         layout->addWidget(note);

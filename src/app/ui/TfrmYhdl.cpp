@@ -15,14 +15,14 @@
 #include "app/Login.h"
 #include "app/LoginThrottle.h"
 #include "app/Session.h"
-#include "widgets/ImeSwitcher.h"
 #include "app/ui/Pictures.h"
-#include "widgets/Prompter.h"
-#include "widgets/Resources.h"
 #include "app/ui/TfrmNewDb.h"
 #include "app/ui/TfrmPwd.h"
 #include "db/ConnInfo.h"
 #include "db/Schema.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/Resources.h"
 
 namespace zelta::app {
 
@@ -163,8 +163,9 @@ void TfrmYhdl::BrowseCmdClick() {
 std::unique_ptr<db::Database> TfrmYhdl::openDatabase() {
     std::unique_ptr<db::Database> d;
     if (usesServer()) {
-        const ServerConnection c = serverConnectionFor(AppConfig::serverConnInfo(), AppConfig::databasePassword(),
-                                                       name_->text(), password_->text());
+        const ServerConnection c =
+            serverConnectionFor(AppConfig::serverConnInfo(), AppConfig::databasePassword(),
+                                name_->text(), password_->text());
         if (!c.error.isEmpty()) throw db::DbError(c.error);
         d = db::Database::openPostgres(c.connInfo, c.password);
     } else {
@@ -180,7 +181,8 @@ std::unique_ptr<db::Database> TfrmYhdl::openDatabase() {
 
 bool TfrmYhdl::offerNewDatabase() {
     const QString path = path_->text();
-    if (usesServer() || path != AppConfig::defaultDatabasePath() || QFileInfo::exists(path)) return true;
+    if (usesServer() || path != AppConfig::defaultDatabasePath() || QFileInfo::exists(path))
+        return true;
     TfrmNewDb dialog(path, this);
     if (dialog.exec() != QDialog::Accepted) return false;
     if (!name_->text().trimmed().isEmpty() && !password_->text().isEmpty()) return true;
@@ -204,10 +206,13 @@ void TfrmYhdl::LoginCmdClick() {
         return true;
     };
     const bool serverRoles =
-        usesServer() && serverConnectionFor(AppConfig::serverConnInfo(), {}, name_->text(), {}).perLogin;
+        usesServer() &&
+        serverConnectionFor(AppConfig::serverConnInfo(), {}, name_->text(), {}).perLogin;
     // Where the server checks the password, the window counts its refusals itself.
     const QString serverKey =
-        serverRoles ? LoginThrottle::key(serverDescription(AppConfig::serverConnInfo()), name_->text()) : QString();
+        serverRoles
+            ? LoginThrottle::key(serverDescription(AppConfig::serverConnInfo()), name_->text())
+            : QString();
     if (serverRoles && throttled(serverKey)) return;
 
     // Each attempt reconnects, so a corrected path or server takes effect at once.
@@ -223,11 +228,13 @@ void TfrmYhdl::LoginCmdClick() {
             name_->setFocus();
             return;
         }
-        widgets::Prompter::current().message(widgets::Prompter::Icon::Warning, tr("数据库连接信息"),
-                                    tr("数据库连接失败：请检查数据库路径是否正确！") + e.text());
+        widgets::Prompter::current().message(
+            widgets::Prompter::Icon::Warning, tr("数据库连接信息"),
+            tr("数据库连接失败：请检查数据库路径是否正确！") + e.text());
         return;
     }
-    if (!serverRoles && throttled(LoginThrottle::key(Session::db().describe(), name_->text()))) return;
+    if (!serverRoles && throttled(LoginThrottle::key(Session::db().describe(), name_->text())))
+        return;
 
     const LoginCheck check =
         CheckLogin(Session::db(), name_->text().trimmed(), password_->text().trimmed());
@@ -235,7 +242,8 @@ void TfrmYhdl::LoginCmdClick() {
     Session::setLoginUserId(check.eId);
     if (!check.errorText.isEmpty()) widgets::ShowError(check.errorText);
     if (!check.passed()) {
-        widgets::ShowError(check.noPassword ? noPasswordMessage() : tr("登录失败：用户名或密码错误！"));
+        widgets::ShowError(check.noPassword ? noPasswordMessage()
+                                            : tr("登录失败：用户名或密码错误！"));
         name_->setFocus();
         return;
     }

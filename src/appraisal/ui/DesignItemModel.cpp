@@ -3,9 +3,9 @@
 namespace zelta::appraisal {
 
 DesignItemModel::DesignItemModel(DesignItemList* items, QObject* parent)
-    : ItemWeightModel({tr("考核指标"), tr("指标权重"), tr("标度设计"), tr("设计…"),
-                       tr("编辑该指标的达标标度")},
-                      parent),
+    : ItemWeightModel(
+          {tr("考核指标"), tr("指标权重"), tr("标度设计"), tr("设计…"), tr("编辑该指标的达标标度")},
+          parent),
       items_(items) {}
 
 QString DesignItemModel::itemText(int row) const {

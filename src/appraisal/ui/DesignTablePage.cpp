@@ -13,13 +13,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "appraisal/ui/DesignItemModel.h"
-#include "widgets/EmployeePicker.h"
 #include "appraisal/ui/TfrmEDC.h"
 #include "exchange/ui/TableExportCommand.h"
+#include "widgets/EmployeePicker.h"
 #include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 #include "widgets/WaitCursor.h"
 
 namespace zelta::appraisal {
@@ -92,7 +92,8 @@ DesignTablePage::DesignTablePage(db::Database& db, Mode mode, QWidget* parent)
     fields->setColumnStretch(1, 2);
     fields->setColumnStretch(4, 2);
 
-    grid_ = widgets::newItemWeightGrid(model_, [this](int row) { ScaleClick(row); }, this);
+    grid_ = widgets::newItemWeightGrid(
+        model_, [this](int row) { ScaleClick(row); }, this);
     sum_ = new QLabel(this);
 
     save_ = new QPushButton(tr("保 存"), this);
@@ -295,12 +296,15 @@ bool DesignTablePage::save() {
             QProgressDialog progress(tr("正在为所选员工保存考核表…"), tr("取 消"), 0, others, this);
             progress.setWindowModality(Qt::WindowModal);
             progress.setMinimumDuration(300);
-            result = SaveTable(db_, table_, items_, copies, [&](int done, int total) {
-                progress.setMaximum(total);
-                progress.setValue(done);
-                QCoreApplication::processEvents();
-                return !progress.wasCanceled();
-            }, stored_);
+            result = SaveTable(
+                db_, table_, items_, copies,
+                [&](int done, int total) {
+                    progress.setMaximum(total);
+                    progress.setValue(done);
+                    QCoreApplication::processEvents();
+                    return !progress.wasCanceled();
+                },
+                stored_);
         } else {
             result = SaveTable(db_, table_, items_, {}, {}, stored_);
         }

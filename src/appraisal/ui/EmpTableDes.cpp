@@ -9,10 +9,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "appraisal/ui/DesignTablePage.h"
 #include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::appraisal {
 
@@ -134,7 +134,8 @@ void TfrmEmpTableDes::TableListChange() {
         return;
     }
     std::optional<DesignTable> t;
-    widgets::guarded([&] { t = OpenTable(db_, selected.front()->data(Qt::UserRole).toLongLong()); });
+    widgets::guarded(
+        [&] { t = OpenTable(db_, selected.front()->data(Qt::UserRole).toLongLong()); });
     if (t)
         page_->openTable(*t);
     else
@@ -187,7 +188,7 @@ void TfrmEmpTableDes::SpeedButton1Click() {
 void TfrmEmpTableDes::reject() {
     if (page_->isOpen() && page_->isEditing() &&
         !widgets::MayLeaveUnsavedWork([this] { return page_->save(); },
-                                  [this] { page_->CancelClick(); }))
+                                      [this] { page_->CancelClick(); }))
         return;
     QDialog::reject();
 }

@@ -10,9 +10,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "appraisal/EvaluationTables.h"
 #include "widgets/Prompter.h"
 #include "widgets/TfrmShowMemo.h"
-#include "appraisal/EvaluationTables.h"
 
 namespace zelta::appraisal {
 

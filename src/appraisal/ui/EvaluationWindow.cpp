@@ -2,8 +2,8 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,16 +18,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
-#include "widgets/TfrmEDCShow.h"
-#include "widgets/TfrmShowMemo.h"
 #include "appraisal/ui/EvaluationItemModel.h"
 #include "appraisal/ui/EvaluationUi.h"
-#include "widgets/TfrmPerNote.h"
 #include "exchange/ui/TableExportCommand.h"
 #include "widgets/FrozenTableView.h"
 #include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmEDCShow.h"
+#include "widgets/TfrmPerNote.h"
+#include "widgets/TfrmShowMemo.h"
 
 namespace zelta::appraisal {
 
@@ -204,17 +204,17 @@ void EvaluationWindow::listTables() {
     EvalTableList list;
     if (!widgets::guarded([&] { list = ListEvaluatorTables(db_, role_, userId_); })) return;
     if (!list.any) {
-        widgets::ShowInfo(role_ == EvaluatorRole::Self ? tr("当前不在考核期,或没有需要您自评的表!")
-                                                   : tr("当前不在考核期,或没有需要您主评的表!"));
+        widgets::ShowInfo(role_ == EvaluatorRole::Self
+                              ? tr("当前不在考核期,或没有需要您自评的表!")
+                              : tr("当前不在考核期,或没有需要您主评的表!"));
         return;
     }
     const auto nodes = [](const std::vector<EvalTableNode>& tables) {
         TreeNodes out;
         // A main evaluator holds many tables of one name: each says whose it is.
         for (const EvalTableNode& t : tables)
-            out.emplace_back(t.appraisee.isEmpty() ? t.name
-                                                   : tr("%1（%2）").arg(t.name, t.appraisee),
-                             t.etId);
+            out.emplace_back(
+                t.appraisee.isEmpty() ? t.name : tr("%1（%2）").arg(t.name, t.appraisee), t.etId);
         return out;
     };
     fillWorkTree(tree_, role_ == EvaluatorRole::Self ? tr("需要您自评的表") : tr("需要您主评的表"),
@@ -308,8 +308,9 @@ void EvaluationWindow::OutCmdClick() {
     // The stored table is what is written: the items as last saved.
     if (!table_) return;
     exchange::ExportTableCommand(this, db_,
-                                 role_ == EvaluatorRole::Self ? exchange::TableExportKind::SelfEvaluation
-                                                              : exchange::TableExportKind::MainEvaluation,
+                                 role_ == EvaluatorRole::Self
+                                     ? exchange::TableExportKind::SelfEvaluation
+                                     : exchange::TableExportKind::MainEvaluation,
                                  table_->etId);
 }
 
@@ -449,7 +450,7 @@ void EvaluationWindow::GridDblClick(const QModelIndex& index) {
     if (index.column() != EvaluationItemModel::ColContent || index.row() >= model_->rowCount())
         return;
     widgets::ShowMemoField(model_->items()[static_cast<size_t>(index.row())].content, true,
-                       tr("考核指标查看"), {}, this);
+                           tr("考核指标查看"), {}, this);
 }
 
 void EvaluationWindow::memoDblClick(QPlainTextEdit* memo, const QString& heading) {
@@ -490,7 +491,7 @@ bool EvaluationWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void EvaluationWindow::moveToNextScore(const QPersistentModelIndex& from) {
-    if (!from.isValid() || refusedRow_ >= 0) return;  // a refused score keeps the cursor
+    if (!from.isValid() || refusedRow_ >= 0) return;        // a refused score keeps the cursor
     if (grid_->indexWidget(grid_->currentIndex())) return;  // still editing
     int row = from.row();
     int column = from.column();

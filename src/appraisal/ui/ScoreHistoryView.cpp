@@ -7,8 +7,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "widgets/Prompter.h"
 #include "widgets/Guarded.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::appraisal {
 
@@ -35,7 +35,7 @@ QPushButton* historyButton(QWidget* window, db::Database& db, std::function<qint
         const qint64 id = current();
         if (id <= 0)
             return widgets::ShowInfo(object ? QObject::tr("请先选择一个考核对象！")
-                                        : QObject::tr("请先打开一张考核表！"));
+                                            : QObject::tr("请先打开一张考核表！"));
         showRows(window, db, id, object);
     });
     return b;

@@ -20,19 +20,19 @@
 
 #include "app/ActionIndex.h"
 #include "app/Session.h"
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "app/ui/TfrmMain.h"
 #include "appraisal/ui/DesignTablePage.h"
 #include "appraisal/ui/EmpTableDes.h"
 #include "appraisal/ui/EmployeeObjectModel.h"
-#include "widgets/EmployeePicker.h"
 #include "exchange/ui/TableExportCommand.h"
+#include "widgets/EmployeePicker.h"
 #include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/ListWindowParts.h"
 #include "widgets/PathTreeView.h"
+#include "widgets/Prompter.h"
 #include "widgets/TfrmEmpFilter.h"
 #include "widgets/WaitCursor.h"
-#include "widgets/ListWindowParts.h"
 
 namespace zelta::appraisal {
 
@@ -181,7 +181,7 @@ void TfrmTableDes::closeEvent(QCloseEvent* event) {
     // A unit table being designed is not dropped unasked when the window goes.
     if (page_->isOpen() && page_->isEditing() &&
         !widgets::MayLeaveUnsavedWork([this] { return page_->save(); },
-                                  [this] { page_->CancelClick(); })) {
+                                      [this] { page_->CancelClick(); })) {
         event->ignore();
         return;
     }

@@ -43,7 +43,6 @@ class TfrmTableDes : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   public:
-
     const std::optional<DesignProject>& project() const { return project_; }
     const std::optional<DesignObject>& unitObject() const { return unit_; }
     widgets::PathTreeView* tree() const { return tree_; }

@@ -4,11 +4,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "widgets/Prompter.h"
 #include "appraisal/MainEvaluation.h"
 #include "appraisal/ui/EvaluationItemModel.h"
 #include "appraisal/ui/ScoreHistoryView.h"
 #include "widgets/Guarded.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::appraisal {
 
@@ -16,10 +16,11 @@ TfrmAdmin::TfrmAdmin(db::Database& db, qint64 userId, QWidget* parent)
     : EvaluationWindow(db, userId, EvaluatorRole::Main, parent) {
     noCheck_ = makeButton(tr("反审核"));
     check_ = makeButton(tr("审 核"));
-    for (QPushButton* b : {noCheck_, check_, saveButton(), cancelButton(), exportButton(),
-                           notesButton(), interviewButton(),
-                           ScoreHistoryView::tableButton(this, db_, [this] { return table_ ? table_->etId : 0; }),
-                           quitButton()})
+    for (QPushButton* b :
+         {noCheck_, check_, saveButton(), cancelButton(), exportButton(), notesButton(),
+          interviewButton(),
+          ScoreHistoryView::tableButton(this, db_, [this] { return table_ ? table_->etId : 0; }),
+          quitButton()})
         addButton(b);
     connect(check_, &QPushButton::clicked, this, &TfrmAdmin::CheckCmdClick);
     connect(noCheck_, &QPushButton::clicked, this, &TfrmAdmin::NoCheckCmdClick);
@@ -54,7 +55,8 @@ void TfrmAdmin::applyAuditState() {
 void TfrmAdmin::CheckCmdClick() {
     if (!table_) return;
     if (!savePending()) return;
-    if (!widgets::AskConfirm(tr("确定审核本次主评吗?(审核后将不能做\"评分\"和\"修正\"操作)"))) return;
+    if (!widgets::AskConfirm(tr("确定审核本次主评吗?(审核后将不能做\"评分\"和\"修正\"操作)")))
+        return;
     db::Outcome o;
     if (!widgets::guarded([&] { o = AuditTable(db_, table_->etId, userId_, table_->adminFlag); }))
         return;

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
 #include "appraisal/Projects.h"
-#include "widgets/NullableDateEdit.h"
 #include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/NullableDateEdit.h"
 #include "widgets/WaitCursor.h"
 
 namespace zelta::appraisal {

@@ -9,11 +9,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "widgets/DoubleClickFilter.h"
+#include "widgets/Guarded.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
 #include "widgets/TfrmShowMemo.h"
-#include "widgets/Guarded.h"
-#include "widgets/DoubleClickFilter.h"
 
 namespace zelta::appraisal {
 
@@ -67,8 +67,8 @@ TfrmEDC::TfrmEDC(db::Database& db, std::vector<DesignItem> items, int row, QWidg
     });
     widgets::DoubleClickFilter::install(item_, [this] {
         if (row_ < static_cast<int>(items_.size()))
-            widgets::ShowMemoField(items_[static_cast<size_t>(row_)].content, true, tr("指标名称"), {},
-                               this);
+            widgets::ShowMemoField(items_[static_cast<size_t>(row_)].content, true, tr("指标名称"),
+                                   {}, this);
     });
     widgets::ImeSwitcher::stamp(this);
     moveTo(std::max(0, row));
@@ -160,7 +160,8 @@ void TfrmEDC::SaveClick() {
     if (QWidget* editor = grid_->indexWidget(grid_->currentIndex())) editor->clearFocus();
     grid_->setCurrentItem(nullptr);
     ItemScale& s = scales_[static_cast<size_t>(editing_)];
-    if (!widgets::guarded([&] { SaveItemScale(db_, items_[static_cast<size_t>(row_)].id, s); })) return;
+    if (!widgets::guarded([&] { SaveItemScale(db_, items_[static_cast<size_t>(row_)].id, s); }))
+        return;
     const int keep = editing_;
     reload();
     grid_->setCurrentCell(keep, ColName);

@@ -23,15 +23,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "appraisal/CurrentProject.h"
 #include "appraisal/ProjectProgress.h"
 #include "appraisal/ui/TfrmCreNewExam.h"
-#include "widgets/NullableDateEdit.h"
-#include "widgets/Guarded.h"
-#include "widgets/WaitCursor.h"
 #include "widgets/AutoBackup.h"
+#include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/NullableDateEdit.h"
+#include "widgets/Prompter.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::appraisal {
 
@@ -178,8 +178,10 @@ TfrmExamFlow::TfrmExamFlow(db::Database& db, QWidget* parent) : QWidget(parent),
     connect(LookCmd, &QPushButton::clicked, this, &TfrmExamFlow::LookCmdClick);
     connect(lookButtons_, &QButtonGroup::idClicked, this, &TfrmExamFlow::LookRGClick);
     connect(DBEdit1, &QLineEdit::textEdited, this, &TfrmExamFlow::edited);
-    connect(DBDateTimeEditEh1, &widgets::NullableDateEdit::valueChanged, this, &TfrmExamFlow::edited);
-    connect(DBDateTimeEditEh2, &widgets::NullableDateEdit::valueChanged, this, &TfrmExamFlow::edited);
+    connect(DBDateTimeEditEh1, &widgets::NullableDateEdit::valueChanged, this,
+            &TfrmExamFlow::edited);
+    connect(DBDateTimeEditEh2, &widgets::NullableDateEdit::valueChanged, this,
+            &TfrmExamFlow::edited);
 
     widgets::ImeSwitcher::stamp(this);
     FormCreate();

@@ -16,13 +16,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "appraisal/EvaluationTables.h"
+#include "appraisal/ui/EvaluationUi.h"
+#include "appraisal/ui/ScoreHistoryView.h"
+#include "widgets/Guarded.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
 #include "widgets/TfrmShowMemo.h"
-#include "appraisal/ui/ScoreHistoryView.h"
-#include "appraisal/EvaluationTables.h"
-#include "appraisal/ui/EvaluationUi.h"
-#include "widgets/Guarded.h"
 #include "widgets/WaitCursor.h"
 
 namespace zelta::appraisal {
@@ -83,9 +83,10 @@ TfrmModify::TfrmModify(db::Database& db, qint64 userId, QWidget* parent)
     quit_ = new QPushButton(tr("退 出"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {submit_, save_, cancel_,
-                           ScoreHistoryView::objectButton(this, db_, [this] { return object_ ? object_->eoId : 0; }),
-                           quit_}) {
+    for (QPushButton* b :
+         {submit_, save_, cancel_,
+          ScoreHistoryView::objectButton(this, db_, [this] { return object_ ? object_->eoId : 0; }),
+          quit_}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
@@ -267,7 +268,8 @@ void TfrmModify::ComitCmdClick() {
     CorrectionInput in;
     if (!readInput(&in)) return;
     db::Outcome o;
-    if (!widgets::guarded([&] { o = SubmitFinalCorrection(db_, object_->eoId, userId_, in); })) return;
+    if (!widgets::guarded([&] { o = SubmitFinalCorrection(db_, object_->eoId, userId_, in); }))
+        return;
     if (!o) {
         widgets::ShowWarning(o.message);
         return;

@@ -3,10 +3,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "widgets/Prompter.h"
 #include "appraisal/SelfEvaluation.h"
 #include "appraisal/ui/EvaluationItemModel.h"
 #include "widgets/Guarded.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::appraisal {
 

@@ -5,13 +5,13 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 
-#include "widgets/Prompter.h"
 #include "exchange/SheetReader.h"
 #include "exchange/StaffExchange.h"
 #include "exchange/ui/ImportReportDialog.h"
 #include "org/StaffListModel.h"
 #include "org/ui/TfrmEmpInfo.h"
 #include "widgets/AutoBackup.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::exchange {
 

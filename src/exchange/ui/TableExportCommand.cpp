@@ -2,10 +2,10 @@
 
 #include <QDir>
 
-#include "widgets/Prompter.h"
 #include "db/DbError.h"
-#include "widgets/WaitCursor.h"
 #include "resources/ui/TfrmED.h"
+#include "widgets/Prompter.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::exchange {
 

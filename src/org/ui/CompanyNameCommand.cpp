@@ -2,16 +2,17 @@
 
 #include <QObject>
 
-#include "widgets/Prompter.h"
 #include "org/OrgDetails.h"
 #include "widgets/Guarded.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::org {
 
 void RunCompanyNameCommand(db::Database& db) {
     QString current;
     if (!widgets::guarded([&] { current = ReadCompanyName(db); })) return;
-    const QString name = widgets::InputText(QObject::tr("单位/公司名称"), QObject::tr("单位/公司名称："), current);
+    const QString name =
+        widgets::InputText(QObject::tr("单位/公司名称"), QObject::tr("单位/公司名称："), current);
     widgets::guarded([&] { SetCompanyName(db, current, name); });
 }
 

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "widgets/Prompter.h"
 #include "db/Database.h"
 #include "org/ui/DetailsPanelBase.h"
 #include "widgets/Guarded.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::org {
 

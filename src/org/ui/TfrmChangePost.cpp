@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "org/StaffRegister.h"
 #include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
 #include "widgets/PathTreeView.h"
+#include "widgets/Prompter.h"
 #include "widgets/WaitCursor.h"
 
 namespace zelta::org {

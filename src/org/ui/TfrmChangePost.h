@@ -12,7 +12,6 @@ class PathTreeView;
 
 namespace zelta::org {
 
-
 // "岗位变动": picks the post an employee moves to (mode Move) or is put back on after 待岗
 // (mode Reinstate), from the organization tree the user's data scope shows.
 class TfrmChangePost : public QDialog {

@@ -10,9 +10,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "widgets/Guarded.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
-#include "widgets/Guarded.h"
 
 namespace zelta::org {
 

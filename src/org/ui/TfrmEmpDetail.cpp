@@ -15,16 +15,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "org/CustomFields.h"
 #include "org/DataDictionary.h"
 #include "org/StaffListModel.h"
 #include "org/StaffRegister.h"
-#include "widgets/DetailFields.h"
-#include "widgets/NullableDateEdit.h"
-#include "widgets/Guarded.h"
 #include "org/ui/PhotoBox.h"
+#include "widgets/DetailFields.h"
+#include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/NullableDateEdit.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::org {
 
@@ -285,9 +285,11 @@ void TfrmEmpDetail::buildContractPage(QWidget* page) {
         dictionaryCombo(QStringLiteral("EP_EngageType"), QStringLiteral("EP_EngageType"), false), 1,
         1);
     grid->addWidget(label(tr("合同起始时间"), page), 2, 0);
-    grid->addWidget(addEditor(QStringLiteral("EP_BeginTime"), new widgets::NullableDateEdit(page)), 2, 1);
+    grid->addWidget(addEditor(QStringLiteral("EP_BeginTime"), new widgets::NullableDateEdit(page)),
+                    2, 1);
     grid->addWidget(label(tr("合同终止时间"), page), 2, 2);
-    grid->addWidget(addEditor(QStringLiteral("EP_EndTime"), new widgets::NullableDateEdit(page)), 2, 3);
+    grid->addWidget(addEditor(QStringLiteral("EP_EndTime"), new widgets::NullableDateEdit(page)), 2,
+                    3);
     grid->addWidget(label(tr("执行情况"), page), 3, 0, Qt::AlignTop | Qt::AlignRight);
     grid->addWidget(addEditor(QStringLiteral("EP_State"), memo(page)), 3, 1, 1, 3);
     grid->addWidget(label(tr("合同内容"), page), 4, 0, Qt::AlignTop | Qt::AlignRight);

@@ -13,22 +13,22 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "db/ChangeNotice.h"
 #include "db/SqlValue.h"
 #include "org/StaffListModel.h"
 #include "org/StaffListSource.h"
 #include "org/StaffRegister.h"
-#include "widgets/FrozenTableView.h"
-#include "widgets/Guarded.h"
-#include "widgets/PathTreeView.h"
 #include "org/ui/PostDetailsPanel.h"
 #include "org/ui/TfrmChangePost.h"
 #include "org/ui/TfrmEmpDetail.h"
-#include "widgets/TfrmEmpFilter.h"
 #include "org/ui/TfrmEmpSearch.h"
 #include "org/ui/UnitDetailsPanel.h"
+#include "widgets/FrozenTableView.h"
+#include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmEmpFilter.h"
 #include "widgets/WaitCursor.h"
 
 namespace zelta::org {

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "org/StaffListSource.h"
+#include "widgets/ImeSwitcher.h"
 #include "widgets/NullableDateEdit.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::org {
 

@@ -11,7 +11,6 @@ class NullableDateEdit;
 
 namespace zelta::org {
 
-
 // "合同查询": the period in which the contracts to list end. Both dates start at today.
 class TfrmEmpSearch : public QDialog {
     Q_OBJECT

@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
-#include "widgets/Icons.h"
 #include "widgets/Guarded.h"
-#include "widgets/WaitCursor.h"
+#include "widgets/Icons.h"
+#include "widgets/ImeSwitcher.h"
 #include "widgets/PathTreeView.h"
+#include "widgets/Prompter.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::org {
 
@@ -82,8 +82,10 @@ TfrmOgnSet::TfrmOgnSet(db::Database& db, QWidget* parent) : QDialog(parent), db_
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item) prepareMenu(widgets::PathTreeView::nodeOf(item));
     });
-    connect(entries_[AddSiblingUnit], &QAction::triggered, this, [this] { AddUnitClick(Placing::Sibling); });
-    connect(entries_[AddChildUnit], &QAction::triggered, this, [this] { AddUnitClick(Placing::Child); });
+    connect(entries_[AddSiblingUnit], &QAction::triggered, this,
+            [this] { AddUnitClick(Placing::Sibling); });
+    connect(entries_[AddChildUnit], &QAction::triggered, this,
+            [this] { AddUnitClick(Placing::Child); });
     connect(entries_[RenameUnit], &QAction::triggered, this,
             [this] { RenameClick(RenameUnit, tr("修改机构名称"), tr("新机构名称：")); });
     connect(entries_[DeleteUnit], &QAction::triggered, this, [this] { DeleteClick(DeleteUnit); });
@@ -112,7 +114,8 @@ TfrmOgnSet::TfrmOgnSet(db::Database& db, QWidget* parent) : QDialog(parent), db_
 void TfrmOgnSet::FormCreate() {
     const qint64 keep = tree_->currentNode() ? tree_->currentNode()->id : 0;
     widgets::WaitCursor wait;
-    widgets::guarded([&] { tree_->showTree(LoadOrgTree(db_, 0, entries_[ShowPosts]->isChecked())); });
+    widgets::guarded(
+        [&] { tree_->showTree(LoadOrgTree(db_, 0, entries_[ShowPosts]->isChecked())); });
     if (QTreeWidgetItem* item = keep ? tree_->itemFor(keep) : nullptr) tree_->setCurrentItem(item);
 }
 
@@ -124,19 +127,26 @@ bool TfrmOgnSet::entryApplies(MenuEntry e, int idClass) {
         case AddSiblingUnit:
         case RenameUnit:
         case DeleteUnit:
-        case AddPost: return unit;
-        case AddChildUnit: return root || unit;
+        case AddPost:
+            return unit;
+        case AddChildUnit:
+            return root || unit;
         case RenamePost:
-        case DeletePost: return post;
-        case Refresh: return true;
-        case ShowPosts: return !root;
-        case EntryCount: break;
+        case DeletePost:
+            return post;
+        case Refresh:
+            return true;
+        case ShowPosts:
+            return !root;
+        case EntryCount:
+            break;
     }
     return false;
 }
 
 void TfrmOgnSet::prepareMenu(const TreeNode& node) {
-    for (int e = 0; e < EntryCount; ++e) entries_[e]->setVisible(entryApplies(MenuEntry(e), node.idClass));
+    for (int e = 0; e < EntryCount; ++e)
+        entries_[e]->setVisible(entryApplies(MenuEntry(e), node.idClass));
 }
 
 std::optional<TreeNode> TfrmOgnSet::nodeFor(MenuEntry e) const {
@@ -159,7 +169,9 @@ void TfrmOgnSet::AddUnitClick(Placing placing) {
     const QString name = widgets::InputText(tr("添加组织机构"), tr("组织机构名称："), QString());
     if (name.isEmpty()) return;
     TreeOutcome out;
-    if (!widgets::guarded([&] { out = AddTreeNode(db_, TreeKind::Org, *node, placing, name, UnitNode); })) return;
+    if (!widgets::guarded(
+            [&] { out = AddTreeNode(db_, TreeKind::Org, *node, placing, name, UnitNode); }))
+        return;
     if (out.node) {
         QTreeWidgetItem* at = tree_->currentItem();
         QTreeWidgetItem* parent = placing == Placing::Sibling ? at->parent() : at;
@@ -176,7 +188,9 @@ void TfrmOgnSet::AddPostClick() {
     const QString name = widgets::InputText(tr("添加岗位"), tr("岗位名称："), QString());
     if (name.isEmpty()) return;
     TreeOutcome out;
-    if (!widgets::guarded([&] { out = AddTreeNode(db_, TreeKind::Org, *node, Placing::Child, name, PostNode); })) return;
+    if (!widgets::guarded(
+            [&] { out = AddTreeNode(db_, TreeKind::Org, *node, Placing::Child, name, PostNode); }))
+        return;
     if (out.node && entries_[ShowPosts]->isChecked()) {
         QTreeWidgetItem* at = tree_->currentItem();
         QTreeWidgetItem* added = tree_->addNode(at, *out.node);
@@ -208,8 +222,12 @@ void TfrmOgnSet::DeleteClick(MenuEntry e) {
     showOutcome(out);
 }
 
-void TfrmOgnSet::ShowPostsClick() { FormCreate(); }
+void TfrmOgnSet::ShowPostsClick() {
+    FormCreate();
+}
 
-void TfrmOgnSet::showOutcome(const TreeOutcome& out) { widgets::showNotice(out.notice, out.message); }
+void TfrmOgnSet::showOutcome(const TreeOutcome& out) {
+    widgets::showNotice(out.notice, out.message);
+}
 
 }  // namespace zelta::org

@@ -16,13 +16,12 @@ class PathTreeView;
 
 namespace zelta::org {
 
-
 // "组织机构设置": the organization tree with its pop-up menu, where units and posts are added,
 // renamed and deleted.
 class TfrmOgnSet : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // The pop-up menu's entries, in menu order (separators aside).
     enum MenuEntry {
         AddSiblingUnit,
@@ -49,7 +48,7 @@ public:
     // Whether an entry is offered on a node of class `idClass`.
     static bool entryApplies(MenuEntry e, int idClass);
 
-private:
+  private:
     void FormCreate();
     void EmpTreeContextMenu(const QPoint& pos);
     void AddUnitClick(Placing placing);

@@ -7,9 +7,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "db/PasswordHash.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
-#include "db/PasswordHash.h"
 
 namespace zelta::org {
 
@@ -21,7 +21,8 @@ TfrmResetPwd::TfrmResetPwd(const QStringList& who, QWidget* parent) : QDialog(pa
     // Up to a handful of names; beyond that the count says enough.
     QString names = who.mid(0, 5).join(QStringLiteral("、"));
     if (who.size() > 5) names += tr(" 等");
-    auto* heading = new QLabel(tr("为以下 %1 名员工重置密码：\n%2").arg(who.size()).arg(names), this);
+    auto* heading =
+        new QLabel(tr("为以下 %1 名员工重置密码：\n%2").arg(who.size()).arg(names), this);
     heading->setWordWrap(true);
     generate_ = new QRadioButton(tr("自动生成一次性密码（重置后显示一次）"), this);
     type_ = new QRadioButton(tr("由管理员指定密码："), this);
@@ -64,7 +65,9 @@ TfrmResetPwd::TfrmResetPwd(const QStringList& who, QWidget* parent) : QDialog(pa
     widgets::ImeSwitcher::stamp(this);
 }
 
-bool TfrmResetPwd::generated() const { return generate_->isChecked(); }
+bool TfrmResetPwd::generated() const {
+    return generate_->isChecked();
+}
 
 void TfrmResetPwd::OkCmdClick() {
     if (generated()) {

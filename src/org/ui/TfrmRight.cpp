@@ -13,15 +13,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "org/OrgPeople.h"
 #include "org/Permissions.h"
-#include "widgets/Icons.h"
-#include "widgets/Guarded.h"
-#include "widgets/PathTreeView.h"
 #include "org/ui/TfrmResetPwd.h"
 #include "org/ui/UserListModel.h"
+#include "widgets/Guarded.h"
+#include "widgets/Icons.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/Prompter.h"
 #include "widgets/WaitCursor.h"
 
 namespace zelta::org {
@@ -35,8 +35,9 @@ QWidget* pane(const QString& heading, QWidget* content, QWidget* below = nullptr
     auto* w = new QWidget;
     auto* title = new QLabel(heading, w);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("QLabel { background: #dfe8f3; border: 1px solid #b7c6da; padding: 4px;"
-                                        " font-weight: bold; }"));
+    title->setStyleSheet(
+        QStringLiteral("QLabel { background: #dfe8f3; border: 1px solid #b7c6da; padding: 4px;"
+                       " font-weight: bold; }"));
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(3);
@@ -57,7 +58,8 @@ QWidget* pane(const QString& heading, QWidget* content, QWidget* below = nullptr
 TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
     setObjectName(QStringLiteral("TfrmRight"));
     setWindowTitle(tr("员工权限设置"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     resize(1120, 660);
 
     tree_ = new widgets::PathTreeView(TreeKind::Org, this);
@@ -121,7 +123,8 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     connect(grid_, &QWidget::customContextMenuRequested, this, &TfrmRight::GridContextMenu);
     connect(rights_, &QWidget::customContextMenuRequested, this, &TfrmRight::RightsContextMenu);
     for (int scope = 1; scope <= 3; ++scope)
-        connect(scopeActions_[scope - 1], &QAction::triggered, this, [this, scope] { SetDataScope(scope); });
+        connect(scopeActions_[scope - 1], &QAction::triggered, this,
+                [this, scope] { SetDataScope(scope); });
     connect(resetPassword_, &QAction::triggered, this, &TfrmRight::ResetPasswordCmdClick);
     connect(grant_, &QAction::triggered, this, [this] { SetActionRights(true); });
     connect(withdraw_, &QAction::triggered, this, [this] { SetActionRights(false); });
@@ -134,7 +137,9 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     tree_->setFocus();
 }
 
-void TfrmRight::EmpTreeChange() { closeStaffList(); }
+void TfrmRight::EmpTreeChange() {
+    closeStaffList();
+}
 
 void TfrmRight::closeStaffList() {
     model_->close();
@@ -172,7 +177,8 @@ void TfrmRight::ShowUserRights(qint64 eId) {
 QList<qint64> TfrmRight::selectedEmployees() const {
     QList<qint64> ids;
     if (!model_->isOpen()) return ids;
-    for (const QModelIndex& index : grid_->selectionModel()->selectedRows()) ids << model_->idAt(index.row());
+    for (const QModelIndex& index : grid_->selectionModel()->selectedRows())
+        ids << model_->idAt(index.row());
     return ids;
 }
 
@@ -192,7 +198,9 @@ void TfrmRight::SetActionRights(bool grant) {
     db::Outcome out;
     {
         widgets::WaitCursor wait;
-        if (!widgets::guarded([&] { out = ::zelta::org::SetActionRights(db_, employees, actions, grant); })) return;
+        if (!widgets::guarded(
+                [&] { out = ::zelta::org::SetActionRights(db_, employees, actions, grant); }))
+            return;
     }
     if (!out.ok) widgets::ShowError(out.message);
     // Show the current employee's rights again, keeping the chosen actions selected so the
@@ -230,12 +238,15 @@ void TfrmRight::SetDataScope(int scope) {
     QItemSelection selection;
     for (qint64 id : employees) {
         const int row = model_->rowOf(id);
-        if (row >= 0) selection.select(model_->index(row, 0), model_->index(row, UserListModel::ColumnCount - 1));
+        if (row >= 0)
+            selection.select(model_->index(row, 0),
+                             model_->index(row, UserListModel::ColumnCount - 1));
     }
     grid_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     const int currentRow = model_->rowOf(currentId);
     if (currentRow >= 0)
-        grid_->selectionModel()->setCurrentIndex(model_->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+        grid_->selectionModel()->setCurrentIndex(model_->index(currentRow, 0),
+                                                 QItemSelectionModel::NoUpdate);
 }
 
 void TfrmRight::ResetPasswordCmdClick() {
@@ -249,22 +260,25 @@ void TfrmRight::ResetPasswordCmdClick() {
     db::Outcome out;
     {
         widgets::WaitCursor wait;
-        if (!widgets::guarded([&] { out = ResetPasswords(db_, employees, ask.password()); })) return;
+        if (!widgets::guarded([&] { out = ResetPasswords(db_, employees, ask.password()); }))
+            return;
     }
     if (!out.ok) {
         widgets::ShowError(out.message);
         return;
     }
     // A generated password is shown this once and nowhere else; a typed one is not repeated.
-    QString text = ask.generated() ? tr("密码已重置。一次性密码：%1\n请转告员工，并提醒其登录后立即修改密码。")
-                                         .arg(ask.password())
-                                   : tr("密码已重置。员工登录后必须先修改密码。");
+    QString text = ask.generated()
+                       ? tr("密码已重置。一次性密码：%1\n请转告员工，并提醒其登录后立即修改密码。")
+                             .arg(ask.password())
+                       : tr("密码已重置。员工登录后必须先修改密码。");
     if (!out.message.isEmpty()) text += QLatin1Char('\n') + out.message;
     widgets::ShowInfo(text);
 }
 
 void TfrmRight::GridContextMenu(const QPoint& pos) {
-    const bool usable = model_->isOpen() && model_->rowCount() > 0 && grid_->selectionModel()->hasSelection();
+    const bool usable =
+        model_->isOpen() && model_->rowCount() > 0 && grid_->selectionModel()->hasSelection();
     for (QAction* a : scopeActions_) a->setEnabled(usable);
     resetPassword_->setEnabled(usable);
     scopeMenu_->popup(grid_->viewport()->mapToGlobal(pos));

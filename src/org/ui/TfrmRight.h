@@ -25,7 +25,7 @@ class UserListModel;
 class TfrmRight : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmRight(db::Database& db, QWidget* parent = nullptr);
 
     widgets::PathTreeView* tree() const { return tree_; }
@@ -47,7 +47,7 @@ public:
     // The F_Actions of the selected rights, in list order.
     QList<int> selectedActions() const;
 
-private:
+  private:
     void EmpTreeChange();
     void LoadCmdClick();
     void closeStaffList();

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "widgets/Guarded.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
-#include "widgets/Guarded.h"
 
 namespace zelta::org {
 

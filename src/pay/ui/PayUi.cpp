@@ -4,9 +4,9 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
-#include "widgets/Resources.h"
-#include "widgets/Guarded.h"
 #include "pay/AccountSets.h"
+#include "widgets/Guarded.h"
+#include "widgets/Resources.h"
 
 namespace zelta::pay {
 

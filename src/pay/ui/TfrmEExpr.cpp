@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/Prompter.h"
 #include "widgets/Guarded.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::pay {
 

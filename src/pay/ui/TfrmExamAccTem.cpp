@@ -14,14 +14,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "app/ui/TfrmMain.h"
-#include "widgets/Guarded.h"
 #include "pay/AccountSets.h"
 #include "pay/ui/PayUi.h"
 #include "pay/ui/TfrmEExpr.h"
+#include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
 #include "widgets/ListWindowParts.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::pay {
 
@@ -134,8 +134,7 @@ TfrmExamAccTem::TfrmExamAccTem(db::Database& db, QWidget* parent) : QWidget(pare
     connect(N10_, &QAction::triggered, this, &TfrmExamAccTem::N10Click);
     connect(N12_, &QAction::triggered, this, &TfrmExamAccTem::N12Click);
     connect(ToolButton1_, &QToolButton::clicked, this, &TfrmExamAccTem::ToolButton1Click);
-    connect(ToolButton7_, &QToolButton::clicked, this,
-            [this] { widgets::closeListWindow(this); });
+    connect(ToolButton7_, &QToolButton::clicked, this, [this] { widgets::closeListWindow(this); });
 
     widgets::ImeSwitcher::stamp(this);
     ListSets();

@@ -13,16 +13,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
-#include "widgets/Guarded.h"
-#include "widgets/WaitCursor.h"
 #include "pay/AccountMembers.h"
 #include "pay/AccountSets.h"
 #include "pay/ui/PayUi.h"
 #include "pay/ui/TfrmATSel.h"
 #include "pay/ui/TfrmPostClass.h"
+#include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
 #include "widgets/ListWindowParts.h"
+#include "widgets/Prompter.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::pay {
 
@@ -147,8 +147,7 @@ TfrmExamEmpSet::TfrmExamEmpSet(db::Database& db, QWidget* parent) : QWidget(pare
         if (UnSetCmd_->isEnabled()) UnSetCmdClick();
     });
     connect(refresh_, &QToolButton::clicked, this, &TfrmExamEmpSet::FormCreate);
-    connect(ToolButton7_, &QToolButton::clicked, this,
-            [this] { widgets::closeListWindow(this); });
+    connect(ToolButton7_, &QToolButton::clicked, this, [this] { widgets::closeListWindow(this); });
 
     widgets::ImeSwitcher::stamp(this);
     FormCreate();

@@ -17,19 +17,19 @@
 #include <QVBoxLayout>
 
 #include "app/UserContext.h"
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "exchange/PayExport.h"
+#include "org/OrgDetails.h"
 #include "org/PathTree.h"
-#include "widgets/Guarded.h"
-#include "widgets/PathTreeView.h"
-#include "widgets/WaitCursor.h"
 #include "pay/PayRun.h"
 #include "pay/ui/PayUi.h"
 #include "pay/ui/TfrmATSel.h"
 #include "pay/ui/TfrmInExamPay.h"
 #include "pay/ui/TfrmNewExamPay.h"
-#include "org/OrgDetails.h"
+#include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/PathTreeView.h"
+#include "widgets/Prompter.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::pay {
 
@@ -135,8 +135,10 @@ TfrmExamPayMag::TfrmExamPayMag(db::Database& db, qint64 userId, int dataScope, Q
     connect(newPay, &QToolButton::clicked, this, &TfrmExamPayMag::NewPayClick);
     connect(InCmd_, &QToolButton::clicked, this, &TfrmExamPayMag::InCmdClick);
     connect(exitButton, &QToolButton::clicked, this, [this] {
-        if (parentWidget()) parentWidget()->close();
-        else close();
+        if (parentWidget())
+            parentWidget()->close();
+        else
+            close();
     });
     connect(load, &QPushButton::clicked, this, &TfrmExamPayMag::LoadClick);
     connect(PayList_, &QTreeWidget::itemDoubleClicked, this, &TfrmExamPayMag::InCmdClick);
@@ -146,7 +148,8 @@ TfrmExamPayMag::TfrmExamPayMag(db::Database& db, qint64 userId, int dataScope, Q
     });
 
     widgets::ImeSwitcher::stamp(this);
-    widgets::guarded([&] { DptTree_->showTree(org::LoadScopedOrgTree(db_, true, dataScope, userId)); });
+    widgets::guarded(
+        [&] { DptTree_->showTree(org::LoadScopedOrgTree(db_, true, dataScope, userId)); });
     ListPayRuns();
     clearSheet();
 }
@@ -256,7 +259,8 @@ void TfrmExamPayMag::showSheet() {
         items << item;
     }
     PayList_->addTopLevelItems(items);
-    for (int c = 0; c < captions.size(); ++c) PayList_->header()->resizeSection(c, c == 0 ? 110 : 90);
+    for (int c = 0; c < captions.size(); ++c)
+        PayList_->header()->resizeSection(c, c == 0 ? 110 : 90);
     PayList_->setUpdatesEnabled(true);
     status_[4]->setText(QString::number(sheet_.rows.size()));
     for (QToolButton* b : {InCmd_, DelCmd_, OUTCMD_}) b->setEnabled(true);
@@ -321,9 +325,13 @@ exchange::PayListTable shownTable(const QTreeWidget* list) {
 
 }  // namespace
 
-void TfrmExamPayMag::ExportSheetClick() { exportShown(false); }
+void TfrmExamPayMag::ExportSheetClick() {
+    exportShown(false);
+}
 
-void TfrmExamPayMag::ExportSlipsClick() { exportShown(true); }
+void TfrmExamPayMag::ExportSlipsClick() {
+    exportShown(true);
+}
 
 void TfrmExamPayMag::exportShown(bool slips) {
     if (sheet_.empty()) return;
@@ -336,7 +344,8 @@ void TfrmExamPayMag::exportShown(bool slips) {
             QStringLiteral("%1 %2%3.xlsx").arg(heading.accountSet, runName_, kind)),
         tr("Excel 文件(*.xlsx)"));
     if (path.isEmpty()) return;
-    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
+    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
     exchange::SaveOutcome saved;
     {
         widgets::WaitCursor wait;

@@ -10,16 +10,20 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "widgets/Guarded.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
-#include "widgets/Guarded.h"
 
 namespace zelta::pay {
 
 TfrmInExamPay::TfrmInExamPay(db::Database& db, qint64 epnId, qint64 eatId,
                              std::vector<PaySheetRow> staff, int index, const QString& setName,
                              const QString& runName, QWidget* parent)
-    : QDialog(parent), db_(db), epnId_(epnId), eatId_(eatId), staff_(std::move(staff)),
+    : QDialog(parent),
+      db_(db),
+      epnId_(epnId),
+      eatId_(eatId),
+      staff_(std::move(staff)),
       index_(index) {
     setObjectName(QStringLiteral("frmInExamPay"));
     setWindowTitle(tr("【绩效工资录入卡】"));
@@ -149,7 +153,8 @@ bool TfrmInExamPay::SaveCmdClick() {
         db::Money amount;
         const QString text = PayGrid_->item(r, 1)->text();
         if (!db::Money::parse(text, &amount)) {
-            widgets::ShowWarning(tr("“%1”的金额“%2”不是有效的数字！").arg(changed[size_t(r)].name, text));
+            widgets::ShowWarning(
+                tr("“%1”的金额“%2”不是有效的数字！").arg(changed[size_t(r)].name, text));
             PayGrid_->setCurrentCell(r, 1);
             return false;
         }

@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 
 #include "app/Lookups.h"
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
-#include "widgets/Guarded.h"
-#include "widgets/WaitCursor.h"
 #include "pay/PayRun.h"
 #include "widgets/AutoBackup.h"
+#include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::pay {
 
@@ -70,11 +70,15 @@ void TfrmNewExamPay::updateButtons() {
     CanCmd_->setText(running_ ? tr("停 止") : tr("取 消"));
 }
 
-void TfrmNewExamPay::CanCmdClick() { reject(); }
+void TfrmNewExamPay::CanCmdClick() {
+    reject();
+}
 
 void TfrmNewExamPay::reject() {
-    if (running_) stopRequested_ = true;
-    else QDialog::reject();
+    if (running_)
+        stopRequested_ = true;
+    else
+        QDialog::reject();
 }
 
 void TfrmNewExamPay::OKCmdClick() {

@@ -13,11 +13,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
-#include "widgets/Guarded.h"
 #include "pay/ui/PayRuleModel.h"
 #include "pay/ui/PayUi.h"
+#include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::pay {
 

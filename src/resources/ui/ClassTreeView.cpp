@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
-#include "widgets/Prompter.h"
 #include "widgets/Guarded.h"
+#include "widgets/Prompter.h"
 #include "widgets/WaitCursor.h"
 
 namespace zelta::resources {
@@ -89,7 +89,8 @@ void ClassTreeView::AddClassNode(org::Placing placing) {
     const QString name = widgets::InputText(addCaption(), tr("分类名称："), QString());
     if (name.isEmpty()) return;
     org::TreeOutcome out;
-    if (!widgets::guarded([&] { out = org::AddTreeNode(db_, kind(), *node, placing, name); })) return;
+    if (!widgets::guarded([&] { out = org::AddTreeNode(db_, kind(), *node, placing, name); }))
+        return;
     if (out.node) {
         QTreeWidgetItem* at = currentItem();
         QTreeWidgetItem* parent = placing == org::Placing::Sibling ? at->parent() : at;

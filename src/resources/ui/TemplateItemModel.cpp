@@ -3,9 +3,9 @@
 namespace zelta::resources {
 
 TemplateItemModel::TemplateItemModel(TemplateItemList* items, QObject* parent)
-    : ItemWeightModel({tr("指标名称"), tr("指标权重"), tr("标度查看"), tr("查看…"),
-                       tr("查看该指标的达标标度")},
-                      parent),
+    : ItemWeightModel(
+          {tr("指标名称"), tr("指标权重"), tr("标度查看"), tr("查看…"), tr("查看该指标的达标标度")},
+          parent),
       items_(items) {}
 
 QString TemplateItemModel::itemText(int row) const {

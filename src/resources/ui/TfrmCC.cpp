@@ -8,16 +8,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "db/Transaction.h"
+#include "resources/KpiLibrary.h"
+#include "resources/ui/KpiListModel.h"
+#include "resources/ui/ScaleModel.h"
+#include "widgets/DetailFields.h"
+#include "widgets/DoubleClickFilter.h"
+#include "widgets/Guarded.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
 #include "widgets/TfrmShowMemo.h"
-#include "db/Transaction.h"
-#include "widgets/DetailFields.h"
-#include "widgets/Guarded.h"
-#include "resources/KpiLibrary.h"
-#include "widgets/DoubleClickFilter.h"
-#include "resources/ui/KpiListModel.h"
-#include "resources/ui/ScaleModel.h"
 
 namespace zelta::resources {
 
@@ -67,8 +67,9 @@ TfrmCC::TfrmCC(db::Database& db, KpiListModel* list, int row, QWidget* parent)
             },
             this);
     });
-    widgets::DoubleClickFilter::install(
-        kpiName_, [this] { widgets::ShowMemoField(kpiName_->text(), true, tr("指标名称"), {}, this); });
+    widgets::DoubleClickFilter::install(kpiName_, [this] {
+        widgets::ShowMemoField(kpiName_->text(), true, tr("指标名称"), {}, this);
+    });
     widgets::ImeSwitcher::stamp(this);
     save_->setEnabled(false);
     cancel_->setEnabled(false);

@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "db/SqlValue.h"
 #include "widgets/DetailFields.h"
-#include "widgets/Guarded.h"
 #include "widgets/DoubleClickFilter.h"
+#include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::resources {
 

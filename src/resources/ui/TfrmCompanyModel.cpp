@@ -10,15 +10,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
-#include "widgets/Guarded.h"
 #include "resources/GradeTemplates.h"
 #include "resources/ui/GradeModel.h"
 #include "resources/ui/GradeTemplateModel.h"
-#include "widgets/ListWindowParts.h"
 #include "resources/ui/TfrmCMMag.h"
 #include "resources/ui/TfrmsLevel.h"
+#include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/ListWindowParts.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::resources {
 

@@ -10,15 +10,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
-#include "widgets/TfrmCCShow.h"
-#include "widgets/DetailFields.h"
-#include "widgets/Guarded.h"
-#include "widgets/ListWindowParts.h"
 #include "resources/ui/TemplateItemModel.h"
 #include "resources/ui/TemplateListModel.h"
 #include "resources/ui/TfrmKPISel.h"
+#include "widgets/DetailFields.h"
+#include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/ListWindowParts.h"
+#include "widgets/Prompter.h"
+#include "widgets/TfrmCCShow.h"
 
 namespace zelta::resources {
 

@@ -7,13 +7,13 @@
 #include <QPushButton>
 
 #include "app/Session.h"
+#include "db/SqlValue.h"
+#include "resources/ui/TemplateListModel.h"
+#include "widgets/DetailFields.h"
+#include "widgets/DoubleClickFilter.h"
+#include "widgets/Guarded.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
-#include "db/SqlValue.h"
-#include "widgets/DetailFields.h"
-#include "widgets/Guarded.h"
-#include "widgets/DoubleClickFilter.h"
-#include "resources/ui/TemplateListModel.h"
 
 namespace zelta::resources {
 

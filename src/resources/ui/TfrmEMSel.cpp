@@ -8,13 +8,13 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
-#include "widgets/Prompter.h"
-#include "widgets/Guarded.h"
-#include "widgets/WaitCursor.h"
-#include "widgets/ListWindowParts.h"
 #include "resources/ui/TemplateListModel.h"
 #include "resources/ui/TfrmEMFilter.h"
 #include "resources/ui/TfrmEMTree.h"
+#include "widgets/Guarded.h"
+#include "widgets/ListWindowParts.h"
+#include "widgets/Prompter.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::resources {
 

@@ -7,17 +7,17 @@
 #include <QTableView>
 
 #include "app/Session.h"
-#include "widgets/Prompter.h"
-#include "widgets/Guarded.h"
-#include "widgets/WaitCursor.h"
 #include "resources/AppraisalTemplates.h"
-#include "widgets/ListWindowParts.h"
 #include "resources/ui/TemplateListModel.h"
 #include "resources/ui/TfrmED.h"
 #include "resources/ui/TfrmEMDetail.h"
 #include "resources/ui/TfrmEMFilter.h"
 #include "resources/ui/TfrmEMTree.h"
 #include "resources/ui/TfrmOtherSave.h"
+#include "widgets/Guarded.h"
+#include "widgets/ListWindowParts.h"
+#include "widgets/Prompter.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::resources {
 
@@ -66,9 +66,9 @@ void TfrmExamModel::showCount() {
         return;
     }
     const TemplateFilter& f = model_->filter();
-    footer()->setText(
-        widgets::countWithFilter(tr("“%1”下共 %2 个模板").arg(listGroup_->text).arg(model_->rowCount()),
-                        f.on, f.byName, f.name, f.usableOnly ? tr("可用模板") : tr("不可用模板")));
+    footer()->setText(widgets::countWithFilter(
+        tr("“%1”下共 %2 个模板").arg(listGroup_->text).arg(model_->rowCount()), f.on, f.byName,
+        f.name, f.usableOnly ? tr("可用模板") : tr("不可用模板")));
 }
 
 void TfrmExamModel::LoadClick() {

@@ -14,15 +14,11 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
-#include "widgets/Prompter.h"
-#include "exchange/ui/ImportReportDialog.h"
 #include "exchange/KpiExchange.h"
 #include "exchange/SheetReader.h"
-#include "widgets/Guarded.h"
-#include "widgets/WaitCursor.h"
+#include "exchange/ui/ImportReportDialog.h"
 #include "resources/KpiLibrary.h"
 #include "resources/ui/KpiListModel.h"
-#include "widgets/ListWindowParts.h"
 #include "resources/ui/TfrmCC.h"
 #include "resources/ui/TfrmCCTree.h"
 #include "resources/ui/TfrmCCTree2.h"
@@ -30,6 +26,10 @@
 #include "resources/ui/TfrmKPIFilter.h"
 #include "resources/ui/TfrmKPIs.h"
 #include "widgets/AutoBackup.h"
+#include "widgets/Guarded.h"
+#include "widgets/ListWindowParts.h"
+#include "widgets/Prompter.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::resources {
 
@@ -94,9 +94,9 @@ void TfrmKPI::showCount() {
         return;
     }
     const KpiFilter& f = model_->filter();
-    footer()->setText(
-        widgets::countWithFilter(tr("“%1”下共 %2 条指标").arg(listNode_->text).arg(model_->rowCount()), f.on,
-                        f.byName, f.name, f.publicOnly ? tr("公开指标") : tr("非公开指标")));
+    footer()->setText(widgets::countWithFilter(
+        tr("“%1”下共 %2 条指标").arg(listNode_->text).arg(model_->rowCount()), f.on, f.byName,
+        f.name, f.publicOnly ? tr("公开指标") : tr("非公开指标")));
 }
 
 void TfrmKPI::LoadClick() {
@@ -137,8 +137,9 @@ void TfrmKPI::AddClick() {
     const auto node = activeTree()->currentNode();
     if (!node) return;
     if (node->isRoot()) {
-        widgets::ShowWarning(listTree_ == org::TreeKind::KpiClassB ? tr("新增失败,无法确定指标分类B!")
-                                                               : tr("新增失败,无法确定指标分类A!"));
+        widgets::ShowWarning(listTree_ == org::TreeKind::KpiClassB
+                                 ? tr("新增失败,无法确定指标分类B!")
+                                 : tr("新增失败,无法确定指标分类A!"));
         return;
     }
     TfrmKPIs dialog(
@@ -210,8 +211,8 @@ void TfrmKPI::ImportClick() {
     if (!node) return;
     if (node->isRoot()) {
         widgets::ShowWarning(tree->kind() == org::TreeKind::KpiClassB
-                             ? tr("导入失败,无法确定指标分类B!")
-                             : tr("导入失败,无法确定指标分类A!"));
+                                 ? tr("导入失败,无法确定指标分类B!")
+                                 : tr("导入失败,无法确定指标分类A!"));
         return;
     }
     const QString path = widgets::Prompter::current().openFileName(
@@ -251,7 +252,7 @@ void TfrmKPI::ExportClick() {
     const QString defaultPath = QDir::home().filePath(
         exchange::SheetBuilder::fitSheetName(className) + QStringLiteral(".xlsx"));
     const QString path = widgets::Prompter::current().saveFileName(tr("导出指标"), defaultPath,
-                                                               tr("Excel 工作簿 (*.xlsx)"));
+                                                                   tr("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty()) return;
     exchange::SaveOutcome out;
     {

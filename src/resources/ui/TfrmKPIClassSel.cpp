@@ -5,11 +5,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "widgets/Prompter.h"
-#include "widgets/Guarded.h"
 #include "resources/KpiLibrary.h"
 #include "resources/ui/TfrmCCTree.h"
 #include "resources/ui/TfrmCCTree2.h"
+#include "widgets/Guarded.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::resources {
 

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
 #include "resources/AppraisalTemplates.h"
 #include "resources/KpiLibrary.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::resources {
 

@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
+#include "resources/ui/TfrmCCTree.h"
+#include "resources/ui/TfrmCCTree2.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
 #include "widgets/WaitCursor.h"
-#include "resources/ui/TfrmCCTree.h"
-#include "resources/ui/TfrmCCTree2.h"
 
 namespace zelta::resources {
 

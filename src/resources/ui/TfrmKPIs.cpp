@@ -7,13 +7,13 @@
 #include <QPushButton>
 
 #include "app/Session.h"
+#include "resources/ui/KpiListModel.h"
+#include "widgets/DetailFields.h"
+#include "widgets/DoubleClickFilter.h"
+#include "widgets/Guarded.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
 #include "widgets/TfrmShowMemo.h"
-#include "widgets/DetailFields.h"
-#include "widgets/Guarded.h"
-#include "widgets/DoubleClickFilter.h"
-#include "resources/ui/KpiListModel.h"
 
 namespace zelta::resources {
 
@@ -82,7 +82,7 @@ bool TfrmKPIs::NewClick() {
     const NewKpiResult n = NewKPI(tree_, node_, app::Session::currentUserId());
     if (!n.kpi) {
         widgets::ShowWarning(tree_ == org::TreeKind::KpiClassB ? tr("新增失败,不能确定指标分类B!")
-                                                           : tr("新增失败,不能确定指标分类A!"));
+                                                               : tr("新增失败,不能确定指标分类A!"));
         return false;
     }
     row_ = -1;

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "app/Session.h"
-#include "widgets/ImeSwitcher.h"
-#include "widgets/Prompter.h"
-#include "widgets/Guarded.h"
 #include "resources/AppraisalTemplates.h"
 #include "resources/ui/TfrmEMTree.h"
+#include "widgets/Guarded.h"
+#include "widgets/ImeSwitcher.h"
+#include "widgets/Prompter.h"
 
 namespace zelta::resources {
 

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "resources/GradeTemplates.h"
+#include "widgets/Guarded.h"
 #include "widgets/ImeSwitcher.h"
 #include "widgets/Prompter.h"
-#include "widgets/Guarded.h"
-#include "resources/GradeTemplates.h"
 
 namespace zelta::resources {
 
