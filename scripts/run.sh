@@ -65,7 +65,8 @@ ini_set() {
     escaped="\"$escaped\""
   fi
   mkdir -p "$config_dir"
-  [ -f "$ini" ] || : >"$ini"
+  # A new configuration file is the owner's only, as the program makes it.
+  [ -f "$ini" ] || (umask 077; : >"$ini")
   tmp=$(mktemp "$config_dir/.ZeltaDB.ini.XXXXXX")
   # The line travels through the environment: awk -v would undo the backslash escapes.
   ZELTA_INI_LINE="$key=$escaped" awk -v section="$section" -v key="$key" '
