@@ -122,11 +122,26 @@ class Browser:
         f.clear()
         f.send_keys(value)
 
+    def mark_page(self):
+        """Marks the page in view, so that wait_next_page can tell when another has replaced it."""
+        self.d.execute_script("window.__zeltaOld = 1")
+
+    def wait_next_page(self):
+        """Waits until a new page has fully loaded. Asking the old page's nodes whether they are
+        stale races with the navigation in chromedriver; a mark on the old window does not."""
+        def arrived(d):
+            try:
+                return d.execute_script(
+                    "return window.__zeltaOld === undefined && document.readyState === 'complete'")
+            except WebDriverException:
+                return False
+        WebDriverWait(self.d, 60, poll_frequency=0.2).until(arrived)
+
     def submit_with(self, element):
         """Clicks a submit button and waits for the next page."""
-        page = self.d.find_element(By.TAG_NAME, "html")
+        self.mark_page()
         element.click()
-        WebDriverWait(self.d, 20).until(expected_conditions.staleness_of(page))
+        self.wait_next_page()
 
     def press(self, value):
         self.submit_with(self.d.find_element(By.CSS_SELECTOR, "button[value='%s']" % value))
@@ -183,12 +198,12 @@ def walk(site, b):
     (flag,) = site.query("select ET_SelfFlag from ExamTable where ET_ID=?", et)[0]
     check(flag == 0, "saving does not submit")
 
-    page = b.d.find_element(By.TAG_NAME, "html")
+    b.mark_page()
     b.d.find_element(By.CSS_SELECTOR, "button[value='submit']").click()
-    alert = WebDriverWait(b.d, 10).until(expected_conditions.alert_is_present())
+    alert = WebDriverWait(b.d, 30).until(expected_conditions.alert_is_present())
     check("确定提交本次自评吗?" in alert.text, "submitting asks first")
     alert.accept()
-    WebDriverWait(b.d, 20).until(expected_conditions.staleness_of(page))
+    b.wait_next_page()
     check("自评已提交！" in b.text(), "the self evaluation is submitted")
     (flag, total) = site.query("select ET_SelfFlag, ET_SelfSum from ExamTable where ET_ID=?", et)[0]
     check(flag != 0 and total > 0, "the table is submitted with its sum")
@@ -204,10 +219,10 @@ def walk(site, b):
 
 
 def confirm_and_wait(b, value):
-    page = b.d.find_element(By.TAG_NAME, "html")
+    b.mark_page()
     b.d.find_element(By.CSS_SELECTOR, "button[value='%s']" % value).click()
-    WebDriverWait(b.d, 10).until(expected_conditions.alert_is_present()).accept()
-    WebDriverWait(b.d, 20).until(expected_conditions.staleness_of(page))
+    WebDriverWait(b.d, 30).until(expected_conditions.alert_is_present()).accept()
+    b.wait_next_page()
 
 
 def first_login(site, b, e_id, shot=None):
