@@ -4,6 +4,7 @@
 //   zelta-admin check PATH
 //   zelta-admin reset-password PATH --login LOGIN
 //   zelta-admin secure --pg CONNINFO [--passwords FILE]
+//   zelta-admin drop-roles --pg CONNINFO
 //   zelta-admin backup PATH [DEST]
 //   zelta-admin restore BACKUP PATH
 // "--pg 'host=... port=... dbname=... user=...'" names a PostgreSQL database in place of PATH;
@@ -53,6 +54,7 @@ int usage() {
              "  zelta-admin check (PATH | --pg CONNINFO)\n"
              "  zelta-admin reset-password (PATH | --pg CONNINFO) --login LOGIN\n"
              "  zelta-admin secure --pg CONNINFO [--passwords FILE]\n"
+             "  zelta-admin drop-roles --pg CONNINFO\n"
              "  zelta-admin backup PATH [DEST]\n"
              "  zelta-admin restore BACKUP PATH\n";
     err().flush();
@@ -253,6 +255,21 @@ int runSecure(const Args& a) {
     return 0;
 }
 
+// Server roles belong to the server, not to a database: before a database is dropped, the
+// roles of its logins, its group and its right roles go, or they would outlive it.
+int runDropRoles(const Args& a) {
+    if (a.pg.isEmpty()) {
+        err() << "drop-roles works on a server database: --pg CONNINFO\n";
+        return 2;
+    }
+    auto d = db::Database::openPostgres(a.pg, app::AppConfig::databasePassword());
+    const QString tag = db::roles::activeTag(*d);
+    setup::security::dropRoles(*d);
+    out() << (tag.isEmpty() ? QStringLiteral("no server roles in ") : QStringLiteral("server roles dropped for "))
+          << d->describe() << "\n";
+    return 0;
+}
+
 // A server database is backed up by the server's own tools.
 int serverBackupNote() {
     err() << "a server database is backed up with pg_dump and restored with pg_restore (see README)\n";
@@ -301,6 +318,7 @@ int main(int argc, char** argv) {
         if (a.command == QLatin1String("check")) return runCheck(a);
         if (a.command == QLatin1String("reset-password")) return runResetPassword(a);
         if (a.command == QLatin1String("secure")) return runSecure(a);
+        if (a.command == QLatin1String("drop-roles")) return runDropRoles(a);
         if (a.command == QLatin1String("backup")) return runBackup(a);
         if (a.command == QLatin1String("restore")) return runRestore(a);
     } catch (const db::DbError& e) {

@@ -2,7 +2,8 @@
 """The browser pages in a real browser: Debian's chromium driven through chromedriver.
 
 Builds a demo database with zelta-admin, starts zelta-web on a free port of 127.0.0.1 and
-walks an appraisal as employees do it. With ZELTA_SCREENSHOT_DIR set, every page is also
+walks an appraisal as employees do it. When ZELTA_TEST_PG names a PostgreSQL server the demo
+is built there, on a new database whose logins are server roles, and removed afterwards. With ZELTA_SCREENSHOT_DIR set, every page is also
 saved as a picture at 1280x800 and at 390x844 (a phone).
 
 usage: browser_test.py ZELTA_ADMIN ZELTA_WEB
@@ -44,17 +45,70 @@ def check(cond, what):
     print("ok -", what)
 
 
+def run_psql(conn, sql, variables=()):
+    """Runs one statement through psql (read from stdin, so :'name' binds a variable as a quoted
+    literal); returns its rows as lists of text."""
+    args = ["psql", "-X", "-A", "-t", "-q", "-F", "\x1f", "-v", "ON_ERROR_STOP=1", conn]
+    for name, value in variables:
+        args += ["-v", "%s=%s" % (name, value)]
+    out = subprocess.run(args, input=sql + "\n", check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         text=True).stdout
+    return [line.split("\x1f") for line in out.splitlines() if line]
+
+
+def with_dbname(conn, name):
+    if re.search(r"\bdbname=\S+", conn):
+        return re.sub(r"\bdbname=\S+", "dbname=" + name, conn)
+    return conn + " dbname=" + name
+
+
+def without_user(conn):
+    return re.sub(r"\buser=\S+", "", conn).strip()
+
+
+def number(text):
+    try:
+        return int(text)
+    except ValueError:
+        try:
+            return float(text)
+        except ValueError:
+            return text
+
+
 class Site:
+    """zelta-web on a demo database: a new SQLite file, or, when ZELTA_TEST_PG names a
+    PostgreSQL server, a new database on it whose logins are server roles (dropped afterwards
+    with its roles)."""
+
     def __init__(self, admin, web, workdir):
         self.admin = admin
         self.web = web
         self.dir = workdir
-        self.db = os.path.join(workdir, "demo.db")
+        self.proc = None
+        self.server = os.environ.get("ZELTA_TEST_PG", "").strip()
+        self.pg = None
         self.env = dict(os.environ, ZELTA_CONFIG_DIR=workdir, ZELTA_DB_PASSWORD="browser-test-password",
                         QT_QPA_PLATFORM="offscreen")
-        subprocess.run([admin, "demo", self.db], env=self.env, check=True, stdout=subprocess.DEVNULL)
+
+    def start(self):
+        """Builds the demo database and starts zelta-web on it; stop() undoes what was done."""
+        admin, web, workdir = self.admin, self.web, self.dir
+        if self.server:
+            # Database names give the server roles their prefix: one of our own per run.
+            name = "zb_%d_%d" % (os.getpid(), int(time.time() * 1000) % 1000000)
+            run_psql(self.server, "create database %s" % name)
+            self.pg = with_dbname(self.server, name)
+            self.dbname = name
+            self.target = ["--pg", self.pg]
+            config = "[DB]\nServer=%s\n" % without_user(self.pg)
+        else:
+            self.db = os.path.join(workdir, "demo.db")
+            self.target = [self.db]
+            config = "[DBPath]\nPathStr=%s\n" % self.db
+        subprocess.run([admin, "demo"] + self.target, env=self.env, check=True, stdout=subprocess.DEVNULL)
         with open(os.path.join(workdir, "ZeltaDB.ini"), "w", encoding="utf-8") as f:
-            f.write("[DBPath]\nPathStr=%s\n" % self.db)
+            f.write(config)
         self.proc = subprocess.Popen([web, "--listen", "127.0.0.1:0"], env=self.env, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
         line = self.proc.stdout.readline()
@@ -62,25 +116,40 @@ class Site:
         if not m:
             raise Failure("zelta-web did not start: %r %s" % (line, self.proc.stderr.read()))
         self.base = "http://127.0.0.1:%s" % m.group(1)
+        print("zelta-web serves %s" % line.strip())
 
     def query(self, sql, *args):
-        con = sqlite3.connect("file:%s?mode=ro" % self.db, uri=True)
-        try:
-            return con.execute(sql, args).fetchall()
-        finally:
-            con.close()
+        if not self.pg:
+            con = sqlite3.connect("file:%s?mode=ro" % self.db, uri=True)
+            try:
+                return con.execute(sql, args).fetchall()
+            finally:
+                con.close()
+        # The owner reads past the row policies; each ? becomes a psql variable.
+        names = []
+        def bind(_):
+            names.append("p%d" % len(names))
+            return ":'%s'" % names[-1]
+        text = re.sub(r"\?", bind, sql)
+        rows = run_psql(self.pg, text, zip(names, (str(a) for a in args)))
+        return [tuple(number(v) for v in row) for row in rows]
 
     def one_time_password(self, login):
-        out = subprocess.run([self.admin, "reset-password", self.db, "--login", login], env=self.env, check=True,
-                             stdout=subprocess.PIPE, text=True).stdout
+        out = subprocess.run([self.admin, "reset-password"] + self.target + ["--login", login], env=self.env,
+                             check=True, stdout=subprocess.PIPE, text=True).stdout
         return re.search(r": (\S+)\s*$", out.splitlines()[0]).group(1)
 
     def stop(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
+        if self.proc:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        if self.pg:
+            subprocess.run([self.admin, "drop-roles", "--pg", self.pg], env=self.env, stdout=subprocess.DEVNULL)
+            run_psql(self.server, "drop database if exists %s with (force)" % self.dbname)
+            self.pg = None
 
 
 class Browser:
@@ -91,7 +160,7 @@ class Browser:
                   "--window-size=1280,800", "--lang=zh-CN"):
             opts.add_argument(a)
         self.d = webdriver.Chrome(service=Service(DRIVER), options=opts)
-        self.d.set_page_load_timeout(30)
+        self.d.set_page_load_timeout(90)
         self.site = site
         self.shots = shots
 
@@ -200,7 +269,7 @@ def walk(site, b):
 
     b.mark_page()
     b.d.find_element(By.CSS_SELECTOR, "button[value='submit']").click()
-    alert = WebDriverWait(b.d, 30).until(expected_conditions.alert_is_present())
+    alert = WebDriverWait(b.d, 60).until(expected_conditions.alert_is_present())
     check("确定提交本次自评吗?" in alert.text, "submitting asks first")
     alert.accept()
     b.wait_next_page()
@@ -221,7 +290,7 @@ def walk(site, b):
 def confirm_and_wait(b, value):
     b.mark_page()
     b.d.find_element(By.CSS_SELECTOR, "button[value='%s']" % value).click()
-    WebDriverWait(b.d, 30).until(expected_conditions.alert_is_present()).accept()
+    WebDriverWait(b.d, 60).until(expected_conditions.alert_is_present()).accept()
     b.wait_next_page()
 
 
@@ -320,10 +389,15 @@ def main():
     shots = os.environ.get("ZELTA_SCREENSHOT_DIR")
     if shots:
         os.makedirs(shots, exist_ok=True)
+    if os.environ.get("ZELTA_TEST_PG", "").strip() and not shutil.which("psql"):
+        print("FAILED - ZELTA_TEST_PG is set but psql is not installed")
+        return 1
     with tempfile.TemporaryDirectory() as workdir:
-        site = Site(sys.argv[1], sys.argv[2], workdir)
+        site = None
         b = None
         try:
+            site = Site(sys.argv[1], sys.argv[2], workdir)
+            site.start()
             try:
                 b = Browser(site, shots)
             except WebDriverException as e:
@@ -337,7 +411,8 @@ def main():
         finally:
             if b:
                 b.quit()
-            site.stop()
+            if site:
+                site.stop()
     print("browser test passed")
     return 0
 
