@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "appraisal/ui/DesignTablePage.h"
@@ -55,7 +56,7 @@ TfrmEmpTableDes::TfrmEmpTableDes(db::Database& db, std::vector<DesignObject> emp
         item->setData(Qt::UserRole + 1, o.accept);
     }
     connect(acceptList_, &QListWidget::itemSelectionChanged, this,
-            &TfrmEmpTableDes::AcceptListChange);
+            &TfrmEmpTableDes::acceptSelectionChanged);
     connect(tableList_, &QListWidget::itemSelectionChanged, this,
             &TfrmEmpTableDes::TableListChange);
     connect(tableList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -92,7 +93,70 @@ std::vector<DesignObject> TfrmEmpTableDes::selectedEmployees() const {
     return out;
 }
 
+namespace {
+
+QList<int> selectedRows(const QListWidget* list) {
+    QList<int> rows;
+    for (int r = 0; r < list->count(); ++r)
+        if (list->item(r)->isSelected()) rows << r;
+    return rows;
+}
+
+}  // namespace
+
+bool TfrmEmpTableDes::mayLeaveTable() {
+    if (!page_->isOpen() || !page_->isEditing()) return true;
+    return widgets::MayLeaveUnsavedWork([this] { return page_->save(); },
+                                        [this] { page_->CancelClick(); });
+}
+
+void TfrmEmpTableDes::selectAccepted(const QList<int>& rows) {
+    filling_ = true;
+    acceptList_->clearSelection();
+    for (int r : rows)
+        if (QListWidgetItem* item = acceptList_->item(r)) item->setSelected(true);
+    filling_ = false;
+}
+
+void TfrmEmpTableDes::selectTable(qint64 etId) {
+    filling_ = true;
+    QListWidgetItem* found = nullptr;
+    for (int r = 0; r < tableList_->count() && etId != 0; ++r)
+        if (tableList_->item(r)->data(Qt::UserRole).toLongLong() == etId)
+            found = tableList_->item(r);
+    if (found) {
+        tableList_->setCurrentItem(found);
+    } else {
+        tableList_->clearSelection();
+        tableList_->setCurrentItem(nullptr);
+    }
+    filling_ = false;
+}
+
+void TfrmEmpTableDes::returnToShown() {
+    if (selectedRows(acceptList_) != shownEmployees_) selectAccepted(shownEmployees_);
+    selectTable(page_->isOpen() ? page_->table().id : 0);
+}
+
+void TfrmEmpTableDes::acceptSelectionChanged() {
+    if (filling_) return;
+    const QList<int> wanted = selectedRows(acceptList_);
+    if (wanted == shownEmployees_) return;
+    if (page_->isOpen() && page_->isEditing()) {
+        // Asked, and saved, with the employees the table was begun for; 取消 keeps them (once
+        // more after the click that changed them has been handled in full).
+        returnToShown();
+        if (!mayLeaveTable()) {
+            QTimer::singleShot(0, this, &TfrmEmpTableDes::returnToShown);
+            return;
+        }
+        selectAccepted(wanted);
+    }
+    AcceptListChange();
+}
+
 void TfrmEmpTableDes::AcceptListChange() {
+    shownEmployees_ = selectedRows(acceptList_);
     page_->closeTable();
     const auto chosen = selectedEmployees();
     if (chosen.size() == 1) {
@@ -128,7 +192,20 @@ void TfrmEmpTableDes::fillTables(qint64 selectEtId) {
 
 void TfrmEmpTableDes::TableListChange() {
     if (filling_) return;
-    const auto selected = tableList_->selectedItems();
+    auto selected = tableList_->selectedItems();
+    const qint64 wanted =
+        selected.isEmpty() ? 0 : selected.front()->data(Qt::UserRole).toLongLong();
+    if (page_->isOpen() && page_->isEditing()) {
+        if (wanted != 0 && wanted == page_->table().id) return;
+        returnToShown();
+        if (!mayLeaveTable()) {
+            QTimer::singleShot(0, this, &TfrmEmpTableDes::returnToShown);
+            return;
+        }
+        // a save lists the tables anew
+        selectTable(wanted);
+        selected = tableList_->selectedItems();
+    }
     if (selected.isEmpty()) {
         page_->closeTable();
         return;
@@ -144,7 +221,7 @@ void TfrmEmpTableDes::TableListChange() {
 
 void TfrmEmpTableDes::N1Click() {
     const auto chosen = selectedEmployees();
-    if (chosen.empty()) return;
+    if (chosen.empty() || !mayLeaveTable()) return;
     filling_ = true;
     tableList_->clearSelection();
     filling_ = false;
@@ -186,10 +263,7 @@ void TfrmEmpTableDes::SpeedButton1Click() {
 }
 
 void TfrmEmpTableDes::reject() {
-    if (page_->isOpen() && page_->isEditing() &&
-        !widgets::MayLeaveUnsavedWork([this] { return page_->save(); },
-                                      [this] { page_->CancelClick(); }))
-        return;
+    if (!mayLeaveTable()) return;
     QDialog::reject();
 }
 

@@ -43,12 +43,21 @@ class TfrmEmpTableDes : public QDialog {
     void reject() override;
 
   private:
+    void acceptSelectionChanged();
+    // Before the open table is left with unsaved changes: asks 保存 / 不保存 / 取消; true when
+    // the designer may move on.
+    bool mayLeaveTable();
+    // Puts both lists back on what the designer shows (after 取消).
+    void returnToShown();
+    void selectAccepted(const QList<int>& rows);
+    void selectTable(qint64 etId);
     void fillTables(qint64 selectEtId = 0);
 
     db::Database& db_;
     std::vector<DesignObject> employees_;
     bool menuAttached_ = false;
-    bool filling_ = false;
+    bool filling_ = false;       // the lists are being set by the designer itself
+    QList<int> shownEmployees_;  // the rows of the employees the designer shows
     QListWidget* acceptList_;
     QListWidget* tableList_;
     DesignTablePage* page_;

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -179,17 +180,51 @@ TfrmTableDes::TfrmTableDes(db::Database& db, QWidget* parent)
 
 void TfrmTableDes::closeEvent(QCloseEvent* event) {
     // A unit table being designed is not dropped unasked when the window goes.
-    if (page_->isOpen() && page_->isEditing() &&
-        !widgets::MayLeaveUnsavedWork([this] { return page_->save(); },
-                                      [this] { page_->CancelClick(); })) {
+    if (!mayLeaveTable()) {
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
 }
 
+bool TfrmTableDes::mayLeaveTable() {
+    if (!page_->isOpen() || !page_->isEditing()) return true;
+    // The question is asked over the table it is about; the user goes back to the tab he was
+    // on once he has answered it.
+    const int tab = tabs_->currentIndex();
+    tabs_->setCurrentIndex(UnitTab);
+    const bool leave = widgets::MayLeaveUnsavedWork([this] { return page_->save(); },
+                                                    [this] { page_->CancelClick(); });
+    if (leave) tabs_->setCurrentIndex(tab);
+    return leave;
+}
+
+void TfrmTableDes::returnToShown() {
+    returning_ = true;
+    QTreeWidgetItem* item = shownNode_ ? tree_->itemFor(*shownNode_) : nullptr;
+    if (tree_->currentItem() != item || (item && !item->isSelected())) tree_->setCurrentItem(item);
+    if (page_->isOpen()) pc1_->setCurrentIndex(DetailPage);
+    returning_ = false;
+}
+
 void TfrmTableDes::EmpTreeChange() {
-    const auto node = tree_->currentNode();
+    if (returning_) return;
+    auto node = tree_->currentNode();
+    const std::optional<qint64> wanted = node ? std::optional<qint64>(node->id) : std::nullopt;
+    if (wanted != shownNode_ && page_->isOpen() && page_->isEditing()) {
+        // Asked with the tree still on the table's unit; 取消 keeps it there (once more after
+        // the click that moved it has been handled in full).
+        returnToShown();
+        if (!mayLeaveTable()) {
+            QTimer::singleShot(0, this, &TfrmTableDes::returnToShown);
+            return;
+        }
+        returning_ = true;
+        tree_->setCurrentItem(wanted ? tree_->itemFor(*wanted) : nullptr);
+        returning_ = false;
+        node = tree_->currentNode();
+    }
+    shownNode_ = wanted;
     closeEmployees();
     if (!node || !project_ || node->isRoot()) {
         closeUnit();
@@ -265,7 +300,17 @@ void TfrmTableDes::fillTableList(qint64 selectEtId) {
 }
 
 void TfrmTableDes::PC1Change() {
-    if (switchingPage_) return;
+    if (switchingPage_ || returning_) return;
+    if (pc1_->currentIndex() != DetailPage && page_->isOpen() && page_->isEditing()) {
+        returnToShown();
+        if (!mayLeaveTable()) {
+            QTimer::singleShot(0, this, &TfrmTableDes::returnToShown);
+            return;
+        }
+        switchingPage_ = true;
+        pc1_->setCurrentIndex(ListPage);
+        switchingPage_ = false;
+    }
     QTreeWidgetItem* item = tableList_->currentItem();
     if (pc1_->currentIndex() == DetailPage && item) {
         const qint64 etId = item->data(ColName, Qt::UserRole).toLongLong();
@@ -281,7 +326,7 @@ void TfrmTableDes::PC1Change() {
 }
 
 void TfrmTableDes::N1Click() {
-    if (!unit_) return;
+    if (!unit_ || !mayLeaveTable()) return;
     switchingPage_ = true;
     pc1_->setCurrentIndex(DetailPage);
     switchingPage_ = false;

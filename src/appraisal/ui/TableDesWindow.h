@@ -82,6 +82,11 @@ class TfrmTableDes : public QWidget {
     void N8Click();
 
   private:
+    // Before the open table is left with unsaved changes: asks 保存 / 不保存 / 取消 over the
+    // table; true when the window may move on.
+    bool mayLeaveTable();
+    // Puts the tree and the pages back on what the window shows (after 取消).
+    void returnToShown();
     void openUnit(qint64 stId, const QString& name);
     void closeUnit();
     void showUnit();
@@ -97,6 +102,8 @@ class TfrmTableDes : public QWidget {
     std::optional<DesignObject> unit_;
     bool unitSelected_ = false;
     bool switchingPage_ = false;
+    bool returning_ = false;
+    std::optional<qint64> shownNode_;  // the tree node the tabs show
     std::optional<org::TreeNode> loadedNode_;
     org::StaffFilter filterState_;
     widgets::PathTreeView* tree_;
