@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <limits>
 
 #include "AppTestData.h"
 #include "app/Login.h"
@@ -100,22 +101,22 @@ TEST(CheckLogin, UnknownAccountsTakeAsLongAsWrongPasswords) {
     org::setPassword(t.db(), t.adminId(), QStringLiteral("Secret9"));
     // The hash's own time is measured here, not the waits after repeated failures.
     app::LoginThrottle unthrottled({.freeFailures = 1000});
-    const auto median = [&](const QString& name) {
-        std::vector<qint64> ns;
-        for (int i = 0; i < 3; ++i) {
+    // The fastest of several tries is the work itself; a busy machine only ever adds to it.
+    const auto fastest = [&](const QString& name) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 7; ++i) {
             QElapsedTimer clock;
             clock.start();
             EXPECT_EQ(CheckLogin(t.db(), name, QStringLiteral("wrong"), unthrottled).eId, -1);
-            ns.push_back(clock.nsecsElapsed());
+            best = std::min(best, clock.nsecsElapsed());
         }
-        std::sort(ns.begin(), ns.end());
-        return ns[1];
+        return best;
     };
-    median(QStringLiteral("nobody"));  // the dummy hash is made once per run
-    const qint64 known = median(QStringLiteral("admin"));
-    const qint64 unknown = median(QStringLiteral("nobody"));
+    fastest(QStringLiteral("nobody"));  // the dummy hash is made once per run
+    const qint64 known = fastest(QStringLiteral("admin"));
+    const qint64 unknown = fastest(QStringLiteral("nobody"));
     t.db().exec(QStringLiteral("update UserTable set U_Pwd=null where E_ID=?"), {t.adminId()});
-    const qint64 noPassword = median(QStringLiteral("admin"));
+    const qint64 noPassword = fastest(QStringLiteral("admin"));
     EXPECT_GT(unknown, known / 3) << "known " << known << " ns, unknown " << unknown << " ns";
     EXPECT_GT(noPassword, known / 3) << "known " << known << " ns, no password " << noPassword << " ns";
 }
