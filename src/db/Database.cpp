@@ -1,23 +1,16 @@
 #include "db/Database.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QAtomicInt>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <cerrno>
-#include <limits>
 
 #include "db/ConnInfo.h"
 #include "db/PasswordHash.h"
+#include "db/WorkFiles.h"
 
 namespace zelta::db {
 
@@ -45,33 +38,6 @@ QString newConnectionName() {
 }
 
 const char kMetaTable[] = "ZeltaMeta";
-
-// Removes from `folder` the hidden files of builds whose process is gone: a build killed
-// before it finished leaves ".NAME.building-PID" and its journal behind, which no later build
-// would reuse unless it happened to get the same process id. Only this user's files are
-// touched, and only those whose process no longer exists (a build still running is left
-// alone, whoever runs it).
-void removeLeftoverBuilds(const QString& folder) {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\..+\.building-(\d+)(-journal)?$)"));
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({QStringLiteral(".*.building-*")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const auto match = pattern.match(name);
-        if (!match.hasMatch()) continue;
-        bool ok = false;
-        const qint64 pid = match.captured(1).toLongLong(&ok);
-        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        const QString file = dir.filePath(name);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid())
-            continue;
-        QFile::remove(file);
-    }
-}
 
 }  // namespace
 
@@ -133,16 +99,13 @@ void Database::buildSqliteFile(const QString& path, const QString& password,
     const QString target = info.absoluteFilePath();
     // Hidden, beside the target (a rename stays within one file system), and named after this
     // process so two builds never share one.
-    const QString temp = QDir(info.absolutePath())
-                             .filePath(QStringLiteral(".%1.building-%2")
-                                           .arg(info.fileName())
-                                           .arg(QCoreApplication::applicationPid()));
+    const QString temp = workFileBeside(target, QStringLiteral("building"));
     const auto removeTemp = [&] {
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));
     };
     removeTemp();  // a leftover of an earlier, killed run of this same process id
-    removeLeftoverBuilds(info.absolutePath());
+    RemoveWorkFilesOfEndedRuns(info.absolutePath(), {QStringLiteral("building")});
     try {
         auto db = createSqlite(temp, password);
         build(*db);

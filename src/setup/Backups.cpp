@@ -1,6 +1,5 @@
 #include "setup/Backups.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +9,7 @@
 #include <cstdio>
 
 #include "db/Schema.h"
+#include "db/WorkFiles.h"
 #include "setup/Invariants.h"
 
 namespace zelta::setup::backups {
@@ -68,13 +68,17 @@ bool ensureFolder(const QString& folder, QString* error) {
     return true;
 }
 
-// A hidden name beside `target`, of this process, for a file being made.
-QString tempBeside(const QString& target, const char* what) {
-    const QFileInfo info(target);
-    return QDir(info.absolutePath())
-        .filePath(QStringLiteral(".%1.%2-%3")
-                      .arg(info.fileName(), QLatin1String(what))
-                      .arg(QCoreApplication::applicationPid()));
+// The hidden names beside a backup being made or a database being restored (see
+// db::workFileBeside); a killed run leaves one, which the next run in that folder removes.
+const QString kPartial = QStringLiteral("partial");
+const QString kRestoring = QStringLiteral("restoring");
+
+QString tempBeside(const QString& target, const QString& kind) {
+    return db::workFileBeside(target, kind);
+}
+
+void removeEndedRunsIn(const QString& folder) {
+    db::RemoveWorkFilesOfEndedRuns(folder, {kPartial, kRestoring});
 }
 
 void removeWithJournal(const QString& path) {
@@ -90,6 +94,37 @@ bool createOwnerOnly(const QString& path, QString* error) {
         return false;
     }
     f.setPermissions(kOwnerOnly);
+    return true;
+}
+
+// `from` copied into the new file `to`, owner-only. Unlike QFile::copy, which copies through
+// a temporary file of its own that a killed run would leave behind under a name nobody
+// knows, the bytes go straight into `to`, which is always one of our work files.
+bool copyInto(const QString& from, const QString& to) {
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+        return false;
+    out.setPermissions(kOwnerOnly);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(chunk.data(), chunk.size());
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (out.write(chunk.constData(), n) != n) return false;
+    }
+    return out.flush();
+}
+
+// `from` copied to the new file `to` through a work file beside it, so that `to` is either
+// whole or not there.
+bool copyWhole(const QString& from, const QString& to) {
+    const QString temp = tempBeside(to, kPartial);
+    QFile::remove(temp);
+    if (!copyInto(from, temp) || !QFile::rename(temp, to)) {
+        QFile::remove(temp);
+        return false;
+    }
     return true;
 }
 
@@ -206,8 +241,9 @@ BackupResult TakeBackup(db::Database& source, const QString& destination, Trigge
         target = destInfo.absoluteFilePath();
     }
 
-    const QString temp = tempBeside(target, "partial");
+    const QString temp = tempBeside(target, kPartial);
     removeWithJournal(temp);  // a leftover of an earlier, killed run of this same process id
+    removeEndedRunsIn(QFileInfo(target).absolutePath());
     if (!createOwnerOnly(temp, &r.message)) return r;
     try {
         // One read transaction: the engine copies the last committed state, page by page.
@@ -295,9 +331,11 @@ db::Outcome RestoreBackup(const QString& backupPath, const QString& databasePath
 
     // The copy beside the database is what gets checked and then renamed into place, so the
     // bytes checked are the bytes used.
-    const QString temp = tempBeside(target, "restoring");
+    const QString temp = tempBeside(target, kRestoring);
     removeWithJournal(temp);
-    if (!QFile::copy(backup.absoluteFilePath(), temp)) {
+    removeEndedRunsIn(current.absolutePath());
+    if (QFileInfo(keepFolder).isDir()) removeEndedRunsIn(keepFolder);
+    if (!copyInto(backup.absoluteFilePath(), temp)) {
         removeWithJournal(temp);
         return db::Outcome::failure(QObject::tr("无法复制备份文件：%1").arg(backupPath));
     }
@@ -319,10 +357,10 @@ db::Outcome RestoreBackup(const QString& backupPath, const QString& databasePath
         // Byte for byte, with its journal if a write was cut off: every connection is closed,
         // so these bytes are the whole state, damaged or not (damage is often why one restores).
         kept = newBackupPath(keepFolder, target, Trigger::Replaced);
-        bool copied = QFile::copy(target, kept);
+        bool copied = copyWhole(target, kept);
         for (const char* side : {"-journal", "-wal"}) {
             const QString from = target + QLatin1String(side);
-            if (copied && QFileInfo::exists(from)) copied = QFile::copy(from, kept + QLatin1String(side));
+            if (copied && QFileInfo::exists(from)) copied = copyWhole(from, kept + QLatin1String(side));
         }
         if (!copied) {
             for (const char* side : {"", "-journal", "-wal"}) QFile::remove(kept + QLatin1String(side));

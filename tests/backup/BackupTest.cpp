@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "DamagedFile.h"
 #include "TestDatabase.h"
 #include "db/Transaction.h"
@@ -159,6 +162,75 @@ TEST_F(Backups, RestorePutsTheBackupInPlaceAndKeepsTheReplacedFile) {
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0].trigger, Trigger::Replaced);
     EXPECT_EQ(listed[0].path, QFileInfo(kept).absoluteFilePath());
+}
+
+// A backup or a restore killed before it finished leaves its hidden work file behind, named
+// after its process: beside the backup, beside the database, or beside the file a restore
+// keeps. The next backup or restore in that folder removes those whose process is gone,
+// whatever its number, and leaves those of a run still going.
+TEST_F(Backups, WorkFilesOfKilledRunsGoAndThoseOfRunningOnesStay) {
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const QString dead = QString::number(gone);
+    const QString alive = QString::number(getppid());  // the process that started this test
+    const QString dbName = QFileInfo(t_.sqlitePath()).fileName();
+    const QString backupName = QStringLiteral("test_2026-01-05_10-00-00_manual.db");
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const auto make = [](const QString& dir, const QString& name) {
+        QFile f(QDir(dir).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        f.write("SQLite format 3");
+    };
+    const auto there = [](const QString& dir, const QString& name) {
+        return QFileInfo::exists(QDir(dir).filePath(name));
+    };
+    struct Leftover {
+        QString name;
+        bool stays;
+    };
+    const Leftover inBackups[] = {
+        {QLatin1Char('.') + backupName + QStringLiteral(".partial-") + dead, false},
+        {QLatin1Char('.') + backupName + QStringLiteral(".partial-") + dead + QStringLiteral("-journal"), false},
+        {QLatin1Char('.') + backupName + QStringLiteral(".partial-") + alive, true},
+        {QLatin1Char('.') + backupName + QStringLiteral(".partial-") + alive + QStringLiteral("-journal"), true},
+        {backupName + QStringLiteral(".partial-") + dead, true},                  // not hidden: not ours
+        {QLatin1Char('.') + backupName + QStringLiteral(".partial-x") + dead, true},  // no process number
+        {QLatin1Char('.') + backupName + QStringLiteral(".copy-") + dead, true},      // not a work file
+    };
+    const Leftover besideDatabase[] = {
+        {QLatin1Char('.') + dbName + QStringLiteral(".restoring-") + dead, false},
+        {QLatin1Char('.') + dbName + QStringLiteral(".restoring-") + alive, true},
+        {QLatin1Char('.') + dbName + QStringLiteral(".partial-") + dead, false},
+    };
+    for (const Leftover& l : inBackups) make(folder(), l.name);
+    for (const Leftover& l : besideDatabase) make(t_.tempDir(), l.name);
+
+    // A backup clears its own folder.
+    const auto r = take(Trigger::Manual);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    for (const Leftover& l : inBackups) EXPECT_EQ(there(folder(), l.name), l.stays) << l.name.toStdString();
+    for (const Leftover& l : besideDatabase) EXPECT_TRUE(there(t_.tempDir(), l.name)) << l.name.toStdString();
+
+    // A restore clears the database's folder and the one it keeps the replaced file in.
+    make(folder(), QLatin1Char('.') + dbName + QStringLiteral("_2026-01-05_10-00-00_replaced.db.partial-") + dead);
+    t_.close();
+    QString kept;
+    const auto o = backups::RestoreBackup(r.file.path, t_.sqlitePath(), folder(), TestDatabase::password(), &kept);
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    for (const Leftover& l : besideDatabase) EXPECT_EQ(there(t_.tempDir(), l.name), l.stays) << l.name.toStdString();
+    QStringList hidden;
+    for (const QString& name : filesIn(folder()))
+        if (name.startsWith(QLatin1Char('.'))) hidden << name;
+    QStringList expected;
+    for (const Leftover& l : inBackups)
+        if (l.stays && l.name.startsWith(QLatin1Char('.'))) expected << l.name;
+    hidden.sort();
+    expected.sort();
+    EXPECT_EQ(hidden, expected);
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_TRUE(backups::VerifyBackup(kept, TestDatabase::password()).isEmpty());
 }
 
 // A damaged database is what one restores most often: it cannot be copied the consistent
