@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "appraisal/EvaluationTables.h"
+#include "db/ServerRoles.h"
 
 namespace zelta::appraisal {
 
@@ -86,7 +87,12 @@ Outcome DeletePerformanceNote(Database& db, qint64 pnId, qint64 userId) {
         std::optional<Row> row;
         if (const QString r = lockNote(db, pnId, userId, Who::Main, &row); !r.isEmpty()) return r;
         if (row->flag(QStringLiteral("PN_Check"))) return QObject::tr("该信息已经过确认,不能删除!");
-        db.exec(QStringLiteral("delete from PerNote where PN_ID=?"), {pnId});
+        // On a secured server the evaluator may not delete rows of the table himself (that
+        // right would let him lock it against everyone): the server deletes his note.
+        if (db::roles::active(db))
+            db.scalar(QStringLiteral("select zelta_delete_note(cast(? as integer))"), {pnId});
+        else
+            db.exec(QStringLiteral("delete from PerNote where PN_ID=?"), {pnId});
         return {};
     });
 }

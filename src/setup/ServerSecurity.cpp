@@ -194,9 +194,12 @@ security definer set search_path = {S}, pg_temp as $f$
 declare me integer := zelta_me();
 begin
   if me is null then return false; end if;
-  if zelta_object_open(eo) and (exists (select 1 from ExamObject o where o.EO_ID = eo and o.EO_AdminMan = me)
-      or exists (select 1 from ExamTable t where t.EO_ID = eo and (t.ET_AcceptMan = me or t.ET_AdminMan = me))
-      or zelta_designs_object(eo)) then
+  -- The corrector and the evaluators, the most of these, in one lookup.
+  if exists (select 1 from ExamObject o join ExamItemFlow f on f.EIF_ID = o.EIF_ID
+             where o.EO_ID = eo and f.EIF_NowFlag = 1 and coalesce(f.EIF_IsDel, 0) = 0
+               and (o.EO_AdminMan = me or exists (select 1 from ExamTable t where t.EO_ID = eo
+                                                  and me in (t.ET_AcceptMan, t.ET_AdminMan))))
+     or (zelta_object_open(eo) and zelta_designs_object(eo)) then
     return true;
   end if;
   return zelta_manages();
@@ -508,6 +511,13 @@ begin
 end
 $f$)SQL",
 
+    // The columns in which two versions of a row differ, for the guards below: each version
+    // is turned into jsonb once. Plain SQL with no settings of its own, so that it is inlined
+    // into the guard's statement and planned once with it; the guards fix the search path.
+    R"SQL(create or replace function zelta_changed_columns(o jsonb, n jsonb) returns text[] language sql immutable as $f$
+  select coalesce(array_agg(j.key), array[]::text[]) from jsonb_each(n) j where j.value is distinct from (o -> j.key)
+$f$)SQL",
+
     // Login rows: the password mark changes only through the functions above; data scopes
     // only by the permission manager; a login row never moves to another employee. The
     // owner's statements and functions pass; nobody else, whatever role he has set.
@@ -564,8 +574,7 @@ begin
     if tg_op = 'DELETE' then return old; end if;
     return new;
   end if;
-  select coalesce(array_agg(j.key), array[]::text[]) into changed from jsonb_each(to_jsonb(new)) j
-    where j.value is distinct from (to_jsonb(old) -> j.key);
+  changed := zelta_changed_columns(to_jsonb(old), to_jsonb(new));
   if cardinality(changed) = 0 then return new; end if;
   if old.eo_adminman = me then
     allowed := allowed || array['eo_adminedit', 'eo_admineditmemo', 'eo_ifoneno', 'eo_onenomemo', 'eo_judge', 'eo_sum'];
@@ -645,8 +654,7 @@ begin
     if tg_op = 'DELETE' then return old; end if;
     return new;
   end if;
-  select coalesce(array_agg(j.key), array[]::text[]) into changed from jsonb_each(to_jsonb(new)) j
-    where j.value is distinct from (to_jsonb(old) -> j.key);
+  changed := zelta_changed_columns(to_jsonb(old), to_jsonb(new));
   if cardinality(changed) = 0 then return new; end if;
   if old.et_acceptman = me then
     allowed := allowed || array['et_selfidea'];
@@ -724,8 +732,7 @@ begin
     if tg_op = 'DELETE' then return old; end if;
     return new;
   end if;
-  select coalesce(array_agg(j.key), array[]::text[]) into changed from jsonb_each(to_jsonb(new)) j
-    where j.value is distinct from (to_jsonb(old) -> j.key);
+  changed := zelta_changed_columns(to_jsonb(old), to_jsonb(new));
   if cardinality(changed) = 0 then return new; end if;
   if self_man = me and not audited then allowed := allowed || array['ed_selfright', 'ed_selfpoint']; end if;
   if main_man = me and not audited then allowed := allowed || array['ed_adminright', 'ed_adminpoint']; end if;
@@ -807,7 +814,7 @@ begin
   end if;
   if main_man = me then allowed := allowed || array['pn_time', 'pn_info']; end if;
   if self_man = me and new.pn_check <> 0 then allowed := allowed || array['pn_check']; end if;
-  for k in select n.key from jsonb_each(to_jsonb(new)) n where n.value is distinct from (to_jsonb(old) -> n.key) loop
+  foreach k in array zelta_changed_columns(to_jsonb(old), to_jsonb(new)) loop
     if not k = any(allowed) then
       raise exception '没有修改 % 的权限', k using errcode = '42501';
     end if;
@@ -815,6 +822,165 @@ begin
   return new;
 end
 $f$)SQL",
+    // A main evaluator deletes a note of his through the server: the right to delete rows
+    // of a table would also let him lock the whole table against everyone. The row must be
+    // one the notes' write policy lets him reach; the notes guard then judges it as it
+    // judges every deletion. False when there is no such note for him.
+    R"SQL(create or replace function zelta_delete_note(p integer) returns boolean language plpgsql volatile
+security definer set search_path = {S}, pg_temp as $f$
+declare et integer;
+begin
+  if zelta_me() is not null and zelta_right_scope('{9,10,12}') = 0 then
+    raise exception '没有删除绩效信息的权限' using errcode = '42501';
+  end if;
+  select ET_ID into et from PerNote where PN_ID = p;
+  if not found then return false; end if;
+  if zelta_me() is not null and not (zelta_evaluates_table(et) or zelta_writes_all()
+      or (zelta_right_scope('{10}') = 2 and et in (select zelta_scope_tables('{10}')))) then
+    return false;
+  end if;
+  delete from PerNote where PN_ID = p;
+  return found;
+end
+$f$)SQL",
+
+    // A node of the organization at or under the user's own unit, for a holder of `actions`
+    // with the scope of his own unit; any node with global scope.
+    R"SQL(create or replace function zelta_reaches_node(actions integer[], st integer) returns boolean language plpgsql
+stable security definer set search_path = {S}, pg_temp as $f$
+declare sc integer := zelta_right_scope(actions); o record; p text;
+begin
+  if sc = 3 then return true; end if;
+  if sc <> 2 then return false; end if;
+  select * into o from zelta_own_unit();
+  if o.lvl is null then return false; end if;
+  select ST_Path into p from SysTree where ST_ID = o.unit;
+  return p is not null and exists (select 1 from SysTree n where n.ST_ID = st and left(n.ST_Path, length(p)) = p);
+end
+$f$)SQL",
+
+    // The organization tree: units and posts are added, renamed and deleted in the
+    // organization window only, which works on the whole tree; the root, the company, is
+    // never added or deleted and is renamed by the company-name command alone. A node gets
+    // its path once, just added under its parent: nothing is moved elsewhere.
+    R"SQL(create or replace function zelta_guard_tree() returns trigger language plpgsql security definer
+set search_path = {S}, pg_temp as $f$
+declare k text;
+begin
+  if zelta_me() is null then
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  if tg_op = 'INSERT' then
+    if zelta_right_scope('{2}') = 0 or coalesce(new.ST_IDClass, 0) not in (1, 2) then
+      raise exception '只有组织机构设置可以添加机构和岗位' using errcode = '42501';
+    end if;
+    return new;
+  end if;
+  if tg_op = 'DELETE' then
+    if zelta_right_scope('{2}') = 0 or coalesce(old.ST_IDClass, 0) not in (1, 2) then
+      raise exception '只有组织机构设置可以删除机构和岗位' using errcode = '42501';
+    end if;
+    return old;
+  end if;
+  foreach k in array zelta_changed_columns(to_jsonb(old), to_jsonb(new)) loop
+    if k = 'st_info' and coalesce(old.ST_IDClass, 0) = 0 then
+      if zelta_right_scope('{1}') = 0 then
+        raise exception '没有修改单位名称的权限' using errcode = '42501';
+      end if;
+    elsif k in ('st_info', 'st_useflag') then
+      if zelta_right_scope('{2}') = 0 then
+        raise exception '没有修改 % 的权限', k using errcode = '42501';
+      end if;
+    elsif k in ('st_path', 'st_order') then
+      if zelta_right_scope('{2}') = 0 or coalesce(old.ST_Path, '') <> ''
+         or new.ST_Path is distinct from new.ST_Parent || new.ST_ID || '_' then
+        raise exception '没有移动机构或岗位的权限' using errcode = '42501';
+      end if;
+    else
+      raise exception '没有修改 % 的权限', k using errcode = '42501';
+    end if;
+  end loop;
+  return new;
+end
+$f$)SQL",
+
+    // The side rows of units and posts: made, renamed and deleted with their nodes by the
+    // organization window; their descriptions edited in the staff register, within its scope.
+    R"SQL(create or replace function zelta_guard_unit() returns trigger language plpgsql security definer
+set search_path = {S}, pg_temp as $f$
+declare
+  name_column text := case when tg_table_name = 'organize' then 'o_name' else 'p_name' end;
+  k text;
+  reached boolean;
+begin
+  if zelta_me() is null then
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  if tg_op <> 'UPDATE' then
+    if zelta_right_scope('{2}') = 0 then
+      raise exception '只有组织机构设置可以增删机构和岗位' using errcode = '42501';
+    end if;
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  foreach k in array zelta_changed_columns(to_jsonb(old), to_jsonb(new)) loop
+    if k = name_column then
+      if zelta_right_scope('{2}') = 0 then
+        raise exception '没有修改 % 的权限', k using errcode = '42501';
+      end if;
+    elsif k = 'st_id' then
+      raise exception '没有修改 % 的权限', k using errcode = '42501';
+    else
+      reached := coalesce(reached, zelta_reaches_node('{3}', old.ST_ID));
+      if not reached then
+        raise exception '没有修改该机构或岗位信息的权限' using errcode = '42501';
+      end if;
+    end if;
+  end loop;
+  return new;
+end
+$f$)SQL",
+
+    // Scale descriptions of items: written by the designers of the item's object within
+    // their scope, while its project runs; by the project manager always. A description
+    // whose item is already gone (its table deleted first) leaves with nothing to guard.
+    R"SQL(create or replace function zelta_guard_consult() returns trigger language plpgsql security definer
+set search_path = {S}, pg_temp as $f$
+declare i integer; e integer; eo integer;
+begin
+  if zelta_me() is null or zelta_manages() then
+    if tg_op = 'DELETE' then return old; end if;
+    return new;
+  end if;
+  for i in 1..2 loop
+    continue when (i = 1 and tg_op = 'INSERT') or (i = 2 and tg_op = 'DELETE');
+    e := case when i = 1 then old.ED_ID else new.ED_ID end;
+    select t.EO_ID into eo from ExamData d join ExamTable t on t.ET_ID = d.ET_ID where d.ED_ID = e;
+    if not found then
+      continue when i = 1;
+      raise exception '考核指标不存在' using errcode = '42501';
+    end if;
+    if not zelta_designs_object(eo) then
+      raise exception '只有考核表设计者可以修改评分标准' using errcode = '42501';
+    end if;
+    if not zelta_object_open(eo) then
+      raise exception '该考核项目不是当前项目，不能修改' using errcode = '42501';
+    end if;
+  end loop;
+  if tg_op = 'DELETE' then return old; end if;
+  return new;
+end
+$f$)SQL",
+    "drop trigger if exists zelta_guard_tree on SysTree",
+    "create trigger zelta_guard_tree before insert or update or delete on SysTree for each row execute function zelta_guard_tree()",
+    "drop trigger if exists zelta_guard_unit on Organize",
+    "create trigger zelta_guard_unit before insert or update or delete on Organize for each row execute function zelta_guard_unit()",
+    "drop trigger if exists zelta_guard_unit on Post",
+    "create trigger zelta_guard_unit before insert or update or delete on Post for each row execute function zelta_guard_unit()",
+    "drop trigger if exists zelta_guard_consult on ExamDataConsult",
+    "create trigger zelta_guard_consult before insert or update or delete on ExamDataConsult for each row execute function zelta_guard_consult()",
     "drop trigger if exists zelta_guard_notes on PerNote",
     "create trigger zelta_guard_notes before insert or update or delete on PerNote for each row execute function zelta_guard_notes()",
     "drop trigger if exists zelta_guard_scores on ExamData",
@@ -850,13 +1016,21 @@ struct Policy {
     const char* checkSql; // null: the using expression where the command takes a check
 };
 
-// Conditions; the (select f()) form runs each function once per statement.
+// Conditions; the (select f()) form runs each function once per statement. Within each
+// condition the cheap tests come first, since an "or" stops at its first true part: the user
+// compared with the row's own columns (one lookup of him per statement), then his rights
+// (a few lookups per statement), and only then the checks that look up each row's object.
+// An evaluator working on his own tables, most of the load, is then passed on the first.
 #define ME "(select zelta_me())"
 // Probed per object through the tables' index on EO_ID, or hashed once for a statement over
 // many objects, as the planner finds cheaper.
 #define EVALUATES_OBJECT                                                                           \
-    "exists (select 1 from ExamTable t where t.EO_ID = ExamObject.EO_ID and (t.ET_AcceptMan = " ME \
-    " or t.ET_AdminMan = " ME "))"
+    "exists (select 1 from ExamTable t where t.EO_ID = ExamObject.EO_ID and " ME                  \
+    " in (t.ET_AcceptMan, t.ET_AdminMan))"
+// The same for the rows of one table (items, notes), through the tables' primary key.
+#define EVALUATES_TABLE(table)                                                                   \
+    "exists (select 1 from ExamTable t where t.ET_ID = " table ".ET_ID and " ME                    \
+    " in (t.ET_AcceptMan, t.ET_AdminMan))"
 // A set is built only for users whose scope is their own unit.
 #define SCOPED_READ(cond) "((select zelta_right_scope({READERS})) = 2 and " cond ")"
 #define SCOPE_OF(actions) \
@@ -876,11 +1050,11 @@ const Policy kPolicies[] = {
     // writes the object's scores) and designers within scope; made by the project manager.
     // Which columns each of them may change is the object guard's business.
     {"ExamObject", "zelta_read", "select",
-     "(select zelta_sees_all()) or EO_AdminMan = " ME " or (EO_Class = 1 and EO_Accept = " ME ")"
-     " or " EVALUATES_OBJECT " or " SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
+     ME " in (EO_AdminMan, case when EO_Class = 1 then EO_Accept end) or " EVALUATES_OBJECT
+     " or (select zelta_sees_all()) or " SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
      nullptr},
     {"ExamObject", "zelta_write", "update",
-     "(select zelta_writes_all()) or EO_AdminMan = " ME " or " EVALUATES_OBJECT " or "
+     "EO_AdminMan = " ME " or " EVALUATES_OBJECT " or (select zelta_writes_all()) or "
      SCOPED_DESIGN("EO_ID in (select zelta_scope_objects('{10}'))"),
      nullptr},
     {"ExamObject", "zelta_create", "insert,delete", "(select zelta_manages())", nullptr},
@@ -889,12 +1063,12 @@ const Policy kPolicies[] = {
     // an evaluator reads the other tables' rows (not their items, notes or history); written
     // by their own evaluators, designers within scope and the project manager.
     {"ExamTable", "zelta_read", "select",
-     "(select zelta_sees_all()) or ET_AcceptMan = " ME " or ET_AdminMan = " ME
+     ME " in (ET_AcceptMan, ET_AdminMan) or (select zelta_sees_all())"
      " or zelta_reads_object(EO_ID) or zelta_evaluates_object(EO_ID) or "
      SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
      nullptr},
     {"ExamTable", "zelta_write", "update",
-     "(select zelta_writes_all()) or ET_AcceptMan = " ME " or ET_AdminMan = " ME " or "
+     ME " in (ET_AcceptMan, ET_AdminMan) or (select zelta_writes_all()) or "
      SCOPED_DESIGN("EO_ID in (select zelta_scope_objects('{10}'))"),
      nullptr},
     {"ExamTable", "zelta_create", "insert,delete",
@@ -903,21 +1077,21 @@ const Policy kPolicies[] = {
     // whole object; items scored by the table's evaluators, added and removed by designers
     // and the project manager; notes kept by the evaluators.
     {"ExamData", "zelta_read", "select",
-     "(select zelta_sees_all()) or zelta_reads_table(ET_ID) or "
+     EVALUATES_TABLE("ExamData") " or (select zelta_sees_all()) or zelta_reads_table(ET_ID) or "
      SCOPED_READ("ET_ID in (select zelta_scope_tables({READERS}))"),
      nullptr},
     {"ExamData", "zelta_write", "update",
-     "(select zelta_writes_all()) or zelta_evaluates_table(ET_ID) or "
+     EVALUATES_TABLE("ExamData") " or (select zelta_writes_all()) or "
      SCOPED_DESIGN("ET_ID in (select zelta_scope_tables('{10}'))"),
      nullptr},
     {"ExamData", "zelta_create", "insert,delete",
      "(select zelta_writes_all()) or " SCOPED_DESIGN("ET_ID in (select zelta_scope_tables('{10}'))"), nullptr},
     {"PerNote", "zelta_read", "select",
-     "(select zelta_sees_all()) or zelta_reads_table(ET_ID) or "
+     EVALUATES_TABLE("PerNote") " or (select zelta_sees_all()) or zelta_reads_table(ET_ID) or "
      SCOPED_READ("ET_ID in (select zelta_scope_tables({READERS}))"),
      nullptr},
     {"PerNote", "zelta_write", "write",
-     "(select zelta_writes_all()) or zelta_evaluates_table(ET_ID) or "
+     EVALUATES_TABLE("PerNote") " or (select zelta_writes_all()) or "
      SCOPED_DESIGN("ET_ID in (select zelta_scope_tables('{10}'))"),
      nullptr},
     // The score history holds old and new scores: a row of a table's item is read with the
@@ -925,7 +1099,7 @@ const Policy kPolicies[] = {
     // records his own changes, of objects he works on while their project runs, a table's
     // row naming the table's own object; nobody edits it.
     {"ScoreHistory", "zelta_read", "select",
-     "(select zelta_sees_all()) or SH_UserID = " ME " or (coalesce(ET_ID, 0) <> 0 and zelta_reads_table(ET_ID))"
+     "SH_UserID = " ME " or (select zelta_sees_all()) or (coalesce(ET_ID, 0) <> 0 and zelta_reads_table(ET_ID))"
      " or (coalesce(ET_ID, 0) = 0 and (zelta_reads_object(EO_ID) or zelta_evaluates_object(EO_ID))) or "
      SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
      nullptr},
@@ -976,6 +1150,7 @@ const Policy kPolicies[] = {
 };
 #undef ME
 #undef EVALUATES_OBJECT
+#undef EVALUATES_TABLE
 #undef SCOPED_READ
 #undef SCOPED_DESIGN
 #undef SCOPE_OF
@@ -1006,10 +1181,18 @@ const Grant kGrants[] = {
      "UserTable, UserRight, ZeltaMeta, AuditLog, V_EmpDirectory, V_User, V_DptObject, V_EmpObject"},
     {-1, "select (E_ID, E_Num, E_Name, E_State, E_Admin, E_Dpt, E_Post, E_Sex, E_WorkPhone, E_Email)", "Employee"},
     {a::OpRight, "insert, update, delete", "UserTable, UserRight"},
-    {a::CInfo, "insert, update, delete", "SysTree, Organize, Post"},
-    {a::OgnInfo, "insert, update, delete", "SysTree, Organize, Post"},
+    {a::CInfo, "update (ST_Info)", "SysTree"},
+    {a::OgnInfo, "insert (ST_Parent, ST_Info, ST_IDClass, ST_NowLevel), update (ST_Info, ST_Path, ST_Order, ST_UseFlag), delete",
+     "SysTree"},
+    {a::OgnInfo, "insert (ST_ID, O_Name), update (O_Name), delete", "Organize"},
+    {a::OgnInfo, "insert (ST_ID, P_Name), update (P_Name), delete", "Post"},
     {a::OgnInfo, "update (E_Dpt, E_Post)", "Employee"},
     {a::EmpInfo, "select, insert, update, delete", "Employee"},
+    {a::EmpInfo, "update (O_Number, O_SName, O_Sort, O_Work, O_Function, O_MagArea)", "Organize"},
+    {a::EmpInfo,
+     "update (P_Number, P_Sort, P_ReqForLan, P_ReqAge, P_ReqSex, P_ReqEdu, P_ReqSpec, P_ReqSkill, P_ReqExper, P_General, "
+     "P_Duty, P_Right, P_MagArea)",
+     "Post"},
     {a::EmpInfo, "insert, update, delete", "EmpSys, UserTable"},
     {a::EmpInfo, "insert, delete", "UserRight"},
     {a::EmpInfo, "delete", "ExamEmpAccTem"},
@@ -1035,9 +1218,9 @@ const Grant kGrants[] = {
     {a::Admin, "update (ET_AdminFlag, ET_AdminSum, ET_Modify, ET_ModifyMemo, ET_Sum, ET_AdminIdea, ET_Interview)",
      "ExamTable"},
     {a::Admin, "update (EO_SelfSum, EO_AdminSum, EO_EndFlag, EO_Sum)", "ExamObject"},
+    // Notes are deleted through zelta_delete_note: a main evaluator holds no table-wide delete.
     {a::Admin,
-     "insert (ET_ID, PN_Time, PN_Info, PN_Check, PN_Memo), update (PN_Time, PN_Info, PN_Check, PN_Memo), delete",
-     "PerNote"},
+     "insert (ET_ID, PN_Time, PN_Info, PN_Check, PN_Memo), update (PN_Time, PN_Info, PN_Check, PN_Memo)", "PerNote"},
     {a::Admin, HISTORY_INSERT, "ScoreHistory"},
     {a::Modify, "update (EO_AdminEdit, EO_AdminEditMemo, EO_IfOneNo, EO_OneNoMemo, EO_Judge, EO_Sum)", "ExamObject"},
     {a::Modify, HISTORY_INSERT, "ScoreHistory"},

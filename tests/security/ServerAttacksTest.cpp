@@ -5,7 +5,10 @@
 #include "SecuredCompany.h"
 #include "app/Login.h"
 #include "appraisal/MainEvaluation.h"
+#include "appraisal/PerformanceNotes.h"
 #include "db/Schema.h"
+#include "org/OrgDetails.h"
+#include "org/PathTree.h"
 #include "setup/Invariants.h"
 
 // What a user tries with an SQL client of his own, past the program, on a secured server:
@@ -209,13 +212,145 @@ TEST_F(ServerAttacks, SetRoleGivesNoWayAroundTheChecks) {
 
 TEST_F(ServerAttacks, NobodyLocksATableHeHasNoBusinessWriting) {
     auto d = connectAs(dave);
-    for (const char* table : {"UserTable", "UserRight", "Employee", "EmpSys", "SysTree", "ExamObject", "ExamTable",
-                              "ExamData", "ScoreHistory", "ExamEmpPayData", "ExamEmpAccTem", "ExamItemFlow"}) {
+    // Dave holds the main-evaluation right, and with it the deletion of notes: still not the
+    // table of notes.
+    for (const char* table : {"UserTable", "UserRight", "Employee", "EmpSys", "SysTree", "Organize", "Post", "ExamObject",
+                              "ExamTable", "ExamData", "ExamDataConsult", "PerNote", "ScoreHistory", "ExamEmpPayData",
+                              "ExamEmpAccTem", "ExamItemFlow"}) {
         SCOPED_TRACE(table);
         for (const char* mode : {"access exclusive", "exclusive", "share row exclusive", "share"})
             EXPECT_FALSE(runs(*d, QStringLiteral("lock table %1 in %2 mode").arg(QLatin1String(table), QLatin1String(mode))))
                 << mode;
     }
+}
+
+TEST_F(ServerAttacks, AMainEvaluatorDeletesHisOwnNotesThroughTheServerOnly) {
+    const auto noteOn = [&](qint64 et) {
+        return owner().scalar(QStringLiteral("select PN_ID from PerNote where ET_ID=?"), {et}).toLongLong();
+    };
+    const qint64 daves = noteOn(tableOf[dave]), bobs = noteOn(tableOf[bob]);
+    const QString viaServer = QStringLiteral("select zelta_delete_note(cast(? as integer))");
+    // Dave is the self evaluator of his table: its note is not his to delete.
+    auto d = connectAs(dave);
+    EXPECT_FALSE(runs(*d, QStringLiteral("delete from PerNote where PN_ID=?"), {daves}));
+    EXPECT_FALSE(runs(*d, viaServer, {daves}));
+    // Alice evaluates dave's table, not bob's: the server finds no note of bob's for her.
+    auto a = connectAs(alice);
+    EXPECT_FALSE(a->scalar(viaServer, {bobs}).toBool());
+    EXPECT_EQ(ownerCount(QStringLiteral("select count(*) from PerNote where PN_ID in (?,?)"), {daves, bobs}), 2);
+    // Her own note goes, by the operation, on her own connection.
+    const auto deleted = appraisal::DeletePerformanceNote(*a, daves, alice);
+    EXPECT_TRUE(deleted) << deleted.message.toStdString();
+    EXPECT_EQ(ownerCount(QStringLiteral("select count(*) from PerNote where PN_ID=?"), {daves}), 0);
+}
+
+TEST_F(ServerAttacks, ScaleDescriptionsChangeOnlyWithTheirDesignersInTheCurrentProject) {
+    const qint64 item =
+        owner().scalar(QStringLiteral("select ED_ID from ExamData where ET_ID=?"), {tableOf[alice]}).toLongLong();
+    const auto describe = [&](const char* name) {
+        owner().exec(QStringLiteral("insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) values (?,?,90)"),
+                     {item, QString::fromLatin1(name)});
+    };
+    describe("A");
+    describe("B");
+    const QString removeAll = QStringLiteral("delete from ExamDataConsult where ED_ID=?");
+    const QString described = QStringLiteral("select count(*) from ExamDataConsult where ED_ID=?");
+    // A designer of her own unit, which alice's object is not in.
+    ASSERT_TRUE(org::SetActionRights(owner(), {carol}, {10}, true));
+    auto c = connectAs(carol);
+    EXPECT_FALSE(runs(*c, removeAll, {item}));
+    EXPECT_FALSE(runs(*c, QStringLiteral("insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) values (?,'C',1)"), {item}));
+    EXPECT_EQ(ownerCount(described, {item}), 2);
+    // A designer of the whole organization, while the project runs and after it ended.
+    ASSERT_TRUE(org::SetActionRights(owner(), {bob}, {10}, true));
+    ASSERT_TRUE(org::SetDataScope(owner(), {bob}, 3));
+    auto b = connectAs(bob);
+    EXPECT_TRUE(runs(*b, QStringLiteral("delete from ExamDataConsult where ED_ID=? and EDC_Name='B'"), {item}));
+    owner().exec(QStringLiteral("update ExamItemFlow set EIF_NowFlag=0, EIF_IfOld=1"));
+    EXPECT_FALSE(runs(*b, removeAll, {item}));
+    EXPECT_FALSE(runs(*b, QStringLiteral("update ExamDataConsult set EDC_Exp=0 where ED_ID=?"), {item}));
+    EXPECT_FALSE(runs(*b, QStringLiteral("insert into ExamDataConsult(ED_ID,EDC_Name,EDC_Exp) values (?,'C',1)"), {item}));
+    EXPECT_EQ(ownerCount(described, {item}), 1);
+    EXPECT_EQ(ownerCount(QStringLiteral("select count(*) from ExamDataConsult where EDC_Exp=90")), 1);
+}
+
+TEST_F(ServerAttacks, TheOrganizationChangesOnlyAsItsWindowsChangeIt) {
+    const auto info = [&](qint64 st) {
+        return owner().scalar(QStringLiteral("select ST_Info from SysTree where ST_ID=?"), {st}).toString();
+    };
+    const int nodes = ownerCount(QStringLiteral("select count(*) from SysTree"));
+    const QString rootPath = owner().scalar(QStringLiteral("select ST_Path from SysTree where ST_IDClass=0")).toString();
+    const QString salesPath = owner().scalar(QStringLiteral("select ST_Path from SysTree where ST_ID=?"), {salesUnit}).toString();
+    // Carol, head of sales with the scope of her unit, names the company and keeps the staff
+    // register of her unit: that edits the descriptions of her unit and its posts, nothing of
+    // the tree itself and nothing outside her unit.
+    ASSERT_TRUE(org::SetActionRights(owner(), {carol}, {1, 3}, true));
+    auto c = connectAs(carol);
+    const struct {
+        const char* what;
+        QString sql;
+        db::Params params;
+    } refused[] = {
+        {"a new unit", QStringLiteral("insert into SysTree(ST_Parent,ST_Info,ST_IDClass,ST_NowLevel) values (?,'新部门',1,1)"),
+         {rootPath}},
+        {"a new post", QStringLiteral("insert into Post(ST_ID,P_Name) values (?,'新岗位')"), {salesUnit}},
+        {"her unit renamed", QStringLiteral("update SysTree set ST_Info='改名' where ST_ID=?"), {salesUnit}},
+        {"her unit's side row renamed", QStringLiteral("update Organize set O_Name='改名' where ST_ID=?"), {salesUnit}},
+        {"her post moved", QStringLiteral("update SysTree set ST_Parent=?, ST_Path=? where ST_ID=?"),
+         {rootPath, rootPath + QString::number(salesPost) + QLatin1Char('_'), salesPost}},
+        {"her post deleted", QStringLiteral("delete from SysTree where ST_ID=?"), {salesPost}},
+        {"its side row deleted", QStringLiteral("delete from Post where ST_ID=?"), {salesPost}},
+        {"another unit described", QStringLiteral("update Organize set O_Work='接管' where ST_ID=?"), {t_->adminUnitId()}},
+        {"another unit's post described", QStringLiteral("update Post set P_Duty='接管' where ST_ID=?"), {t_->adminPostId()}},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_TRUE(refusedOrNothing(*c, r.sql, r.params));
+    }
+    // What her windows do goes through.
+    EXPECT_TRUE(org::SetCompanyName(*c, org::ReadCompanyName(*c), QStringLiteral("新公司")));
+    auto unit = org::ReadUnitDetails(*c, salesUnit);
+    ASSERT_TRUE(unit);
+    unit->work = QStringLiteral("销售");
+    EXPECT_TRUE(org::SaveUnitDetails(*c, *unit));
+    auto post = org::ReadPostDetails(*c, salesPost);
+    ASSERT_TRUE(post);
+    post->duty = QStringLiteral("开拓市场");
+    EXPECT_TRUE(org::SavePostDetails(*c, *post));
+
+    // Bob keeps the organization window: he adds, renames and deletes units and posts
+    // anywhere, but neither renames nor deletes the company, nor moves what exists.
+    ASSERT_TRUE(org::SetActionRights(owner(), {bob}, {2}, true));
+    auto b = connectAs(bob);
+    EXPECT_FALSE(runs(*b, QStringLiteral("update SysTree set ST_Info='改名' where ST_IDClass=0")));
+    EXPECT_FALSE(runs(*b, QStringLiteral("delete from SysTree where ST_IDClass=0")));
+    EXPECT_FALSE(runs(*b, QStringLiteral("update SysTree set ST_Path=? where ST_ID=?"),
+                      {salesPath + QString::number(t_->adminUnitId()) + QLatin1Char('_'), t_->adminUnitId()}));
+    EXPECT_FALSE(runs(*b, QStringLiteral("update Organize set O_Work='接管' where ST_ID=?"), {salesUnit}));
+    const org::LoadedTree tree = org::LoadOrgTree(*b);
+    ASSERT_FALSE(tree.empty());
+    const auto added = org::AddTreeNode(*b, org::TreeKind::Org, *tree.root, org::Placing::Child, QStringLiteral("研发部"));
+    ASSERT_TRUE(added.changed) << added.message.toStdString();
+    const auto postAdded = org::AddTreeNode(*b, org::TreeKind::Org, *added.node, org::Placing::Child,
+                                            QStringLiteral("工程师"), org::PostNode);
+    ASSERT_TRUE(postAdded.changed) << postAdded.message.toStdString();
+    EXPECT_TRUE(org::RenameTreeNode(*b, org::TreeKind::Org, *postAdded.node, QStringLiteral("架构师")).changed);
+    for (const qint64 id : {postAdded.node->id, added.node->id}) {
+        const org::LoadedTree now = org::LoadOrgTree(*b);
+        const org::TreeNode* node = org::findNode(*now.root, id);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(org::DeleteTreeNode(*b, org::TreeKind::Org, *node).changed);
+    }
+
+    EXPECT_EQ(ownerCount(QStringLiteral("select count(*) from SysTree")), nodes);
+    EXPECT_EQ(info(salesUnit), QStringLiteral("销售部"));
+    EXPECT_EQ(owner().scalar(QStringLiteral("select ST_Path from SysTree where ST_ID=?"), {salesPost}).toString(),
+              salesPath + QString::number(salesPost) + QLatin1Char('_'));
+    EXPECT_EQ(org::ReadCompanyName(owner()), QStringLiteral("新公司"));
+    EXPECT_EQ(ownerCount(QStringLiteral("select count(*) from Organize where O_Work='接管' or O_Name='改名'")), 0);
+    EXPECT_EQ(ownerCount(QStringLiteral("select count(*) from Post where P_Duty='接管'")), 0);
+    EXPECT_EQ(owner().scalar(QStringLiteral("select O_Work from Organize where ST_ID=?"), {salesUnit}).toString(),
+              QStringLiteral("销售"));
 }
 
 TEST_F(ServerAttacks, TheMustChangeMarkGoesOnlyWithAProvenPasswordChange) {
