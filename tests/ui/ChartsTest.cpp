@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
 #include "analysis/ui/ChartPanel.h"
 #include "analysis/ui/ReportDocument.h"
+#include "analysis/ui/SlotChartImages.h"
 #include "analysis/ui/SlotChartView.h"
+#include "widgets/ScriptedPrompter.h"
 
 using namespace zelta::analysis;
 
@@ -28,10 +33,33 @@ QList<double> scores(int n) {
     return out;
 }
 
-// The chart's picture kept for looking at when ZELTA_CHART_PNG_DIR names a folder.
+// The chart as shown kept for looking at when ZELTA_CHART_PNG_DIR names a folder.
 void keepPicture(ChartPanel& chart, const QString& name) {
     const QString dir = qEnvironmentVariable("ZELTA_CHART_PNG_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(chart.savePng(QDir(dir).filePath(name)));
+    if (!dir.isEmpty()) EXPECT_TRUE(chart.grab().save(QDir(dir).filePath(name)));
+}
+
+// The bars of a saved picture, counted along a row just above their feet: the lowest row that
+// is mostly in colour (names and numbers are written in black).
+int barsIn(const QImage& image) {
+    const auto coloured = [](QRgb c) {
+        return std::abs(qRed(c) - qGreen(c)) > 8 || std::abs(qGreen(c) - qBlue(c)) > 8;
+    };
+    const auto colouredIn = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x) n += coloured(image.pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    int feet = image.height() - 1;
+    while (feet > 0 && colouredIn(feet) < image.width() / 4) --feet;
+    int bars = 0;
+    bool inBar = false;
+    for (int x = 0; x < image.width(); ++x) {
+        const bool c = coloured(image.pixel(x, feet - 3));
+        if (c && !inBar) ++bars;
+        inBar = c;
+    }
+    return bars;
 }
 
 }  // namespace
@@ -189,4 +217,84 @@ TEST(ChartPrint, LongChartsPrintInPartsHoldingEveryBar) {
         EXPECT_EQ(pieces.back().count, 3);
         if (n == 10) EXPECT_EQ(pieces.size(), 2);
     }
+}
+
+// "保存为图片" keeps the whole chart, not the part scrolled into view: every bar, with its value
+// written across and its name under it. A chart too long for one picture of at most
+// SlotChartImages::kMaxWidth pixels comes in parts of equal size that hold every bar once.
+TEST(ChartPictures, SavedPicturesHoldEveryBar) {
+    QTemporaryDir dir;
+    const QString keep = qEnvironmentVariable("ZELTA_CHART_PNG_DIR");
+    for (int n : {12, 1000}) {
+        SCOPED_TRACE(n);
+        ChartPanel chart;
+        chart.resize(1000, 520);
+        chart.show();
+        chart.showBars(QStringLiteral("总部 员工 3 次考核对比分析图"),
+                       QStringLiteral("3 次考核平均得分"), names(n), scores(n));
+        QApplication::processEvents();
+        const QString path = QDir(keep.isEmpty() ? dir.path() : keep)
+                                 .filePath(QStringLiteral("saved-%1.png").arg(n));
+        QString error;
+        const QStringList files = chart.savePictures(path, &error);
+        ASSERT_FALSE(files.isEmpty()) << error.toStdString();
+        EXPECT_EQ(files, chart.picturePaths(path));
+        if (n == 12) EXPECT_EQ(files, QStringList{path});
+        int bars = 0, most = 0, least = n;
+        for (const QString& file : files) {
+            const QImage image(file);
+            ASSERT_FALSE(image.isNull()) << file.toStdString();
+            EXPECT_LE(image.width(), SlotChartImages::kMaxWidth);
+            const int here = barsIn(image);
+            bars += here;
+            most = std::max(most, here);
+            least = std::min(least, here);
+        }
+        EXPECT_EQ(bars, n);
+        EXPECT_LE(most - least, 1);
+
+        // Wide enough for every value written across and every name.
+        const SlotChartImages pictures(chart.slotView()->data(), chart.slotView()->font(), 0, 520);
+        EXPECT_EQ(pictures.parts(), files.size());
+        const SlotChartPainter painter(chart.slotView()->data(), chart.slotView()->font());
+        EXPECT_EQ(painter.valueMode(pictures.slotWidth()), SlotChartPainter::TextMode::Across);
+        EXPECT_NE(painter.labelMode(pictures.slotWidth()), SlotChartPainter::TextMode::Hidden);
+    }
+}
+
+// Through the menu entry: the user names one file; the parts are saved beside it under
+// numbered names, and he is told so. Parts that would replace files ask first.
+TEST(ChartPictures, SavingInPartsSaysWhereTheyWent) {
+    QTemporaryDir dir;
+    zelta::widgets::ScriptedPrompter prompter;
+    ChartPanel chart;
+    chart.resize(1000, 520);
+    chart.show();
+    chart.showBars(QStringLiteral("对比分析图"), QStringLiteral("平均得分"), names(1000),
+                   scores(1000));
+    QApplication::processEvents();
+    const QString path = dir.filePath(QStringLiteral("对比"));
+    const QStringList parts = chart.picturePaths(path + QStringLiteral(".png"));
+    ASSERT_GT(parts.size(), 1);
+    EXPECT_EQ(parts.first(), dir.filePath(QStringLiteral("对比-1.png")));
+    prompter.answerFile(path);
+    chart.saveAs();
+    EXPECT_TRUE(prompter.lastText().startsWith(
+        QStringLiteral("图表共 1000 项，一张图片放不下，已分为 %1 张图片保存：").arg(parts.size())))
+        << prompter.lastText().toStdString();
+    for (const QString& p : parts) EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".png")));
+
+    // Again: the parts are there, and "否" keeps them as they are.
+    const QDateTime before = QFileInfo(parts.last()).lastModified();
+    prompter.clear();
+    prompter.answerFile(path + QStringLiteral(".png"));
+    prompter.answerNo();
+    QTest::qWait(20);
+    chart.saveAs();
+    EXPECT_TRUE(prompter.texts().value(1).contains(QStringLiteral("是否替换")))
+        << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(prompter.texts().size(), 2);
+    EXPECT_EQ(QFileInfo(parts.last()).lastModified(), before);
+    EXPECT_EQ(prompter.unanswered(), 0);
 }

@@ -4,11 +4,15 @@
 #include <QChartView>
 #include <QColor>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStackedLayout>
+#include <algorithm>
 
+#include "analysis/ui/SlotChartImages.h"
 #include "analysis/ui/SlotChartView.h"
 #include "widgets/Prompter.h"
 
@@ -114,8 +118,45 @@ void ChartPanel::showPie(const QString& title, const QStringList& labels,
     labels_ = labels;
 }
 
-bool ChartPanel::savePng(const QString& path) {
-    return grab().save(path, "PNG");
+namespace {
+
+// The pictures of the bars or line in view now, at the slot width the screen shows.
+SlotChartImages picturesOf(const SlotChartView* view) {
+    const int height = std::clamp(view->viewport()->height(), 480, 1200);
+    return SlotChartImages(view->data(), view->font(), view->slotWidth(), height);
+}
+
+}  // namespace
+
+QStringList ChartPanel::picturePaths(const QString& path) const {
+    const int parts = stack_->currentWidget() == slots_ ? picturesOf(slots_).parts() : 1;
+    if (parts == 1) return {path};
+    const QFileInfo info(path);
+    const QString stem = info.dir().filePath(info.completeBaseName());
+    const int digits = int(QString::number(parts).size());
+    QStringList out;
+    for (int k = 1; k <= parts; ++k)
+        out << QStringLiteral("%1-%2.%3")
+                   .arg(stem)
+                   .arg(k, digits, 10, QLatin1Char('0'))
+                   .arg(info.suffix().isEmpty() ? QStringLiteral("png") : info.suffix());
+    return out;
+}
+
+QStringList ChartPanel::savePictures(const QString& path, QString* error) {
+    const QStringList paths = picturePaths(path);
+    const auto failed = [&](const QString& file) {
+        if (error) *error = tr("图片保存失败：%1").arg(file);
+        return QStringList();
+    };
+    if (stack_->currentWidget() != slots_) {
+        if (!pie_->grab().save(path, "PNG")) return failed(path);
+        return paths;
+    }
+    const SlotChartImages pictures = picturesOf(slots_);
+    for (int k = 0; k < pictures.parts(); ++k)
+        if (!pictures.image(k).save(paths[k], "PNG")) return failed(paths[k]);
+    return paths;
 }
 
 void ChartPanel::saveAs() {
@@ -125,7 +166,31 @@ void ChartPanel::saveAs() {
         tr("保存图片"), name + QStringLiteral(".png"), tr("PNG 图片(*.png)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
-    if (!savePng(path)) widgets::ShowError(tr("图片保存失败：%1").arg(path));
+    const QStringList paths = picturePaths(path);
+    if (paths.size() > 1) {
+        // The file dialog asked about one name only.
+        QStringList existing;
+        for (const QString& p : paths)
+            if (QFileInfo::exists(p)) existing << QFileInfo(p).fileName();
+        if (!existing.isEmpty() &&
+            !widgets::AskConfirm(
+                tr("图表较长，要分为 %1 张图片保存，其中这些文件已存在：\n%2\n是否替换？")
+                    .arg(paths.size())
+                    .arg(existing.mid(0, 5).join(QLatin1Char('\n')) +
+                         (existing.size() > 5 ? QStringLiteral("\n……") : QString()))))
+            return;
+    }
+    QString error;
+    if (savePictures(path, &error).isEmpty()) {
+        widgets::ShowError(error);
+        return;
+    }
+    if (paths.size() > 1)
+        widgets::ShowInfo(tr("图表共 %1 项，一张图片放不下，已分为 %2 张图片保存：\n%3\n……\n%4")
+                              .arg(marks_)
+                              .arg(paths.size())
+                              .arg(QDir::toNativeSeparators(paths.first()),
+                                   QDir::toNativeSeparators(paths.last())));
 }
 
 void ChartPanel::contextMenuEvent(QContextMenuEvent* event) {

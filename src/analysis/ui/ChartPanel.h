@@ -41,14 +41,21 @@ class ChartPanel : public QWidget {
     SlotChartView* slotView() const { return slots_; }
     QChartView* pieView() const { return pie_; }
 
-    // Saves the chart as shown as a PNG image; false when it could not be written.
-    bool savePng(const QString& path);
+    // Saves the chart as PNG pictures: a pie as shown; bars and a line whole, every mark with
+    // its value and name, in several pictures when one would be wider than
+    // SlotChartImages::kMaxWidth ("统计图.png" becomes "统计图-1.png", "统计图-2.png", …).
+    // Returns the files written; empty, with `error` set, when one could not be written.
+    QStringList savePictures(const QString& path, QString* error = nullptr);
+    // The files savePictures would write for `path`.
+    QStringList picturePaths(const QString& path) const;
+    bool savePng(const QString& path) { return !savePictures(path).isEmpty(); }
+    // "保存为图片...": asks where, then saves and says where the parts went.
+    void saveAs();
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    void saveAs();
     void showSlots(int kind, const QString& title, const QString& axisTitle,
                    const QStringList& labels, const QList<double>& values);
     QChart* freshPie(const QString& title);

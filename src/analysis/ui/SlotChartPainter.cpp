@@ -85,6 +85,10 @@ double SlotChartPainter::comfortableSlotWidth() const {
     return std::max(valueW_ + lineH_ * 0.6, readableSlotWidth());
 }
 
+double SlotChartPainter::acrossLabelSlotWidth() const {
+    return labelW_ + lineH_ * 0.2;
+}
+
 SlotChartPainter::TextMode SlotChartPainter::valueMode(double slotWidth) const {
     if (slotWidth >= valueW_ + lineH_ * 0.2) return TextMode::Across;
     if (slotWidth >= readableSlotWidth()) return TextMode::Turned;
@@ -92,7 +96,7 @@ SlotChartPainter::TextMode SlotChartPainter::valueMode(double slotWidth) const {
 }
 
 SlotChartPainter::TextMode SlotChartPainter::labelMode(double slotWidth) const {
-    if (slotWidth >= labelW_ + lineH_ * 0.2) return TextMode::Across;
+    if (slotWidth >= acrossLabelSlotWidth()) return TextMode::Across;
     if (slotWidth >= readableSlotWidth()) return TextMode::Turned;
     return TextMode::Hidden;
 }

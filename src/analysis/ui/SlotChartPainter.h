@@ -58,6 +58,8 @@ class SlotChartPainter {
     // and the slot at which values are written across.
     double readableSlotWidth() const;
     double comfortableSlotWidth() const;
+    // The slot at which every name is written across on one line.
+    double acrossLabelSlotWidth() const;
     TextMode valueMode(double slotWidth) const;
     TextMode labelMode(double slotWidth) const;
 
