@@ -1,7 +1,6 @@
 #include "widgets/TfrmInput.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,8 +12,7 @@ namespace zelta::widgets {
 
 TfrmInput::TfrmInput(const QString& caption, const QString& prompt, const QString& defaultText,
                      QWidget* parent)
-    : QDialog(parent) {
-    setWindowTitle(caption);
+    : OneFieldDialog(caption, tr("确   定"), tr("取   消"), parent) {
     // A title bar without a close box: the user answers with one of the two buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* group = new QGroupBox(prompt, this);
@@ -22,25 +20,10 @@ TfrmInput::TfrmInput(const QString& caption, const QString& prompt, const QStrin
     edit_->setMinimumWidth(280);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(edit_);
+    setField(group);
 
-    ok_ = new QPushButton(tr("确   定"), this);
-    cancel_ = new QPushButton(tr("取   消"), this);
-    ok_->setDefault(true);
-    ok_->setAutoDefault(true);
-    cancel_->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(
-        QLayout::SetFixedSize);  // a fixed dialog: nothing to gain from resizing
-    layout->addWidget(group);
-    layout->addLayout(buttons);
-
-    connect(ok_, &QPushButton::clicked, this, &TfrmInput::OKCmdClick);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton(), &QPushButton::clicked, this, &TfrmInput::OKCmdClick);
+    connect(cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
     ImeSwitcher::stamp(this);
     edit_->selectAll();
     edit_->setFocus();

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/OneFieldDialog.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace zelta::widgets {
 
 // The one-line input box: a framed group titled with the prompt, one edit box, "确   定"
 // (Enter) and "取   消". An empty (or blank) text is refused.
-class TfrmInput : public QDialog {
+class TfrmInput : public OneFieldDialog {
     Q_OBJECT
 
   public:
@@ -18,15 +17,13 @@ class TfrmInput : public QDialog {
 
     QString text() const;  // as typed, once confirmed
     QLineEdit* edit() const { return edit_; }
-    QPushButton* okButton() const { return ok_; }
-    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* okButton() const { return firstButton(); }
+    QPushButton* cancelButton() const { return secondButton(); }
 
   private:
     void OKCmdClick();
 
     QLineEdit* edit_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
     QString remembered_;
 };
 

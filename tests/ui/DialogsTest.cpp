@@ -34,6 +34,9 @@ TEST_F(Dialogs, InputBoxRefusesBlankTextAndKeepsWhatWasTyped) {
     EXPECT_EQ(box.windowTitle(), QStringLiteral("单位信息"));
     EXPECT_EQ(box.edit()->text(), QStringLiteral("旧名称"));
     EXPECT_TRUE(box.okButton()->isDefault());
+    EXPECT_FALSE(box.cancelButton()->autoDefault());
+    EXPECT_EQ(box.focusWidget(), box.edit());
+    test::keepShot(&box, QStringLiteral("input-box"));
     box.edit()->setText(QStringLiteral("   "));
     box.okButton()->click();
     EXPECT_TRUE(box.isVisible());
@@ -194,6 +197,11 @@ TEST_F(Dialogs, InputMethodSettingAppliesToWindowsOpenedAfterIt) {
     EXPECT_EQ(set.windowTitle(), QStringLiteral("系统输入法设置"));
     EXPECT_EQ(set.combo()->count(), 2);
     EXPECT_EQ(set.combo()->currentText(), QString());
+    EXPECT_TRUE(set.saveButton()->isDefault());
+    EXPECT_FALSE(set.exitButton()->autoDefault());
+    ASSERT_TRUE(set.focusWidget());
+    EXPECT_TRUE(set.focusWidget() == set.combo() || set.combo()->isAncestorOf(set.focusWidget()));
+    test::keepShot(&set, QStringLiteral("input-method-setting"));
     set.combo()->setCurrentText(QStringLiteral("rime"));
     set.saveButton()->click();
     EXPECT_EQ(prompter.lastText(), QStringLiteral("输入法设置成功！"));

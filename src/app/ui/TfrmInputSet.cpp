@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/AppConfig.h"
 #include "app/InputMethods.h"
@@ -24,8 +23,8 @@ QStringList TfrmInputSet::ListEngines() {
     return ListInputMethods();
 }
 
-TfrmInputSet::TfrmInputSet(QWidget* parent, const QStringList& engines) : QDialog(parent) {
-    setWindowTitle(tr("系统输入法设置"));
+TfrmInputSet::TfrmInputSet(QWidget* parent, const QStringList& engines)
+    : OneFieldDialog(tr("系统输入法设置"), tr("保 存"), tr("退 出"), parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     combo_ = new QComboBox(this);
     combo_->setEditable(true);
@@ -33,27 +32,15 @@ TfrmInputSet::TfrmInputSet(QWidget* parent, const QStringList& engines) : QDialo
     combo_->addItems(engines);
     if (engines.isEmpty())
         combo_->lineEdit()->setPlaceholderText(tr("未检测到输入法框架（ibus 或 fcitx）"));
-    save_ = new QPushButton(tr("保 存"), this);
-    exit_ = new QPushButton(tr("退 出"), this);
-    save_->setDefault(true);
-    exit_->setAutoDefault(false);
-
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(tr("输入法"), this));
     row->addWidget(combo_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save_);
-    buttons->addWidget(exit_);
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(
-        QLayout::SetFixedSize);  // a fixed dialog: nothing to gain from resizing
-    layout->addLayout(row);
-    layout->addLayout(buttons);
+    setField(row);
 
-    connect(save_, &QPushButton::clicked, this, &TfrmInputSet::SaveCmdClick);
-    connect(exit_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(saveButton(), &QPushButton::clicked, this, &TfrmInputSet::SaveCmdClick);
+    connect(exitButton(), &QPushButton::clicked, this, &QDialog::accept);
     loadSetting();
+    combo_->setFocus();  // the name is typed at once, not into a button
 }
 
 void TfrmInputSet::showEvent(QShowEvent* event) {

@@ -1,25 +1,25 @@
 #pragma once
 
-#include <QDialog>
 #include <QStringList>
 
+#include "widgets/OneFieldDialog.h"
+
 class QComboBox;
-class QPushButton;
 
 namespace zelta::app {
 
 // "系统输入法设置": picks the input method that text boxes of windows opened from now on
 // switch to. The list holds what the desktop's input-method framework reports; any name may be
 // typed, and an empty one means "leave the input method alone".
-class TfrmInputSet : public QDialog {
+class TfrmInputSet : public widgets::OneFieldDialog {
     Q_OBJECT
 
   public:
     explicit TfrmInputSet(QWidget* parent = nullptr, const QStringList& engines = ListEngines());
 
     QComboBox* combo() const { return combo_; }
-    QPushButton* saveButton() const { return save_; }
-    QPushButton* exitButton() const { return exit_; }
+    QPushButton* saveButton() const { return firstButton(); }
+    QPushButton* exitButton() const { return secondButton(); }
 
     static QStringList ListEngines();
 
@@ -31,8 +31,6 @@ class TfrmInputSet : public QDialog {
     void loadSetting();
 
     QComboBox* combo_;
-    QPushButton* save_;
-    QPushButton* exit_;
 };
 
 // Writes the name to ZeltaDB.ini ("IME"/"Name"), makes it the setting of this run and says so.
