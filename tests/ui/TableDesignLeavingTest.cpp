@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "UiTestSupport.h"
 #include "app/Session.h"
 #include "appraisal/TableDesign.h"
+#include "appraisal/ui/DesignItemModel.h"
 #include "appraisal/ui/DesignTablePage.h"
 #include "appraisal/ui/EmpTableDes.h"
 #include "appraisal/ui/TableDesWindow.h"
@@ -338,5 +340,72 @@ TEST_F(TableDesignLeaving, EmployeeDesignerAsksWhereverTheTableIsLeft) {
             prompter.answerDiscard();
             d.close();
         }
+    }
+}
+
+// 保存 (Enter) on a table that cannot be saved says why and keeps the user on it, with every
+// change he made; nothing is stored and the unit or employee he clicked is not opened.
+TEST_F(TableDesignLeaving, ASaveThatIsRefusedKeepsTheUserOnHisTable) {
+    const auto typeWeight = [](DesignTablePage* page, const char* weight) {
+        QTableView* grid = page->grid();
+        grid->setCurrentIndex(page->model()->index(0, DesignItemModel::ColPoint));
+        grid->setFocus();
+        // the first key opens the grid's editor, the rest goes to it
+        for (const char* c = weight; *c; ++c) {
+            QWidget* target = QApplication::focusWidget();
+            QTest::keyClick(target ? target : grid, *c);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(30);
+    };
+    {
+        SCOPED_TRACE("unit design, another unit");
+        QPointer<TfrmTableDes> w = new TfrmTableDes(db());
+        showActive(*w);
+        w->tree()->setCurrentItem(w->tree()->itemFor(sales.id));
+        w->tableList()->setCurrentItem(w->tableList()->topLevelItem(0));
+        w->unitPages()->setCurrentIndex(TfrmTableDes::DetailPage);
+        DesignTablePage* page = w->tablePage();
+        typeWeight(page, "40");
+        ASSERT_EQ(page->items().items()[0].point, 40);
+        const QStringList texts = answerWhile(Answer::EnterKey, [&] {
+            QTreeWidgetItem* item = w->tree()->itemFor(finance.id);
+            clickAt(w->tree()->viewport(), w->tree()->visualItemRect(item).center());
+        });
+        ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
+        EXPECT_EQ(texts[0], kQuestion);
+        EXPECT_TRUE(texts[1].startsWith(QStringLiteral("保存失败！指标权重和不等于 100")));
+        EXPECT_EQ(w->tree()->currentItem(), w->tree()->itemFor(sales.id));
+        EXPECT_EQ(w->unitPages()->currentIndex(), TfrmTableDes::DetailPage);
+        EXPECT_EQ(page->items().items()[0].point, 40);
+        EXPECT_EQ(ListDesignItems(db(), salesTables[0])[0].point, 50);
+        prompter.answerDiscard();
+        w->close();
+    }
+    {
+        SCOPED_TRACE("employee designer, another employee");
+        TfrmEmpTableDes d(db(), employees);
+        showActive(d);
+        QListWidget* people = d.acceptList();
+        clickAt(people->viewport(), people->visualItemRect(people->item(0)).center());
+        clickAt(d.tableList()->viewport(),
+                d.tableList()->visualItemRect(d.tableList()->item(0)).center());
+        DesignTablePage* page = d.tablePage();
+        ASSERT_TRUE(page->isOpen());
+        typeWeight(page, "45");
+        ASSERT_EQ(page->items().items()[0].point, 45);
+        const QStringList texts = answerWhile(Answer::EnterKey, [&] {
+            clickAt(people->viewport(), people->visualItemRect(people->item(1)).center());
+        });
+        ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
+        EXPECT_EQ(texts[0], kQuestion);
+        EXPECT_TRUE(texts[1].startsWith(QStringLiteral("保存失败！指标权重和不等于 100")));
+        ASSERT_EQ(d.selectedEmployees().size(), 1u);
+        EXPECT_EQ(d.selectedEmployees()[0].eoId, employees[0].eoId);
+        EXPECT_EQ(page->table().id, personalTables[0]);
+        EXPECT_EQ(page->items().items()[0].point, 45);
+        EXPECT_EQ(ListDesignItems(db(), personalTables[0])[0].point, 50);
+        prompter.answerDiscard();
+        d.close();
     }
 }
