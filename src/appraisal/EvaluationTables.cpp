@@ -17,10 +17,12 @@ const char* evaluatorColumn(EvaluatorRole role) {
 }
 
 std::vector<EvalTableNode> tablesOfClass(Database& db, EvaluatorRole role, qint64 userId, int cls) {
-    // The appraisee is the unit or the employee the object stands for.
+    // The appraisee is the unit or the employee the object stands for; the employee's name
+    // from the directory, which every user reads (on a secured server an evaluator reads no
+    // staff rows but his own).
     const QString appraisee =
         cls == 0 ? QStringLiteral("(select O_Name from Organize where ST_ID=o.EO_Accept)")
-                 : QStringLiteral("(select E_Name from Employee where E_ID=o.EO_Accept)");
+                 : QStringLiteral("(select E_Name from V_EmpDirectory where E_ID=o.EO_Accept)");
     const db::Rows rows =
         db.select(QStringLiteral("select t.ET_ID,t.EO_ID,t.ET_Name,%2 as Appraisee from ExamTable t "
                                  "inner join ExamObject o on o.EO_ID=t.EO_ID where o.EO_Class=? "
@@ -199,17 +201,19 @@ QString WriteScores(Database& db, const EvalTable& table, EvaluatorRole role,
     if (scores.empty()) return {};
     if (table.adminFlag) return AuditedTableText();
     const bool self = role == EvaluatorRole::Self;
-    auto weightOf =
-        db.prepare(QStringLiteral("select ED_Point from ExamData where ED_ID=? and ET_ID=?"));
+    const QString column = self ? QStringLiteral("ED_SelfRight") : QStringLiteral("ED_AdminRight");
+    // The weight and the score being replaced, for the history, in one read.
+    auto current = db.prepare(
+        QStringLiteral("select ED_Point,%1 from ExamData where ED_ID=? and ET_ID=?").arg(column));
     auto update = db.prepare(
         self
             ? QStringLiteral("update ExamData set ED_SelfRight=?, ED_SelfPoint=? where ED_ID=?")
             : QStringLiteral("update ExamData set ED_AdminRight=?, ED_AdminPoint=? where ED_ID=?"));
     for (const ScoreEdit& s : scores) {
         if (!ScoreInRange(s.score, table.nowTotal)) return ScoreRangeText(table.nowTotal);
-        const db::Rows w = weightOf.fetchAll({s.edId, table.etId});
+        const db::Rows w = current.fetchAll({s.edId, table.etId});
         if (w.empty()) return ChangedByOtherText();  // the item left the table meanwhile
-        RecordItemScore(db, table, role, s.edId, s.score);
+        RecordItemScore(db, table, role, s.edId, optionalNumber(w.front(), column), s.score);
         update.execute(
             {s.score, ItemPoints(w.front().number(QStringLiteral("ED_Point")), s.score), s.edId});
     }

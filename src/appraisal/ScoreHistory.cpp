@@ -90,19 +90,15 @@ void RecordScoreChange(Database& db, const ScoreChange& c, bool always) {
 }
 
 void RecordItemScore(Database& db, const EvalTable& table, EvaluatorRole role, qint64 edId,
-                     double score) {
+                     std::optional<double> oldScore, double score) {
     const bool self = role == EvaluatorRole::Self;
-    const QString column = self ? QStringLiteral("ED_SelfRight") : QStringLiteral("ED_AdminRight");
-    const auto row =
-        db.selectOne(QStringLiteral("select %1 from ExamData where ED_ID=?").arg(column), {edId});
-    if (!row) return;
     RecordScoreChange(db, {self ? ScoreChangeKind::SelfScore : ScoreChangeKind::MainScore,
                            evaluatorOf(table, role),
                            table.eoId,
                            table.etId,
                            edId,
-                           column,
-                           optionalNumber(*row, column),
+                           self ? QStringLiteral("ED_SelfRight") : QStringLiteral("ED_AdminRight"),
+                           oldScore,
                            score,
                            {}});
 }

@@ -43,10 +43,11 @@ struct ScoreChange {
 // user's name. A value that does not change writes nothing, unless `always`.
 void RecordScoreChange(db::Database& db, const ScoreChange& change, bool always = false);
 
-// The write paths' calls. Each reads the value it replaces itself, so it must run after the
-// caller locked the row and before it writes.
+// The write paths' calls. They run after the caller locked the row and before it writes: an
+// item's score is given the value it replaces, read by the caller with the item's weight;
+// the others read the value they replace themselves.
 void RecordItemScore(db::Database& db, const EvalTable& table, EvaluatorRole role, qint64 edId,
-                     double score);
+                     std::optional<double> oldScore, double score);
 void RecordTableCorrection(db::Database& db, const EvalTable& table, qint64 userId,
                            std::optional<double> modify, const std::optional<QString>& memo);
 void RecordAudit(db::Database& db, const EvalTable& table, qint64 userId, double newSum);

@@ -296,6 +296,14 @@ begin
 end
 $f$)SQL",
 
+    // The table belongs to the object.
+    R"SQL(create or replace function zelta_table_in_object(et integer, eo integer) returns boolean language plpgsql stable
+security definer set search_path = {S}, pg_temp as $f$
+begin
+  return exists (select 1 from ExamTable t where t.ET_ID = et and t.EO_ID = eo);
+end
+$f$)SQL",
+
     // Objects (and their tables) of the employees and units under the user's own unit, when
     // he holds one of `actions` with data scope 2. Only asked for such users.
     R"SQL(create or replace function zelta_scope_objects(actions integer[]) returns setof integer language sql
@@ -306,6 +314,22 @@ $f$)SQL",
     R"SQL(create or replace function zelta_scope_tables(actions integer[]) returns setof integer language sql
 stable security definer set search_path = {S}, pg_temp as $f$
   select t.ET_ID from ExamTable t where t.EO_ID in (select zelta_scope_objects(actions))
+$f$)SQL",
+
+    // The same as arrays, for the policies: built only for a user whose scope is his own unit.
+    R"SQL(create or replace function zelta_scope_object_ids(actions integer[]) returns integer[] language plpgsql
+stable security definer set search_path = {S}, pg_temp as $f$
+begin
+  if zelta_right_scope(actions) <> 2 then return '{}'; end if;
+  return array(select zelta_scope_objects(actions));
+end
+$f$)SQL",
+    R"SQL(create or replace function zelta_scope_table_ids(actions integer[]) returns integer[] language plpgsql
+stable security definer set search_path = {S}, pg_temp as $f$
+begin
+  if zelta_right_scope(actions) <> 2 then return '{}'; end if;
+  return array(select zelta_scope_tables(actions));
+end
 $f$)SQL",
 
     // Keeps the role of an employee in line with his login row (see ServerRoles.h).
@@ -512,10 +536,12 @@ end
 $f$)SQL",
 
     // The columns in which two versions of a row differ, for the guards below: each version
-    // is turned into jsonb once. Plain SQL with no settings of its own, so that it is inlined
-    // into the guard's statement and planned once with it; the guards fix the search path.
-    R"SQL(create or replace function zelta_changed_columns(o jsonb, n jsonb) returns text[] language sql immutable as $f$
-  select coalesce(array_agg(j.key), array[]::text[]) from jsonb_each(n) j where j.value is distinct from (o -> j.key)
+    // is turned into jsonb once. PL/pgSQL, so that its statement is planned once a session;
+    // the guards that call it fix the search path.
+    R"SQL(create or replace function zelta_changed_columns(o jsonb, n jsonb) returns text[] language plpgsql immutable as $f$
+begin
+  return (select coalesce(array_agg(j.key), array[]::text[]) from jsonb_each(n) j where j.value is distinct from (o -> j.key));
+end
 $f$)SQL",
 
     // Login rows: the password mark changes only through the functions above; data scopes
@@ -1017,22 +1043,22 @@ struct Policy {
 };
 
 // Conditions; the (select f()) form runs each function once per statement. Within each
-// condition the cheap tests come first, since an "or" stops at its first true part: the user
-// compared with the row's own columns (one lookup of him per statement), then his rights
-// (a few lookups per statement), and only then the checks that look up each row's object.
-// An evaluator working on his own tables, most of the load, is then passed on the first.
+// condition the tests that pass an evaluator working on his own rows, most of the load, come
+// first, since an "or" stops at its first true part: the user compared with the row's own
+// columns (one lookup of him per statement), or for items and notes a lookup of their table
+// (a function, not a subquery on the tables, whose own policies would be planned again with
+// every statement); then his rights, looked up once per statement; then the checks that look
+// up each row's object.
 #define ME "(select zelta_me())"
 // Probed per object through the tables' index on EO_ID, or hashed once for a statement over
 // many objects, as the planner finds cheaper.
 #define EVALUATES_OBJECT                                                                           \
     "exists (select 1 from ExamTable t where t.EO_ID = ExamObject.EO_ID and " ME                  \
     " in (t.ET_AcceptMan, t.ET_AdminMan))"
-// The same for the rows of one table (items, notes), through the tables' primary key.
-#define EVALUATES_TABLE(table)                                                                   \
-    "exists (select 1 from ExamTable t where t.ET_ID = " table ".ET_ID and " ME                    \
-    " in (t.ET_AcceptMan, t.ET_AdminMan))"
-// A set is built only for users whose scope is their own unit.
-#define SCOPED_READ(cond) "((select zelta_right_scope({READERS})) = 2 and " cond ")"
+// The objects or tables within the scope of a holder of `actions` whose scope is his own
+// unit, as one array per statement; empty for everyone else, without building a set.
+#define SCOPED_OBJECTS(actions) "EO_ID = any ((select zelta_scope_object_ids(" actions "))::integer[])"
+#define SCOPED_TABLES(actions) "ET_ID = any ((select zelta_scope_table_ids(" actions "))::integer[])"
 #define SCOPE_OF(actions) \
     "((select zelta_right_scope(" actions ")) = 3 or ((select zelta_right_scope(" actions ")) = 2 and " \
     "E_ID in (select zelta_scope_staff(" actions "))))"
@@ -1042,7 +1068,6 @@ struct Policy {
     "((select zelta_right_scope(" actions ")) = 3 or ((select zelta_right_scope(" actions ")) = 2 and "   \
     "(E_ID in (select zelta_scope_staff(" actions ")) or not exists (select 1 from EmpSys p where p.E_ID = " \
     table ".E_ID))))"
-#define SCOPED_DESIGN(cond) "((select zelta_right_scope('{10}')) = 2 and " cond ")"
 #define PLACEMENT "array[ES_0, ES_1, ES_2, ES_3, ES_4, ES_5, ES_6, ES_7, ES_8, ES_9, ES_10]"
 const Policy kPolicies[] = {
     // Appraisal objects: read by the final corrector, the appraisee, the evaluators of its
@@ -1050,12 +1075,12 @@ const Policy kPolicies[] = {
     // writes the object's scores) and designers within scope; made by the project manager.
     // Which columns each of them may change is the object guard's business.
     {"ExamObject", "zelta_read", "select",
-     ME " in (EO_AdminMan, case when EO_Class = 1 then EO_Accept end) or " EVALUATES_OBJECT
-     " or (select zelta_sees_all()) or " SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
+     ME " = any (array[EO_AdminMan, case when EO_Class = 1 then EO_Accept end]) or " EVALUATES_OBJECT
+     " or (select zelta_sees_all()) or " SCOPED_OBJECTS("{READERS}"),
      nullptr},
     {"ExamObject", "zelta_write", "update",
      "EO_AdminMan = " ME " or " EVALUATES_OBJECT " or (select zelta_writes_all()) or "
-     SCOPED_DESIGN("EO_ID in (select zelta_scope_objects('{10}'))"),
+     SCOPED_OBJECTS("'{10}'"),
      nullptr},
     {"ExamObject", "zelta_create", "insert,delete", "(select zelta_manages())", nullptr},
     // Appraisal tables: read by whoever reads the whole object, and by the evaluators of any
@@ -1063,36 +1088,36 @@ const Policy kPolicies[] = {
     // an evaluator reads the other tables' rows (not their items, notes or history); written
     // by their own evaluators, designers within scope and the project manager.
     {"ExamTable", "zelta_read", "select",
-     ME " in (ET_AcceptMan, ET_AdminMan) or (select zelta_sees_all())"
+     ME " = any (array[ET_AcceptMan, ET_AdminMan]) or (select zelta_sees_all())"
      " or zelta_reads_object(EO_ID) or zelta_evaluates_object(EO_ID) or "
-     SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
+     SCOPED_OBJECTS("{READERS}"),
      nullptr},
     {"ExamTable", "zelta_write", "update",
-     ME " in (ET_AcceptMan, ET_AdminMan) or (select zelta_writes_all()) or "
-     SCOPED_DESIGN("EO_ID in (select zelta_scope_objects('{10}'))"),
+     ME " = any (array[ET_AcceptMan, ET_AdminMan]) or (select zelta_writes_all()) or "
+     SCOPED_OBJECTS("'{10}'"),
      nullptr},
     {"ExamTable", "zelta_create", "insert,delete",
-     "(select zelta_writes_all()) or " SCOPED_DESIGN("EO_ID in (select zelta_scope_objects('{10}'))"), nullptr},
+     "(select zelta_writes_all()) or " SCOPED_OBJECTS("'{10}'"), nullptr},
     // Items and performance notes: read by the table's own evaluators and whoever reads the
     // whole object; items scored by the table's evaluators, added and removed by designers
     // and the project manager; notes kept by the evaluators.
     {"ExamData", "zelta_read", "select",
-     EVALUATES_TABLE("ExamData") " or (select zelta_sees_all()) or zelta_reads_table(ET_ID) or "
-     SCOPED_READ("ET_ID in (select zelta_scope_tables({READERS}))"),
+     "zelta_evaluates_table(ET_ID) or (select zelta_sees_all()) or zelta_reads_table(ET_ID) or "
+     SCOPED_TABLES("{READERS}"),
      nullptr},
     {"ExamData", "zelta_write", "update",
-     EVALUATES_TABLE("ExamData") " or (select zelta_writes_all()) or "
-     SCOPED_DESIGN("ET_ID in (select zelta_scope_tables('{10}'))"),
+     "zelta_evaluates_table(ET_ID) or (select zelta_writes_all()) or "
+     SCOPED_TABLES("'{10}'"),
      nullptr},
     {"ExamData", "zelta_create", "insert,delete",
-     "(select zelta_writes_all()) or " SCOPED_DESIGN("ET_ID in (select zelta_scope_tables('{10}'))"), nullptr},
+     "(select zelta_writes_all()) or " SCOPED_TABLES("'{10}'"), nullptr},
     {"PerNote", "zelta_read", "select",
-     EVALUATES_TABLE("PerNote") " or (select zelta_sees_all()) or zelta_reads_table(ET_ID) or "
-     SCOPED_READ("ET_ID in (select zelta_scope_tables({READERS}))"),
+     "zelta_evaluates_table(ET_ID) or (select zelta_sees_all()) or zelta_reads_table(ET_ID) or "
+     SCOPED_TABLES("{READERS}"),
      nullptr},
     {"PerNote", "zelta_write", "write",
-     EVALUATES_TABLE("PerNote") " or (select zelta_writes_all()) or "
-     SCOPED_DESIGN("ET_ID in (select zelta_scope_tables('{10}'))"),
+     "zelta_evaluates_table(ET_ID) or (select zelta_writes_all()) or "
+     SCOPED_TABLES("'{10}'"),
      nullptr},
     // The score history holds old and new scores: a row of a table's item is read with the
     // table's items, a row of the object (final correction, veto) with the object; each user
@@ -1101,11 +1126,11 @@ const Policy kPolicies[] = {
     {"ScoreHistory", "zelta_read", "select",
      "SH_UserID = " ME " or (select zelta_sees_all()) or (coalesce(ET_ID, 0) <> 0 and zelta_reads_table(ET_ID))"
      " or (coalesce(ET_ID, 0) = 0 and (zelta_reads_object(EO_ID) or zelta_evaluates_object(EO_ID))) or "
-     SCOPED_READ("EO_ID in (select zelta_scope_objects({READERS}))"),
+     SCOPED_OBJECTS("{READERS}"),
      nullptr},
     {"ScoreHistory", "zelta_insert", "insert", nullptr,
-     "SH_UserID = " ME " and (coalesce(ET_ID, 0) = 0 or exists (select 1 from ExamTable t where t.ET_ID = "
-     "ScoreHistory.ET_ID and t.EO_ID = ScoreHistory.EO_ID)) and zelta_records_object(EO_ID)"},
+     "SH_UserID = " ME " and (coalesce(ET_ID, 0) = 0 or zelta_table_in_object(ET_ID, EO_ID)) and "
+     "zelta_records_object(EO_ID)"},
     // Pay data: every employee reads his own rows; the pay windows' users read and write
     // the rows of the employees in their scope.
     {"ExamEmpPayData", "zelta_own", "select", "E_ID = " ME, nullptr},
@@ -1150,9 +1175,8 @@ const Policy kPolicies[] = {
 };
 #undef ME
 #undef EVALUATES_OBJECT
-#undef EVALUATES_TABLE
-#undef SCOPED_READ
-#undef SCOPED_DESIGN
+#undef SCOPED_OBJECTS
+#undef SCOPED_TABLES
 #undef SCOPE_OF
 #undef PAY_SCOPE
 #undef STAFF_REACH

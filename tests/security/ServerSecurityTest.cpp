@@ -215,8 +215,12 @@ TEST_F(SecuredCompany, EvaluationRunsUnchangedOnTheEvaluatorsOwnConnection) {
     const qint64 ownItem = d->scalar(QStringLiteral("select ED_ID from ExamData where ET_ID=?"), {own}).toLongLong();
     ASSERT_TRUE(appraisal::SaveSelf(*d, own, alice, false, {{{ownItem, 80}}, QStringLiteral("总结")}));
     ASSERT_TRUE(appraisal::SubmitSelfEvaluation(*d, own, alice, false));
-    // Her main evaluation and audit of dave's table, which writes his object's scores.
+    // Her main evaluation and audit of dave's table, which writes his object's scores. Her
+    // list names him, though his staff row is closed to her.
     const qint64 daves = tableOf[dave];
+    const appraisal::EvalTableList listed = appraisal::ListEvaluatorTables(*d, appraisal::EvaluatorRole::Main, alice);
+    ASSERT_EQ(listed.employeeTables.size(), 1u);
+    EXPECT_EQ(listed.employeeTables.front().appraisee, QStringLiteral("戴夫"));
     const qint64 daveItem = d->scalar(QStringLiteral("select ED_ID from ExamData where ET_ID=?"), {daves}).toLongLong();
     appraisal::MainChanges main;
     main.scores = {{daveItem, 90}};
