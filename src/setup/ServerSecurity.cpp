@@ -999,39 +999,47 @@ begin
   return new;
 end
 $f$)SQL",
-    "drop trigger if exists zelta_guard_tree on SysTree",
-    "create trigger zelta_guard_tree before insert or update or delete on SysTree for each row execute function zelta_guard_tree()",
-    "drop trigger if exists zelta_guard_unit on Organize",
-    "create trigger zelta_guard_unit before insert or update or delete on Organize for each row execute function zelta_guard_unit()",
-    "drop trigger if exists zelta_guard_unit on Post",
-    "create trigger zelta_guard_unit before insert or update or delete on Post for each row execute function zelta_guard_unit()",
-    "drop trigger if exists zelta_guard_consult on ExamDataConsult",
-    "create trigger zelta_guard_consult before insert or update or delete on ExamDataConsult for each row execute function zelta_guard_consult()",
-    "drop trigger if exists zelta_guard_notes on PerNote",
-    "create trigger zelta_guard_notes before insert or update or delete on PerNote for each row execute function zelta_guard_notes()",
+    // Guards of older installations, since replaced.
     "drop trigger if exists zelta_guard_scores on ExamData",
     "drop trigger if exists zelta_guard_scores on ExamTable",
     "drop trigger if exists zelta_guard_scores on ExamObject",
     "drop function if exists zelta_guard_scores()",
     "drop function if exists zelta_set_login_password(integer, text, boolean)",
-    "drop trigger if exists zelta_guard_item on ExamData",
-    "create trigger zelta_guard_item before insert or update or delete on ExamData for each row execute function zelta_guard_item()",
-    "drop trigger if exists zelta_guard_table on ExamTable",
-    "create trigger zelta_guard_table before insert or update or delete on ExamTable for each row execute function zelta_guard_table()",
-    "drop trigger if exists zelta_guard_object on ExamObject",
-    "create trigger zelta_guard_object before insert or update or delete on ExamObject for each row execute function zelta_guard_object()",
-    "drop trigger if exists zelta_guard_login_row on UserTable",
-    "create trigger zelta_guard_login_row before insert or update on UserTable for each row execute function zelta_guard_login_row()",
-    "drop trigger if exists zelta_rights_inserted on UserRight",
-    "create trigger zelta_rights_inserted after insert on UserRight referencing new table as zelta_new_rights "
-    "for each statement execute function zelta_rights_changed()",
-    "drop trigger if exists zelta_rights_updated on UserRight",
-    "create trigger zelta_rights_updated after update on UserRight referencing new table as zelta_new_rights "
-    "old table as zelta_old_rights for each statement execute function zelta_rights_changed()",
-    "drop trigger if exists zelta_rights_deleted on UserRight",
-    "create trigger zelta_rights_deleted after delete on UserRight referencing old table as zelta_old_rights "
-    "for each statement execute function zelta_rights_changed()",
 };
+
+// The triggers that call the guards above, laid afresh after the functions: each is dropped
+// and created again as
+//   create trigger <name> <events> on <table> <level> execute function <function>()
+struct Trigger {
+    const char* name;
+    const char* events;
+    const char* table;
+    const char* level;
+    const char* function;
+};
+#define EVERY_WRITE "before insert or update or delete"
+#define EACH_ROW "for each row"
+const Trigger kTriggers[] = {
+    {"zelta_guard_tree", EVERY_WRITE, "SysTree", EACH_ROW, "zelta_guard_tree"},
+    {"zelta_guard_unit", EVERY_WRITE, "Organize", EACH_ROW, "zelta_guard_unit"},
+    {"zelta_guard_unit", EVERY_WRITE, "Post", EACH_ROW, "zelta_guard_unit"},
+    {"zelta_guard_consult", EVERY_WRITE, "ExamDataConsult", EACH_ROW, "zelta_guard_consult"},
+    {"zelta_guard_notes", EVERY_WRITE, "PerNote", EACH_ROW, "zelta_guard_notes"},
+    {"zelta_guard_item", EVERY_WRITE, "ExamData", EACH_ROW, "zelta_guard_item"},
+    {"zelta_guard_table", EVERY_WRITE, "ExamTable", EACH_ROW, "zelta_guard_table"},
+    {"zelta_guard_object", EVERY_WRITE, "ExamObject", EACH_ROW, "zelta_guard_object"},
+    {"zelta_guard_login_row", "before insert or update", "UserTable", EACH_ROW, "zelta_guard_login_row"},
+    // Whoever changes rights, one statement at a time, the roles follow.
+    {"zelta_rights_inserted", "after insert", "UserRight", "referencing new table as zelta_new_rights for each statement",
+     "zelta_rights_changed"},
+    {"zelta_rights_updated", "after update", "UserRight",
+     "referencing new table as zelta_new_rights old table as zelta_old_rights for each statement",
+     "zelta_rights_changed"},
+    {"zelta_rights_deleted", "after delete", "UserRight", "referencing old table as zelta_old_rights for each statement",
+     "zelta_rights_changed"},
+};
+#undef EVERY_WRITE
+#undef EACH_ROW
 
 struct Policy {
     const char* table;
@@ -1338,6 +1346,12 @@ void install(db::Database& db) {
                 .replace(QStringLiteral("{DEFAULT_GRANTS}"), grants.join(QLatin1Char(',')));
         };
         for (const char* f : kFunctions) db.exec(fill(QString::fromUtf8(f)));
+        for (const Trigger& t : kTriggers) {
+            db.exec(QStringLiteral("drop trigger if exists %1 on %2").arg(QLatin1String(t.name), QLatin1String(t.table)));
+            db.exec(QStringLiteral("create trigger %1 %2 on %3 %4 execute function %5()")
+                        .arg(QLatin1String(t.name), QLatin1String(t.events), QLatin1String(t.table),
+                             QLatin1String(t.level), QLatin1String(t.function)));
+        }
         for (const char* i : kIndexes) db.exec(QString::fromUtf8(i));
 
         // Privileges, laid afresh: whatever an older installation granted goes first.
