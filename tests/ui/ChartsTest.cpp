@@ -297,4 +297,19 @@ TEST(ChartPictures, SavingInPartsSaysWhereTheyWent) {
     EXPECT_EQ(prompter.texts().size(), 2);
     EXPECT_EQ(QFileInfo(parts.last()).lastModified(), before);
     EXPECT_EQ(prompter.unanswered(), 0);
+
+    // Stopped half way (取消 on the progress): nothing of it stays.
+    const QString stopped = dir.filePath(QStringLiteral("stopped.png"));
+    int told = 0;
+    EXPECT_TRUE(chart
+                    .savePictures(stopped, nullptr,
+                                  [&](int done, int total) {
+                                      EXPECT_EQ(total, parts.size());
+                                      told = done;
+                                      return done < 2;
+                                  })
+                    .isEmpty());
+    EXPECT_EQ(told, 2);
+    for (const QString& p : chart.picturePaths(stopped))
+        EXPECT_FALSE(QFileInfo::exists(p)) << p.toStdString();
 }

@@ -5,16 +5,19 @@
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QProgressDialog>
 #include <QStackedLayout>
 #include <algorithm>
 
 #include "analysis/ui/SlotChartImages.h"
 #include "analysis/ui/SlotChartView.h"
 #include "widgets/Prompter.h"
+#include "widgets/WaitCursor.h"
 
 namespace zelta::analysis {
 
@@ -143,7 +146,8 @@ QStringList ChartPanel::picturePaths(const QString& path) const {
     return out;
 }
 
-QStringList ChartPanel::savePictures(const QString& path, QString* error) {
+QStringList ChartPanel::savePictures(const QString& path, QString* error,
+                                     const std::function<bool(int done, int total)>& progress) {
     const QStringList paths = picturePaths(path);
     const auto failed = [&](const QString& file) {
         if (error) *error = tr("图片保存失败：%1").arg(file);
@@ -154,8 +158,13 @@ QStringList ChartPanel::savePictures(const QString& path, QString* error) {
         return paths;
     }
     const SlotChartImages pictures = picturesOf(slots_);
-    for (int k = 0; k < pictures.parts(); ++k)
+    for (int k = 0; k < pictures.parts(); ++k) {
         if (!pictures.image(k).save(paths[k], "PNG")) return failed(paths[k]);
+        if (progress && !progress(k + 1, pictures.parts())) {
+            for (int i = 0; i <= k; ++i) QFile::remove(paths[i]);
+            return {};
+        }
+    }
     return paths;
 }
 
@@ -181,7 +190,21 @@ void ChartPanel::saveAs() {
             return;
     }
     QString error;
-    if (savePictures(path, &error).isEmpty()) {
+    bool saved = false, cancelled = false;
+    {
+        // A long chart takes a while to draw and pack: a fifth of a second a picture.
+        widgets::WaitCursor wait;
+        QProgressDialog progress(tr("正在保存图片…"), tr("取 消"), 0, int(paths.size()), this);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        saved = !savePictures(path, &error, [&](int done, int) {
+                     progress.setValue(done);
+                     cancelled = progress.wasCanceled();
+                     return !cancelled;
+                 }).isEmpty();
+    }
+    if (cancelled) return;
+    if (!saved) {
         widgets::ShowError(error);
         return;
     }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QChartView;
 class QChart;
@@ -45,7 +46,10 @@ class ChartPanel : public QWidget {
     // its value and name, in several pictures when one would be wider than
     // SlotChartImages::kMaxWidth ("统计图.png" becomes "统计图-1.png", "统计图-2.png", …).
     // Returns the files written; empty, with `error` set, when one could not be written.
-    QStringList savePictures(const QString& path, QString* error = nullptr);
+    // `progress`, told of each picture written, stops the saving by returning false (what was
+    // written is removed, and nothing is returned).
+    QStringList savePictures(const QString& path, QString* error = nullptr,
+                             const std::function<bool(int done, int total)>& progress = {});
     // The files savePictures would write for `path`.
     QStringList picturePaths(const QString& path) const;
     bool savePng(const QString& path) { return !savePictures(path).isEmpty(); }

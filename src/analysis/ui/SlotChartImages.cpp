@@ -12,7 +12,7 @@ const double kMargin = 4;  // round the chart, as on screen
 
 // The device the pictures are measured and drawn on.
 QImage probe() {
-    return QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return QImage(1, 1, QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ QSize SlotChartImages::size(int part) const {
 }
 
 QImage SlotChartImages::image(int part) const {
-    QImage out(size(part), QImage::Format_ARGB32_Premultiplied);
+    QImage out(size(part), QImage::Format_RGB32);  // opaque: no alpha in the file
     out.fill(Qt::white);
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
