@@ -305,7 +305,9 @@ TEST_F(TableDesignLeaving, EmployeeDesignerAsksWhereverTheTableIsLeft) {
                 EXPECT_TRUE(d.isVisible());
                 ASSERT_EQ(d.selectedEmployees().size(), 1u);
                 EXPECT_EQ(d.selectedEmployees()[0].eoId, employees[0].eoId);
+                EXPECT_EQ(people->currentRow(), 0);
                 ASSERT_EQ(tables->selectedItems().size(), 1);
+                EXPECT_EQ(tables->currentRow(), 0);
                 EXPECT_EQ(tables->selectedItems()[0]->data(Qt::UserRole).toLongLong(),
                           personalTables[0]);
                 ASSERT_TRUE(page->isOpen());

@@ -135,6 +135,12 @@ void TfrmEmpTableDes::selectTable(qint64 etId) {
 
 void TfrmEmpTableDes::returnToShown() {
     if (selectedRows(acceptList_) != shownEmployees_) selectAccepted(shownEmployees_);
+    // the keyboard goes on from one of them, not from the row that was clicked
+    if (!shownEmployees_.isEmpty() && !shownEmployees_.contains(acceptList_->currentRow())) {
+        filling_ = true;
+        acceptList_->setCurrentRow(shownEmployees_.first(), QItemSelectionModel::NoUpdate);
+        filling_ = false;
+    }
     selectTable(page_->isOpen() ? page_->table().id : 0);
 }
 
