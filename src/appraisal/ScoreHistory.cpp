@@ -80,10 +80,11 @@ QString ScoreChangeKindText(ScoreChangeKind kind) {
 
 void RecordScoreChange(Database& db, const ScoreChange& c, bool always) {
     if (!always && c.oldValue == c.newValue) return;
+    // The user's name from the directory: the same name, without the staff rows' checks.
     db.exec(QStringLiteral(
                 "insert into ScoreHistory(SH_Time,SH_UserID,SH_UserName,SH_Kind,EO_ID,ET_ID,ED_ID,"
                 "SH_Field,SH_OldValue,SH_NewValue,SH_Memo) values (?,?,(select E_Name from "
-                "Employee where E_ID=?),?,?,?,?,?,?,?,?)"),
+                "V_EmpDirectory where E_ID=?),?,?,?,?,?,?,?,?)"),
             {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), c.userId,
              c.userId, static_cast<int>(c.kind), c.eoId, c.etId, c.edId, c.field,
              valueOrNull(c.oldValue), valueOrNull(c.newValue), c.memo});
