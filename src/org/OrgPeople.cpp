@@ -1,5 +1,10 @@
 #include "org/OrgPeople.h"
 
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "db/SqlValue.h"
+
 namespace zelta::org {
 
 namespace {
@@ -46,6 +51,70 @@ BoundQuery usersOfNodeQuery(const TreeNode& node) {
 
 db::Rows ListUsersOfNode(db::Database& db, const TreeNode& node) {
     return run(db, usersOfNodeQuery(node));
+}
+
+SqlCondition placedWithinCondition(const ScopeReach& reach) {
+    SqlCondition c;
+    switch (reach.kind) {
+        case ScopeReach::Everything:
+            c.sql = QStringLiteral("E_State=0 and E_ID in (select E_ID from EmpSys)");
+            break;
+        case ScopeReach::Unit:
+            c.sql = placedUnderCondition(UnitNode, reach.unitLevel);
+            if (!c.sql.isEmpty()) c.params << reach.unitId;
+            break;
+        case ScopeReach::Nothing:
+            break;
+    }
+    if (c.sql.isEmpty()) c.sql = QStringLiteral("1=0");
+    return c;
+}
+
+SqlCondition peopleSearchCondition(const QString& text, const ScopeReach& reach,
+                                   PeopleFields fields) {
+    const QString typed = text.trimmed();
+    if (typed.isEmpty()) return {QStringLiteral("1=0"), {}};
+    SqlCondition c = placedWithinCondition(reach);
+    QStringList columns{QStringLiteral("E_Name"), QStringLiteral("E_Num")};
+    if (fields == PeopleFields::NameNumberUnitPost)
+        columns << QStringLiteral("E_Dpt") << QStringLiteral("E_Post");
+    QStringList any;
+    const QString pattern = db::likeContainsPattern(typed);
+    for (const QString& column : columns) {
+        any << db::likeContains(column);
+        c.params << pattern;
+    }
+    c.sql = QStringLiteral("(%1) and (%2)").arg(c.sql, any.join(QStringLiteral(" or ")));
+    return c;
+}
+
+PeopleMatches FindPeople(db::Database& db, const QString& text, const ScopeReach& reach,
+                         PeopleFields fields, int limit) {
+    PeopleMatches out;
+    const SqlCondition c = peopleSearchCondition(text, reach, fields);
+    out.total = db.scalar(QStringLiteral("select count(*) from V_EmpDirectory where %1").arg(c.sql),
+                          c.params)
+                    .toInt();
+    if (out.total == 0 || limit <= 0) return out;
+    // The limit is a number of ours, never text from the user.
+    QSqlQuery q = db.run(
+        QStringLiteral("select E_ID,E_Name,E_Num,E_Dpt,E_Post,(select ES_Post from EmpSys where "
+                       "EmpSys.E_ID=V_EmpDirectory.E_ID) as ES_Post from V_EmpDirectory where %1 "
+                       "order by E_Num,E_ID limit %2")
+            .arg(c.sql)
+            .arg(limit),
+        c.params);
+    while (q.next()) {
+        PersonMatch m;
+        m.eId = q.value(0).toLongLong();
+        m.name = q.value(1).toString();
+        m.num = q.value(2).toString();
+        m.dpt = q.value(3).toString();
+        m.post = q.value(4).toString();
+        m.postId = q.value(5).toLongLong();
+        out.rows.push_back(std::move(m));
+    }
+    return out;
 }
 
 qint64 FindUnitHead(db::Database& db, qint64 unitId, int level) {

@@ -4,6 +4,7 @@
 
 #include "db/Database.h"
 #include "org/PathTree.h"
+#include "org/StaffFilter.h"
 
 namespace zelta::org {
 
@@ -30,6 +31,39 @@ db::Rows ListStaffOfNode(db::Database& db, const TreeNode& node);
 // permission window.
 BoundQuery usersOfNodeQuery(const TreeNode& node);
 db::Rows ListUsersOfNode(db::Database& db, const TreeNode& node);
+
+// "Active and within `reach`": everyone placed, everyone placed under a unit, or nobody.
+SqlCondition placedWithinCondition(const ScopeReach& reach);
+
+// What a people search compares the typed text with.
+enum class PeopleFields {
+    NameAndNumber,       // name or staff number
+    NameNumberUnitPost,  // also the name of the unit or post that he holds (E_Dpt, E_Post)
+};
+
+// Active employees within `reach` whose name or staff number (and with NameNumberUnitPost
+// unit or post name) contains `text`, letter case ignored, the user's own %, _ and \ taken
+// literally. Blank text matches nobody.
+SqlCondition peopleSearchCondition(const QString& text, const ScopeReach& reach,
+                                   PeopleFields fields);
+
+// One person a search found, with the post he holds (0 when none).
+struct PersonMatch {
+    qint64 eId = 0;
+    QString name;
+    QString num;
+    QString dpt;
+    QString post;
+    qint64 postId = 0;
+};
+struct PeopleMatches {
+    std::vector<PersonMatch> rows;  // the first `limit`, by staff number
+    int total = 0;                  // all that matched
+
+    bool truncated() const { return total > int(rows.size()); }
+};
+PeopleMatches FindPeople(db::Database& db, const QString& text, const ScopeReach& reach,
+                         PeopleFields fields, int limit);
 
 // The head (E_Admin) of the unit `unitId` at `level`, among the holders of posts directly
 // under it: 0 none, -1 more than one, else his E_ID.

@@ -199,9 +199,13 @@ LoadedTree LoadTree(db::Database& db, TreeKind kind, qint64 rootKey, bool showPo
     TreeBuilder builder(flat, org, showPosts);
     if (rootKey == 0) {
         tree.root = builder.build(rootIndex, 0);
+        tree.reach = ScopeReach::everything();
     } else {
         TreeNode root = flat[rootIndex];
-        if (keyIndex >= 0 && keyIndex != rootIndex) root.children.push_back(builder.build(keyIndex, 1));
+        if (keyIndex >= 0 && keyIndex != rootIndex) {
+            tree.reach = ScopeReach::unit(rootKey, flat[keyIndex].level);
+            root.children.push_back(builder.build(keyIndex, 1));
+        }
         tree.root = std::move(root);
     }
     if (!builder.tooDeep().isEmpty())
@@ -215,13 +219,28 @@ LoadedTree LoadOrgTree(db::Database& db, qint64 rootKey, bool showPosts) {
     return LoadTree(db, TreeKind::Org, rootKey, showPosts);
 }
 
-LoadedTree LoadScopedOrgTree(db::Database& db, bool showPosts, int scope, qint64 eId) {
-    if (scope == 3) return LoadOrgTree(db, 0, showPosts);
+ScopeReach reachOfScope(db::Database& db, int scope, qint64 eId) {
+    if (scope == 3) return ScopeReach::everything();
     if (scope != 2) return {};
     const auto placement = readPlacement(db, eId);
     const OwnUnit unit = placement ? FindOwnUnit(placement->es) : OwnUnit{-1, 0};
-    if (!unit.valid()) return {std::nullopt, noPlacementMessage()};
-    return LoadOrgTree(db, unit.id, showPosts);
+    if (!unit.valid()) return {ScopeReach::Nothing, 0, 0, noPlacementMessage()};
+    return ScopeReach::unit(unit.id, unit.level);
+}
+
+LoadedTree LoadScopedOrgTree(db::Database& db, bool showPosts, int scope, qint64 eId) {
+    const ScopeReach reach = reachOfScope(db, scope, eId);
+    switch (reach.kind) {
+        case ScopeReach::Everything:
+            return LoadOrgTree(db, 0, showPosts);
+        case ScopeReach::Unit:
+            return LoadOrgTree(db, reach.unitId, showPosts);
+        case ScopeReach::Nothing:
+            break;
+    }
+    LoadedTree none;
+    none.message = reach.message;
+    return none;
 }
 
 const TreeNode* findNode(const TreeNode& from, qint64 id) {

@@ -43,12 +43,32 @@ struct TreeNode {
     bool isRoot() const { return idClass == RootNode; }
 };
 
+// The part of the organization a user may see: all of it, one unit with everything below
+// it, or nothing. Trees, people searches and pickers all ask this one rule.
+struct ScopeReach {
+    enum Kind { Nothing, Everything, Unit };
+    Kind kind = Nothing;
+    qint64 unitId = 0;  // Unit: the unit's ST_ID and its ST_NowLevel
+    int unitLevel = 0;
+    QString message;  // why a user who might expect to see something sees nothing
+
+    static ScopeReach everything() { return {Everything, 0, 0, {}}; }
+    static ScopeReach unit(qint64 id, int level) { return {Unit, id, level, {}}; }
+};
+
+// Data scope 3 reaches everything, 2 the user's own unit (the one directly holding his
+// post), anything else nothing. A scope-2 user without a usable placement reaches nothing,
+// with a message saying why.
+ScopeReach reachOfScope(db::Database& db, int scope, qint64 eId);
+
 // A loaded tree: empty (no root row, or a data scope that shows nothing), or the root with
 // everything below it. `message` explains an empty tree the user did not expect, or names
-// a branch left out for being deeper than the rules allow (a damaged table).
+// a branch left out for being deeper than the rules allow (a damaged table). `reach` is the
+// part of the organization the tree covers (for searching the people placed in it).
 struct LoadedTree {
     std::optional<TreeNode> root;
     QString message;
+    ScopeReach reach;
 
     bool empty() const { return !root.has_value(); }
 };

@@ -29,6 +29,14 @@ StaffListSource StaffListSource::contractsEnding(const QDate& from, const QDate&
     return s;
 }
 
+StaffListSource StaffListSource::search(const QString& text, const ScopeReach& reach) {
+    StaffListSource s;
+    s.kind = Search;
+    s.text = text;
+    s.reach = reach;
+    return s;
+}
+
 QString checkContractSearch(const QDate& from, const QDate& to) {
     if (!from.isValid() || !to.isValid()) return QStringLiteral("请选择日期！");
     return {};
@@ -58,6 +66,9 @@ SqlCondition staffListCondition(const StaffListSource& s, const StaffFilter& fil
         case StaffListSource::ContractEnd:
             c.sql = QStringLiteral("EP_EndTime>=? and EP_EndTime<=?");
             c.params << db::dateValue(s.from) << db::dateValue(s.to);
+            break;
+        case StaffListSource::Search:
+            c = peopleSearchCondition(s.text, s.reach, PeopleFields::NameNumberUnitPost);
             break;
     }
     const SqlCondition f = staffFilterCondition(filter);

@@ -1,8 +1,12 @@
 #include "widgets/EmployeePicker.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -42,7 +46,12 @@ TfrmEmpSel::TfrmEmpSel(db::Database& db, int dataScope, qint64 userId, QWidget* 
     : QDialog(parent), db_(db), model_(new org::StaffListModel(db, this)) {
     setWindowTitle(tr("人员选择"));
     tree_ = new PathTreeView(org::TreeKind::Org, this);
-    tree_->setHeaderHidden(true);
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("peopleSearch"));
+    search_->setClearButtonEnabled(true);
+    search_->setPlaceholderText(tr("输入姓名、员工编号、部门或岗位的一部分"));
+    search_->installEventFilter(this);
+    count_ = new QLabel(this);
     auto* proxy = new PickerHeadings(this);
     proxy->setSourceModel(model_);
     grid_ = new QTableView(this);
@@ -68,9 +77,18 @@ TfrmEmpSel::TfrmEmpSel(db::Database& db, int dataScope, qint64 userId, QWidget* 
     cancel_ = new QPushButton(tr("取 消"), this);
     for (QPushButton* b : {load_, choose_, filter_, cancel_}) b->setAutoDefault(false);
 
+    auto* right = new QWidget(this);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(new QLabel(tr("查找人员:"), right));
+    searchRow->addWidget(search_, 1);
+    searchRow->addWidget(count_);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addLayout(searchRow);
+    rightLayout->addWidget(grid_, 1);
     auto* split = new QSplitter(this);
     split->addWidget(tree_);
-    split->addWidget(grid_);
+    split->addWidget(right);
     split->setStretchFactor(1, 1);
     split->setSizes({220, 560});
     auto* buttons = new QHBoxLayout;
@@ -94,10 +112,61 @@ TfrmEmpSel::TfrmEmpSel(db::Database& db, int dataScope, qint64 userId, QWidget* 
     connect(filter_, &QPushButton::clicked, this, &TfrmEmpSel::FilterClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid_, &QTableView::doubleClicked, this, [this] { ChooseClick(); });
+    connect(search_, &QLineEdit::textChanged, this, &TfrmEmpSel::SearchPeople);
 
-    guarded([&] { tree_->showTree(org::LoadScopedOrgTree(db_, true, dataScope, userId)); });
+    guarded([&] {
+        reach_ = org::reachOfScope(db_, dataScope, userId);
+        tree_->showTree(org::LoadScopedOrgTree(db_, true, dataScope, userId));
+    });
     closeList();
     updateButtons();
+    search_->setFocus();
+}
+
+void TfrmEmpSel::SearchPeople(const QString& text) {
+    if (text.trimmed().isEmpty()) {
+        closeList();
+    } else {
+        const db::Outcome o = model_->open(org::StaffListSource::search(text, reach_));
+        if (!o) ShowError(o.message);
+        if (model_->rowCount() > 0) grid_->selectRow(0);
+    }
+    updateButtons();
+}
+
+bool TfrmEmpSel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool rows = model_->isOpen() && model_->rowCount() > 0;
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                // Enter takes the person the search put first (or the one moved to).
+                if (event->type() == QEvent::KeyPress && rows) ChooseClick();
+                return event->type() == QEvent::KeyPress;
+            case Qt::Key_Down:
+            case Qt::Key_Up:
+            case Qt::Key_PageDown:
+            case Qt::Key_PageUp:
+                // The arrows move through the list while the cursor stays in the field.
+                if (event->type() == QEvent::KeyPress && rows) {
+                    QApplication::sendEvent(grid_, event);
+                    return true;
+                }
+                break;
+            case Qt::Key_Escape:
+                if (!search_->text().isEmpty()) {
+                    event->accept();
+                    if (event->type() == QEvent::KeyPress) search_->clear();
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmEmpSel::closeList() {
@@ -105,6 +174,7 @@ void TfrmEmpSel::closeList() {
 }
 
 void TfrmEmpSel::updateButtons() {
+    count_->setText(model_->isOpen() ? tr("共 %1 人").arg(model_->rowCount()) : QString());
     const auto node = tree_->currentNode();
     load_->setEnabled(node && !node->isRoot());
     const bool rows = model_->isOpen() && model_->rowCount() > 0;

@@ -5,7 +5,10 @@
 #include <optional>
 
 #include "db/Database.h"
+#include "org/PathTree.h"
 
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 
@@ -27,7 +30,9 @@ struct PickedEmployee {
 
 // "人员选择": the organization tree under a user's data scope, the active staff of the
 // loaded unit or post, and "选 择" for the current person. The table designers and the
-// statistics windows pick their employees here.
+// statistics windows pick their employees here. Above the list, a search by name, staff
+// number, unit or post lists as one types the people the user's data scope reaches, wherever
+// they are placed.
 class TfrmEmpSel : public QDialog {
     Q_OBJECT
 
@@ -45,6 +50,8 @@ class TfrmEmpSel : public QDialog {
     QPushButton* chooseButton() const { return choose_; }
     QPushButton* filterButton() const { return filter_; }
     QPushButton* cancelButton() const { return cancel_; }
+    QLineEdit* searchField() const { return search_; }
+    QLabel* countLabel() const { return count_; }
 
     // Valid after "选 择" (or a double click on a person).
     const std::optional<PickedEmployee>& picked() const { return picked_; }
@@ -52,10 +59,16 @@ class TfrmEmpSel : public QDialog {
     void LoadClick();
     void ChooseClick();
     void FilterClick();
+    // Lists the people whose name, staff number, unit or post contains `text`.
+    void SearchPeople(const QString& text);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void closeList();
     void updateButtons();
+    void showPerson(qint64 eId);
 
     db::Database& db_;
     PathTreeView* tree_;
@@ -65,6 +78,9 @@ class TfrmEmpSel : public QDialog {
     QPushButton* choose_;
     QPushButton* filter_;
     QPushButton* cancel_;
+    QLineEdit* search_;
+    QLabel* count_;
+    org::ScopeReach reach_;
     std::optional<PickedEmployee> picked_;
 };
 

@@ -1,7 +1,17 @@
 #include "widgets/PathTreeView.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QShortcut>
+#include <algorithm>
 
+#include "org/OrgPeople.h"
+#include "widgets/Guarded.h"
 #include "widgets/Icons.h"
 #include "widgets/Prompter.h"
 
@@ -15,29 +25,127 @@ enum Role {
     PathRole,
     ParentPathRole,
     LevelRole,
+    FilledRole,  // the item's children have been made
+};
+
+// People hits a search walks through at most; the count says when there were more.
+constexpr int kPeopleLimit = 500;
+
+// The tree's header, turned into the search bar: the view lays it out above the rows as it
+// would a header, so every window that shows a tree gets the field without a layout of its own.
+class SearchHeader : public QHeaderView {
+  public:
+    SearchHeader(QLineEdit* field, QLabel* count, QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent), bar_(new QWidget(this)) {
+        auto* row = new QHBoxLayout(bar_);
+        row->setContentsMargins(2, 2, 2, 2);
+        row->setSpacing(4);
+        field->setParent(bar_);
+        count->setParent(bar_);
+        row->addWidget(field, 1);
+        row->addWidget(count);
+        setStretchLastSection(true);
+        setSectionsClickable(false);
+    }
+    QSize sizeHint() const override {
+        return {QHeaderView::sizeHint().width(), bar_->sizeHint().height()};
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QHeaderView::resizeEvent(e);
+        bar_->setGeometry(rect());
+    }
+    void paintEvent(QPaintEvent*) override {}
+
+  private:
+    QWidget* bar_;
 };
 
 }  // namespace
 
-PathTreeView::PathTreeView(org::TreeKind kind, QWidget* parent) : QTreeWidget(parent), kind_(kind) {
+PathTreeView::PathTreeView(org::TreeKind kind, QWidget* parent)
+    : QTreeWidget(parent), kind_(kind), field_(new QLineEdit), count_(new QLabel) {
     setColumnCount(1);
-    setHeaderHidden(true);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
-    header()->setStretchLastSection(true);
+
+    field_->setObjectName(QStringLiteral("treeSearch"));
+    field_->setClearButtonEnabled(true);
+    field_->setPlaceholderText(kind == org::TreeKind::Org ? tr("查找机构、岗位") : tr("查找分类"));
+    field_->setToolTip(
+        tr("输入名称的一部分即跳到第一个匹配项；回车或 F3 下一个，Shift+F3 上一个，"
+           "Esc 清除，Ctrl+F 回到此处"));
+    field_->installEventFilter(this);
+    count_->setObjectName(QStringLiteral("treeSearchCount"));
+    count_->setMinimumWidth(count_->fontMetrics().horizontalAdvance(QStringLiteral("000/000+")));
+    count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setHeader(new SearchHeader(field_, count_, this));
+    setHeaderHidden(false);
+
+    connect(field_, &QLineEdit::textEdited, this, [this] { runSearch(); });
+    // The clear button edits nothing; the search follows it all the same.
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty()) runSearch();
+    });
+    connect(this, &QTreeWidget::itemExpanded, this, &PathTreeView::fill);
+}
+
+void PathTreeView::enablePeopleSearch(db::Database& db) {
+    peopleDb_ = &db;
+    field_->setPlaceholderText(tr("查找机构、岗位、姓名或员工编号"));
+}
+
+void PathTreeView::reindex() {
+    nodeById_.clear();
+    parentOf_.clear();
+    orderOf_.clear();
+    if (!data_) return;
+    int order = 0;
+    auto walk = [&](auto&& self, const org::TreeNode& n, qint64 parent) -> void {
+        nodeById_.insert(n.id, &n);
+        parentOf_.insert(n.id, parent);
+        orderOf_.insert(n.id, order++);
+        for (const org::TreeNode& c : n.children) self(self, c, n.id);
+    };
+    walk(walk, *data_, 0);
 }
 
 void PathTreeView::showTree(const org::LoadedTree& tree) {
+    // Branches open now stay open when the same tree comes back (a reload after an edit).
+    QList<qint64> open;
+    if (data_ && tree.root && data_->id == tree.root->id)
+        for (auto it = items_.cbegin(); it != items_.cend(); ++it)
+            if (it.value()->isExpanded()) open << it.key();
+
     setUpdatesEnabled(false);
     clear();
-    if (tree.root) {
-        QTreeWidgetItem* root = addNode(nullptr, *tree.root);
-        expandAll();
+    items_.clear();
+    matches_.clear();
+    at_ = -1;
+    moreMatches_ = false;
+    data_ = tree.root;
+    reach_ = tree.reach;
+    reindex();
+    if (data_) {
+        QTreeWidgetItem* root = makeItem(nullptr, *data_);
+        fill(root);
+        root->setExpanded(true);
+        for (int i = 0; i < root->childCount(); ++i) {
+            fill(root->child(i));
+            root->child(i)->setExpanded(true);
+        }
+        for (qint64 id : open)
+            if (QTreeWidgetItem* item = itemFor(id)) {
+                fill(item);
+                for (QTreeWidgetItem* up = item; up; up = up->parent()) up->setExpanded(true);
+            }
         setCurrentItem(root);
     }
     setUpdatesEnabled(true);
+    showCount();
     // A branch left out of a loaded tree (a damaged table) is said, not silently dropped.
     if (tree.root && !tree.message.isEmpty()) ShowWarning(tree.message);
 }
@@ -60,13 +168,7 @@ std::optional<org::TreeNode> PathTreeView::currentNode() const {
     return nodeOf(item);
 }
 
-QTreeWidgetItem* PathTreeView::itemFor(qint64 id) const {
-    for (QTreeWidgetItemIterator it(const_cast<PathTreeView*>(this)); *it; ++it)
-        if ((*it)->data(0, IdRole).toLongLong() == id) return *it;
-    return nullptr;
-}
-
-QTreeWidgetItem* PathTreeView::addNode(QTreeWidgetItem* parent, const org::TreeNode& node) {
+QTreeWidgetItem* PathTreeView::makeItem(QTreeWidgetItem* parent, const org::TreeNode& node) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     item->setText(0, node.text);
     item->setIcon(0, treeNodeIcon(kind_, node.idClass));
@@ -75,12 +177,286 @@ QTreeWidgetItem* PathTreeView::addNode(QTreeWidgetItem* parent, const org::TreeN
     item->setData(0, PathRole, node.path);
     item->setData(0, ParentPathRole, node.parentPath);
     item->setData(0, LevelRole, node.level);
-    for (const org::TreeNode& child : node.children) addNode(item, child);
+    item->setData(0, FilledRole, false);
+    item->setChildIndicatorPolicy(node.children.empty()
+                                      ? QTreeWidgetItem::DontShowIndicatorWhenChildless
+                                      : QTreeWidgetItem::ShowIndicator);
+    items_.insert(node.id, item);
     return item;
 }
 
+void PathTreeView::fill(QTreeWidgetItem* item) {
+    if (!item || item->data(0, FilledRole).toBool()) return;
+    item->setData(0, FilledRole, true);
+    const org::TreeNode* node = nodeById_.value(item->data(0, IdRole).toLongLong());
+    if (!node) return;
+    for (const org::TreeNode& child : node->children) makeItem(item, child);
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+QTreeWidgetItem* PathTreeView::itemFor(qint64 id) {
+    if (QTreeWidgetItem* item = items_.value(id)) return item;
+    if (!nodeById_.contains(id)) return nullptr;
+    // Fill the branches from the root down to the node.
+    QList<qint64> chain;
+    for (qint64 at = parentOf_.value(id); at != 0; at = parentOf_.value(at)) chain.prepend(at);
+    for (qint64 at : chain) fill(items_.value(at));
+    return items_.value(id);
+}
+
+QTreeWidgetItem* PathTreeView::addNode(QTreeWidgetItem* parent, const org::TreeNode& node) {
+    if (!parent || !data_) {
+        org::LoadedTree tree;
+        tree.root = node;
+        showTree(tree);
+        return topLevelItem(0);
+    }
+    fill(parent);
+    org::TreeNode* into = org::findNode(*data_, parent->data(0, IdRole).toLongLong());
+    if (!into) return nullptr;
+    into->children.push_back(node);
+    reindex();
+    matches_.clear();
+    at_ = -1;
+    return makeItem(parent, into->children.back());
+}
+
 void PathTreeView::setNodeText(QTreeWidgetItem* item, const QString& text) {
-    if (item) item->setText(0, text);
+    if (!item) return;
+    item->setText(0, text);
+    if (data_)
+        if (org::TreeNode* n = org::findNode(*data_, item->data(0, IdRole).toLongLong()))
+            n->text = text;
+}
+
+void PathTreeView::forgetItems(const org::TreeNode& node) {
+    items_.remove(node.id);
+    for (const org::TreeNode& c : node.children) forgetItems(c);
+}
+
+void PathTreeView::removeNode(QTreeWidgetItem* item) {
+    if (!item) return;
+    const qint64 id = item->data(0, IdRole).toLongLong();
+    const qint64 parentId = parentOf_.value(id);
+    if (data_) {
+        if (org::TreeNode* parent = parentId ? org::findNode(*data_, parentId) : nullptr) {
+            auto& kids = parent->children;
+            const auto it = std::find_if(kids.begin(), kids.end(),
+                                         [&](const org::TreeNode& n) { return n.id == id; });
+            if (it != kids.end()) {
+                forgetItems(*it);
+                kids.erase(it);
+            }
+        } else if (data_->id == id) {
+            data_.reset();
+            items_.clear();
+        }
+    }
+    delete item;
+    reindex();
+    matches_.clear();
+    at_ = -1;
+    showCount();
+}
+
+// --- search ---------------------------------------------------------------------------
+
+void PathTreeView::runSearch() {
+    matches_.clear();
+    at_ = -1;
+    moreMatches_ = false;
+    const QString text = field_->text().trimmed();
+    if (text.isEmpty() || !data_) {
+        showCount();
+        return;
+    }
+    struct Keyed {
+        int order;
+        int person;  // a post before the people on it
+        Match match;
+    };
+    std::vector<Keyed> found;
+    for (auto it = nodeById_.cbegin(); it != nodeById_.cend(); ++it)
+        if (it.value()->text.contains(text, Qt::CaseInsensitive))
+            found.push_back({orderOf_.value(it.key()), 0, {it.key(), 0, {}}});
+    if (peopleDb_) {
+        org::PeopleMatches people;
+        guarded([&] {
+            people = org::FindPeople(*peopleDb_, text, reach_, org::PeopleFields::NameAndNumber,
+                                     kPeopleLimit);
+        });
+        for (const org::PersonMatch& p : people.rows) {
+            // Only people on a post this tree shows can be pointed at.
+            if (!orderOf_.contains(p.postId)) continue;
+            found.push_back({orderOf_.value(p.postId),
+                             1,
+                             {p.postId, p.eId, QStringLiteral("%1 %2").arg(p.name, p.num)}});
+        }
+        moreMatches_ = people.truncated();
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Keyed& a, const Keyed& b) {
+        return a.order != b.order ? a.order < b.order : a.person < b.person;
+    });
+    matches_.reserve(found.size());
+    for (Keyed& k : found) matches_.push_back(std::move(k.match));
+    if (matches_.empty())
+        showCount();
+    else
+        goTo(0);
+}
+
+void PathTreeView::goTo(int index) {
+    if (index < 0 || index >= int(matches_.size())) return;
+    at_ = index;
+    const Match m = matches_[index];
+    QTreeWidgetItem* item = itemFor(m.nodeId);
+    if (item) {
+        for (QTreeWidgetItem* up = item->parent(); up; up = up->parent()) up->setExpanded(true);
+        setCurrentItem(item);
+        scrollToItem(item);
+    }
+    showCount();
+    if (item && m.eId) emit personFound(m.eId);
+}
+
+void PathTreeView::findNext() {
+    // A tree shown again since the last search: search afresh.
+    if (matches_.empty()) {
+        if (!field_->text().trimmed().isEmpty()) runSearch();
+        return;
+    }
+    goTo((at_ + 1) % int(matches_.size()));
+}
+
+void PathTreeView::findPrevious() {
+    if (matches_.empty()) {
+        if (!field_->text().trimmed().isEmpty()) runSearch();
+        return;
+    }
+    const int n = int(matches_.size());
+    goTo((at_ - 1 + n) % n);
+}
+
+void PathTreeView::showCount() {
+    QString text, tip;
+    if (!field_->text().trimmed().isEmpty()) {
+        if (matches_.empty()) {
+            text = tr("无匹配");
+        } else {
+            text = QStringLiteral("%1/%2%3")
+                       .arg(at_ + 1)
+                       .arg(matches_.size())
+                       .arg(moreMatches_ ? QStringLiteral("+") : QString());
+            if (at_ >= 0 && !matches_[at_].who.isEmpty()) tip = matches_[at_].who;
+        }
+    }
+    count_->setText(text);
+    count_->setToolTip(moreMatches_
+                           ? tr("匹配的人员较多，只列出前 %1 人；请输入更多文字").arg(kPeopleLimit)
+                           : QString());
+    // Which person the current post stands for.
+    field_->setStatusTip(tip);
+    if (!tip.isEmpty()) count_->setText(text + QStringLiteral(" ") + tip);
+}
+
+void PathTreeView::focusSearch() {
+    field_->setFocus(Qt::ShortcutFocusReason);
+    field_->selectAll();
+}
+
+bool PathTreeView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != field_) return QTreeWidget::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QTreeWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    bool ours = false;
+    switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F3:
+            ours = true;
+            break;
+        case Qt::Key_Escape:
+            // With nothing typed, Esc is the window's (a dialog closes).
+            ours = !field_->text().isEmpty();
+            break;
+        case Qt::Key_Down:
+            ours = true;
+            break;
+        default:
+            break;
+    }
+    if (!ours) return QTreeWidget::eventFilter(watched, event);
+    event->accept();
+    if (event->type() == QEvent::ShortcutOverride) return true;
+    switch (key->key()) {
+        case Qt::Key_Escape:
+            field_->clear();
+            break;
+        case Qt::Key_Down:
+            setFocus(Qt::TabFocusReason);
+            break;
+        default:
+            if (key->key() == Qt::Key_F3 && shift)
+                findPrevious();
+            else
+                findNext();
+            break;
+    }
+    return true;
+}
+
+void PathTreeView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F3) {
+        (event->modifiers() & Qt::ShiftModifier) ? findPrevious() : findNext();
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void PathTreeView::keyboardSearch(const QString& search) {
+    // Typing on the tree types into the search field, which finds beyond the rows shown.
+    if (search.trimmed().isEmpty()) return;
+    field_->setFocus(Qt::OtherFocusReason);
+    field_->setText(search);
+    runSearch();
+}
+
+void PathTreeView::showEvent(QShowEvent* event) {
+    QTreeWidget::showEvent(event);
+    installFindShortcut();
+}
+
+// Ctrl+F belongs to the window (the dialog, or the child window inside the main window), not
+// to the tree: one shortcut per window, which goes to the tree the user was last in, or the
+// first one shown.
+void PathTreeView::installFindShortcut() {
+    QWidget* host = this;
+    while (host->parentWidget() && !host->isWindow() &&
+           !qobject_cast<QMdiSubWindow*>(host->parentWidget()))
+        host = host->parentWidget();
+    if (host == this || host->property("zeltaTreeFind").toBool()) return;
+    host->setProperty("zeltaTreeFind", true);
+    auto* find = new QShortcut(QKeySequence::Find, host);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    QPointer<QWidget> where(host);
+    connect(find, &QShortcut::activated, host, [where] {
+        if (!where) return;
+        const auto trees = where->findChildren<PathTreeView*>();
+        PathTreeView* pick = nullptr;
+        QWidget* focus = where->focusWidget();
+        for (PathTreeView* t : trees) {
+            if (!t->isVisible()) continue;
+            if (focus && (focus == t || t->isAncestorOf(focus))) {
+                pick = t;
+                break;
+            }
+            if (!pick) pick = t;
+        }
+        if (pick) pick->focusSearch();
+    });
 }
 
 }  // namespace zelta::widgets

@@ -86,6 +86,7 @@ QGroupBox* makeOrgTreeBox(db::Database& db, const Viewer& viewer, bool showPosts
                           const QString& caption, widgets::PathTreeView*& tree, QWidget* parent) {
     auto* box = new QGroupBox(caption, parent);
     tree = new widgets::PathTreeView(org::TreeKind::Org, box);
+    if (showPosts) tree->enablePeopleSearch(db);
     tree->showTree(org::LoadScopedOrgTree(db, showPosts, viewer.scope, viewer.eId));
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(tree);

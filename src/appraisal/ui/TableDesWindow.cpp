@@ -42,7 +42,7 @@ TfrmTableDes::TfrmTableDes(db::Database& db, QWidget* parent)
     setWindowTitle(tr("考核表设计"));
     setAttribute(Qt::WA_DeleteOnClose);
     tree_ = new widgets::PathTreeView(org::TreeKind::Org, this);
-    tree_->setHeaderHidden(true);
+    tree_->enablePeopleSearch(db_);
     tabs_ = new QTabWidget(this);
 
     // Unit tab: the object's header, then its table list and the open table.

@@ -24,6 +24,7 @@ TfrmChangePost::TfrmChangePost(db::Database& db, Mode mode, qint64 eId, int data
 
     tree_ = new widgets::PathTreeView(TreeKind::Org, this);
     tree_->setObjectName(QStringLiteral("EmpTree"));
+    tree_->enablePeopleSearch(db_);
     ok_ = new QPushButton(tr("确 定"), this);
     ok_->setObjectName(QStringLiteral("OKCmd"));
     ok_->setEnabled(false);

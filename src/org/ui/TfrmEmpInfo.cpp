@@ -73,6 +73,7 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
     auto* left = new QWidget(this);
     tree_ = new widgets::PathTreeView(TreeKind::Org, left);
     tree_->setObjectName(QStringLiteral("EmpTree"));
+    tree_->enablePeopleSearch(db_);
     treeMessage_ = new QLabel(left);
     treeMessage_->setWordWrap(true);
     treeMessage_->hide();
@@ -198,6 +199,12 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
     addAction(reload);
 
     connect(tree_, &QTreeWidget::currentItemChanged, this, &TfrmEmpInfo::EmpTreeChange);
+    // A person found by the tree's search: his post's staff, with him as the current row.
+    connect(tree_, &widgets::PathTreeView::personFound, this, [this](qint64 eId) {
+        if (!load_->isEnabled()) return;
+        LoadCmdClick();
+        setCurrentRow(model_->rowOf(eId));
+    });
     connect(load_, &QPushButton::clicked, this, &TfrmEmpInfo::LoadCmdClick);
     connect(add_, &QPushButton::clicked, this, &TfrmEmpInfo::AddCmdClick);
     connect(edit_, &QPushButton::clicked, this, &TfrmEmpInfo::EditCmdClick);
@@ -358,6 +365,7 @@ void TfrmEmpInfo::updateCount() {
                 caption = tr("合同查询：%1 至 %2 期间到期的合同（全部机构）")
                               .arg(db::formatDate(source.from), db::formatDate(source.to));
                 break;
+            case StaffListSource::Search:
             case StaffListSource::Nothing:
                 break;
         }

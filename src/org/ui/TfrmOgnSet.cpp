@@ -218,7 +218,7 @@ void TfrmOgnSet::DeleteClick(MenuEntry e) {
     if (!question.isEmpty() && !widgets::AskConfirm(question)) return;
     TreeOutcome out;
     if (!widgets::guarded([&] { out = DeleteTreeNode(db_, TreeKind::Org, *node); })) return;
-    if (out.changed) delete tree_->currentItem();
+    if (out.changed) tree_->removeNode(tree_->currentItem());
     showOutcome(out);
 }
 

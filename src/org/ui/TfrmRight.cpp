@@ -64,6 +64,7 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
 
     tree_ = new widgets::PathTreeView(TreeKind::Org, this);
     tree_->setObjectName(QStringLiteral("EmpTree"));
+    tree_->enablePeopleSearch(db_);
 
     model_ = new UserListModel(this);
     grid_ = new QTableView(this);

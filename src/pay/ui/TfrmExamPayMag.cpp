@@ -76,6 +76,7 @@ TfrmExamPayMag::TfrmExamPayMag(db::Database& db, qint64 userId, int dataScope, Q
 
     DptTree_ = new widgets::PathTreeView(org::TreeKind::Org, this);
     DptTree_->setObjectName(QStringLiteral("DptTree"));
+    DptTree_->enablePeopleSearch(db_);
     DptName_ = new QLabel(this);
     DptName_->setObjectName(QStringLiteral("DptName"));
     EFName_ = new QComboBox(this);

@@ -123,7 +123,7 @@ void ClassTreeView::DeleteClassNode() {
     if (!question.isEmpty() && !widgets::AskConfirm(question)) return;
     org::TreeOutcome out;
     if (!widgets::guarded([&] { out = org::DeleteTreeNode(db_, kind(), *node); })) return;
-    if (out.changed) delete currentItem();
+    if (out.changed) removeNode(currentItem());
     widgets::showNotice(out.notice, out.message);
 }
 
