@@ -24,7 +24,7 @@ AnalysisScope::AnalysisScope(db::Database& db, const Viewer& viewer)
 }
 
 bool AnalysisScope::allowsNode(const OrgNode& node) const {
-    if (scope_ == 3) return true;
+    if (org::ScopeAllowsRoot(scope_)) return true;
     if (scope_ != 2 || !own_.valid() || node.isRoot()) return false;
     return org::PathComponent(node.path, own_.level) == own_.id;
 }

@@ -29,6 +29,13 @@ Answer<std::optional<db::Row>> LoadUnitResult(db::Database& db, const Viewer& vi
                                               qint64 stId) {
     const auto node = ReadOrgNode(db, stId);
     const bool allowed = !node || AnalysisScope(db, viewer).allowsNode(*node);
+    if (allowed && node && node->idClass != org::UnitNode) {
+        // The root (or a post) has no result of its own: say so instead of an empty form.
+        Answer<std::optional<db::Row>> a;
+        a.notice = org::Notice::Info;
+        a.message = org::chooseUnitMessage();
+        return a;
+    }
     return loadObject(db, allowed, ObjectView::Unit, eifId, stId);
 }
 

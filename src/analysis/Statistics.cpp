@@ -190,8 +190,13 @@ Answer<ScoreStatistics> CountUnitResults(db::Database& db, const Viewer& viewer,
         const auto node = allowedNode(db, viewer, unitId, a);
         if (!node) return;
         a.value.projectCount = static_cast<int>(projects.size());
-        // Only a unit has unit objects: the root and posts give nothing.
-        if (node->idClass != org::UnitNode) return;
+        // Only a unit has unit objects: the root and posts have nothing to count, which the
+        // user is told rather than shown an empty result.
+        if (node->idClass != org::UnitNode) {
+            a.notice = org::Notice::Info;
+            a.message = org::chooseUnitMessage();
+            return;
+        }
         a.value = appraiseeStatistics(db, 0, node->id, projects);
     });
 }

@@ -506,4 +506,6 @@ std::optional<Placement> readPlacement(db::Database& db, qint64 eId) {
 
 QString noPlacementMessage() { return QStringLiteral("该员工尚未安排岗位，无法确定其所在机构！"); }
 
+QString chooseUnitMessage() { return QStringLiteral("请在左侧选择一个组织机构（根节点不是机构）。"); }
+
 }  // namespace zelta::org

@@ -85,6 +85,15 @@ LoadedTree LoadOrgTree(db::Database& db, qint64 rootKey = 0, bool showPosts = tr
 // without a usable placement gets an empty tree and a message instead of an error.
 LoadedTree LoadScopedOrgTree(db::Database& db, bool showPosts, int scope, qint64 eId);
 
+// Whether a user with data scope `scope` may work on the root node, that is on the whole
+// organization at once: only with global scope. (Own-organization scope sees the root in
+// its tree, but only as the way down to his own unit.)
+inline bool ScopeAllowsRoot(int scope) {
+    return scope == 3;
+}
+// What a window shows where it needs one unit and the root is selected.
+QString chooseUnitMessage();
+
 // Finds a node anywhere below (and including) `from`; nullptr when absent.
 const TreeNode* findNode(const TreeNode& from, qint64 id);
 TreeNode* findNode(TreeNode& from, qint64 id);

@@ -18,6 +18,14 @@ void recordReset(db::Database& db, qint64 eId) {
 
 }  // namespace
 
+std::vector<UserRightItem> ListActions(db::Database& db) {
+    std::vector<UserRightItem> items;
+    for (const db::Row& r : db.select(QStringLiteral("select F_Actions,min(F_Name) as F_Name from Functions "
+                                                     "group by F_Actions order by F_Actions")))
+        items.push_back({r.text(QStringLiteral("F_Name")), r.integer(QStringLiteral("F_Actions")), false});
+    return items;
+}
+
 std::vector<UserRightItem> ReadUserRights(db::Database& db, qint64 eId) {
     std::vector<UserRightItem> items;
     for (const db::Row& r : db.select(QStringLiteral("select F_Name,F_Actions,UR_IsRight from UserRight where E_ID=? "

@@ -15,6 +15,9 @@ struct UserRightItem {
     bool granted = false;
 };
 
+// The actions a right can be given for (Functions), in action order; `granted` unused.
+std::vector<UserRightItem> ListActions(db::Database& db);
+
 // The rights rows of an employee in action order.
 std::vector<UserRightItem> ReadUserRights(db::Database& db, qint64 eId);
 

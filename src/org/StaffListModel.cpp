@@ -19,27 +19,43 @@ const char* const kHeaders[StaffListModel::ColumnCount] = {
 }  // namespace
 
 StaffListModel::StaffListModel(db::Database& db, QObject* parent)
-    : QAbstractTableModel(parent), db_(db) {}
+    : QAbstractTableModel(parent),
+      db_(db),
+      rows_(
+          db,
+          [] {
+              QStringList cols;
+              for (const char* c : kColumns) cols << QString::fromLatin1(c);
+              return QStringLiteral(
+                         "select E_ID,E_State,%1 from V_EmpDirectory where E_ID in "
+                         "(%2) order by E_ID")
+                  .arg(cols.join(QLatin1Char(',')), QStringLiteral("%1"));
+          }(),
+          ColumnCount + 1) {}
 
 db::Outcome StaffListModel::open(const StaffListSource& source, const StaffFilter& filter) {
     beginResetModel();
     source_ = source;
     filter_ = filter;
-    ids_.clear();
-    pages_.clear();
+    rows_.clear();
     open_ = false;
     db::Outcome result = db::Outcome::success();
     try {
         const SqlCondition c = staffListCondition(source, filter);
         // Lists are read from the staff directory, which every user may read; only the search
         // by contract end, a staff register's, needs the staff rows themselves.
-        const QString from = source.kind == StaffListSource::ContractEnd ? QStringLiteral("Employee")
-                                                                         : QStringLiteral("V_EmpDirectory");
-        QSqlQuery q = db_.run(QStringLiteral("select E_ID from %1 where %2 order by E_ID").arg(from, c.sql), c.params);
-        while (q.next()) ids_.push_back(q.value(0).toLongLong());
+        const QString from = source.kind == StaffListSource::ContractEnd
+                                 ? QStringLiteral("Employee")
+                                 : QStringLiteral("V_EmpDirectory");
+        QSqlQuery q =
+            db_.run(QStringLiteral("select E_ID from %1 where %2 order by E_ID").arg(from, c.sql),
+                    c.params);
+        std::vector<qint64> ids;
+        while (q.next()) ids.push_back(q.value(0).toLongLong());
+        rows_.reset(std::move(ids));
         open_ = true;
     } catch (const db::DbError& e) {
-        ids_.clear();
+        rows_.clear();
         result = db::Outcome::failure(e.text());
     }
     endResetModel();
@@ -57,80 +73,38 @@ db::Outcome StaffListModel::setFilter(const StaffFilter& filter) {
 void StaffListModel::close() {
     beginResetModel();
     open_ = false;
-    ids_.clear();
-    pages_.clear();
+    rows_.clear();
     endResetModel();
 }
 
 qint64 StaffListModel::employeeIdAt(int row) const {
-    if (row < 0 || row >= static_cast<int>(ids_.size())) return 0;
-    return ids_[row];
+    return rows_.idAt(row);
 }
 
 int StaffListModel::stateAt(int row) const {
-    if (row < 0 || row >= static_cast<int>(ids_.size())) return -1;
-    return page(row / kPageSize)[row % kPageSize].state;
+    if (row < 0 || row >= rows_.size()) return -1;
+    const QVariant& state = rows_.row(row)[0];
+    return state.isNull() ? -1 : state.toInt();
 }
 
 int StaffListModel::rowOf(qint64 eId) const {
-    for (size_t i = 0; i < ids_.size(); ++i)
-        if (ids_[i] == eId) return static_cast<int>(i);
-    return -1;
+    return rows_.rowOf(eId);
 }
 
 int StaffListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(ids_.size());
+    return parent.isValid() ? 0 : rows_.size();
 }
 
 int StaffListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-const std::vector<StaffListModel::Line>& StaffListModel::page(int pageNo) const {
-    auto it = pages_.find(pageNo);
-    if (it != pages_.end()) return *it;
-
-    const int first = pageNo * kPageSize;
-    const int count = std::min<int>(kPageSize, static_cast<int>(ids_.size()) - first);
-    std::vector<Line> lines(std::max(count, 0));
-    if (count > 0) {
-        QStringList marks;
-        db::Params params;
-        QHash<qint64, int> at;
-        for (int i = 0; i < count; ++i) {
-            marks << QStringLiteral("?");
-            params << ids_[first + i];
-            at.insert(ids_[first + i], i);
-        }
-        QStringList cols;
-        for (const char* c : kColumns) cols << QString::fromLatin1(c);
-        try {
-            QSqlQuery q =
-                db_.run(QStringLiteral("select E_ID,E_State,%1 from V_EmpDirectory where E_ID in (%2) "
-                                       "order by E_ID")
-                            .arg(cols.join(','), marks.join(',')),
-                        params);
-            while (q.next()) {
-                const auto hit = at.constFind(q.value(0).toLongLong());
-                if (hit == at.constEnd()) continue;
-                Line& line = lines[*hit];
-                line.state = q.value(1).toInt();
-                for (int c = 0; c < ColumnCount; ++c) line.cells[c] = q.value(c + 2);
-            }
-        } catch (const db::DbError&) {
-            // A row that cannot be read shows empty; the next reopen reads it again.
-        }
-    }
-    return *pages_.insert(pageNo, std::move(lines));
-}
-
 QVariant StaffListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(ids_.size())) return {};
-    if (role == EmployeeIdRole) return ids_[index.row()];
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    if (role == EmployeeIdRole) return rows_.idAt(index.row());
     if (role != Qt::DisplayRole && role != RawRole && role != StateRole) return {};
-    const Line& line = page(index.row() / kPageSize)[index.row() % kPageSize];
-    if (role == StateRole) return line.state;
-    const QVariant& v = line.cells[index.column()];
+    if (role == StateRole) return stateAt(index.row());
+    const QVariant& v = rows_.row(index.row())[index.column() + 1];
     if (index.column() == Admin) {
         if (role == RawRole) return db::isYes(v);
         return db::isYes(v) ? QStringLiteral("是") : QStringLiteral("否");

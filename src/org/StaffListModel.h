@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QString>
 #include <QVariant>
-#include <array>
-#include <vector>
 
 #include "db/Database.h"
 #include "db/Outcome.h"
+#include "org/PagedRows.h"
 #include "org/StaffFilter.h"
 #include "org/StaffListSource.h"
 
@@ -21,7 +19,7 @@ class StaffListModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     enum Column { Name, Num, Admin, Dpt, Post, Sex, WorkPhone, Email, ColumnCount };
-    static constexpr int kPageSize = 100;
+    static constexpr int kPageSize = PagedRows::kPageSize;
     // The raw value of a cell (E_Admin as bool) and the row's employee id and state.
     enum Role { RawRole = Qt::UserRole + 1, EmployeeIdRole, StateRole };
 
@@ -49,21 +47,14 @@ class StaffListModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
     // Pages read so far (for tests and the benchmark).
-    int pagesLoaded() const { return pages_.size(); }
+    int pagesLoaded() const { return rows_.pagesLoaded(); }
 
   private:
-    struct Line {
-        int state = -1;
-        std::array<QVariant, ColumnCount> cells;
-    };
-    const std::vector<Line>& page(int pageNo) const;
-
     db::Database& db_;
     bool open_ = false;
     StaffListSource source_;
     StaffFilter filter_;
-    std::vector<qint64> ids_;
-    mutable QHash<int, std::vector<Line>> pages_;
+    PagedRows rows_;  // E_State, then the shown columns
 };
 
 }  // namespace zelta::org

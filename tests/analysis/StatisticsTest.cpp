@@ -178,9 +178,13 @@ TEST_F(StatisticsTest, ScoresAndGradeCountsOfOneUnitOrEmployee) {
     EXPECT_EQ(scores(tech), (std::vector<Named>{{q1, 60}, {q2, 70}, {q3, 80}}));
     EXPECT_EQ(grades(tech.value.grades), sortedGrades({{kPass, 2}, {kGood, 1}}));
 
-    // The root and posts have no unit objects.
-    EXPECT_TRUE(CountUnitResults(db, global, t.f.root().id, all).value.rows.empty());
-    EXPECT_TRUE(CountUnitResults(db, global, t.salesPost.id, all).value.rows.empty());
+    // The root and posts have no unit objects: the user is asked to choose a unit.
+    for (qint64 notAUnit : {t.f.root().id, t.salesPost.id}) {
+        const auto none = CountUnitResults(db, global, notAUnit, all);
+        EXPECT_TRUE(none.value.rows.empty());
+        EXPECT_EQ(none.notice, org::Notice::Info);
+        EXPECT_EQ(none.message, org::chooseUnitMessage());
+    }
 
     auto li = CountEmployeeResults(db, global, t.li, all);
     EXPECT_EQ(scores(li), (std::vector<Named>{{q1, 70}, {q2, 75}}));
@@ -316,8 +320,12 @@ TEST_F(StatisticsTest, DataScopesLimitEveryQuery) {
         const bool allowed[3] = {c.personal, c.own, c.global};
         for (int scope = 1; scope <= 3; ++scope) {
             SCOPED_TRACE(scope);
-            EXPECT_EQ(c.run(Viewer{t.li, scope}),
-                      allowed[scope - 1] ? org::Notice::None : org::Notice::Warning);
+            // Allowed: an answer, or a hint (the root is no unit); refused: the warning.
+            const org::Notice n = c.run(Viewer{t.li, scope});
+            if (allowed[scope - 1])
+                EXPECT_TRUE(n == org::Notice::None || n == org::Notice::Info) << int(n);
+            else
+                EXPECT_EQ(n, org::Notice::Warning);
         }
     }
     const auto refused = CompareUnitAverages(db, Viewer{t.li, 2}, root, all, SortOrder::Ascending);
@@ -346,9 +354,11 @@ TEST_F(StatisticsTest, DetailOfOneObjectTablesAndItems) {
     ASSERT_TRUE(unit.value.has_value());
     EXPECT_EQ(unit.value->text(QStringLiteral("O_Name")), QStringLiteral("研发部"));
     EXPECT_EQ(unit.value->number(QStringLiteral("EO_Sum")), 70);
-    // A unit id equal to no unit object (the root) gives no row, not an error.
+    // The root has no result of its own: no row, not an error, and the user is asked to
+    // choose a unit.
     const auto rootRow = LoadUnitResult(db, global, t.p1, t.f.root().id);
-    EXPECT_TRUE(rootRow.ok());
+    EXPECT_EQ(rootRow.notice, org::Notice::Info);
+    EXPECT_EQ(rootRow.message, org::chooseUnitMessage());
     EXPECT_FALSE(rootRow.value.has_value());
     // An employee in a project without his object: no row.
     EXPECT_FALSE(LoadEmployeeResult(db, global, t.p2, t.qian).value.has_value());

@@ -190,6 +190,20 @@ TEST_F(AnalysisWindows, UnitStatisticsShowScoresLineAndGradePie) {
     EXPECT_EQ(w.gradeChart()->title(), QStringLiteral("研发部3 次考核结果评价分布情况"));
 }
 
+TEST_F(AnalysisWindows, UnitStatisticsOnTheRootAskForAUnitAndClearTheLastResult) {
+    TQ_frmOgnCount w(db(), global);
+    tickAll(w.projectList());
+    selectNode(w.tree(), t->tech.id);
+    w.runButton()->click();
+    ASSERT_EQ(w.grid()->rowCount(), 3);
+    w.tree()->setCurrentItem(w.tree()->topLevelItem(0));
+    w.runButton()->click();
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown().back().text, org::chooseUnitMessage());
+    EXPECT_EQ(w.grid()->rowCount(), 0) << "the last unit's figures are not left standing";
+    EXPECT_EQ(w.scoreChart()->markCount(), 0);
+}
+
 TEST_F(AnalysisWindows, EmployeeStatisticsAskForAnEmployeeFirst) {
     TQ_frmEmpCount w(db(), global);
     tickAll(w.projectList());
@@ -303,7 +317,7 @@ TEST_F(AnalysisWindows, EmployeeDetailShowsObjectTablesItemsAndViewers) {
     EXPECT_FALSE(w.interviewButton()->isEnabled());
 }
 
-TEST_F(AnalysisWindows, UnitDetailOfTheRootIsEmptyNotAnError) {
+TEST_F(AnalysisWindows, UnitDetailOfTheRootAsksForAUnitInsteadOfShowingNothing) {
     TQ_frmOgnSearch w(db(), global);
     selectProject(w.projectList(), kQ1);
     selectNode(w.tree(), t->sales.id);
@@ -317,7 +331,9 @@ TEST_F(AnalysisWindows, UnitDetailOfTheRootIsEmptyNotAnError) {
     EXPECT_TRUE(
         qobject_cast<QLineEdit*>(w.fieldWidget(QStringLiteral("O_Name")))->text().isEmpty());
     EXPECT_EQ(w.tableList()->topLevelItemCount(), 0);
-    EXPECT_TRUE(prompter.shown().empty());
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown().back().text, org::chooseUnitMessage());
+    EXPECT_EQ(prompter.shown().back().icon, widgets::Prompter::Icon::Information);
 }
 
 TEST_F(AnalysisWindows, PickerListsTheStaffOfTheChosenNodeWithinTheScope) {

@@ -217,10 +217,12 @@ TEST_F(StaffWindows, RefusalsOfTheStaffWindow) {
     w.EditCmdClick();
     EXPECT_EQ(prompter.lastText(), QStringLiteral("无可编辑信息!"));
 
-    // The root shows no page and cannot load.
+    // The root has no unit or post page; with global scope it lists the whole organization.
     w.selectNode(test::OrgFixture(db()).root().id);
-    EXPECT_FALSE(w.loadButton()->isEnabled());
-    EXPECT_FALSE(w.pages()->isTabVisible(TfrmEmpInfo::StaffPage));
+    EXPECT_TRUE(w.loadButton()->isEnabled());
+    EXPECT_TRUE(w.pages()->isTabVisible(TfrmEmpInfo::StaffPage));
+    EXPECT_FALSE(w.pages()->isTabVisible(TfrmEmpInfo::UnitPage));
+    EXPECT_FALSE(w.pages()->isTabVisible(TfrmEmpInfo::PostPage));
 }
 
 TEST_F(StaffWindows, TheFilterNarrowsTheListAndLoadingClearsIt) {

@@ -199,15 +199,25 @@ TEST_F(UiTrips, ContractSearchTakesTypedDates) {
     EXPECT_EQ(w.staffList().employeeIdAt(0), li);
 }
 
-TEST_F(UiTrips, StaffWindowOnTheRootShowsAHintAndItsCommands) {
+TEST_F(UiTrips, StaffWindowOnTheRootShowsAHintOrTheWholeOrganizationAndItsCommands) {
+    // Own-organization scope: the root is only the way to the own unit.
+    {
+        TfrmEmpInfo w(db(), 2, fixture().adminId());
+        ASSERT_TRUE(w.tree()->currentNode()->isRoot());
+        EXPECT_TRUE(w.hintLabel()->isVisibleTo(&w));
+        EXPECT_FALSE(w.pages()->isVisibleTo(&w));
+        EXPECT_TRUE(w.exitButton()->isVisibleTo(&w));
+        EXPECT_TRUE(w.exitButton()->isEnabled());
+        EXPECT_TRUE(w.loadButton()->isVisibleTo(&w));
+        EXPECT_FALSE(w.loadButton()->isEnabled());
+    }
+    // Global scope: the root lists the whole organization.
     TfrmEmpInfo w(db(), 3, fixture().adminId());
     ASSERT_TRUE(w.tree()->currentNode()->isRoot());
-    EXPECT_TRUE(w.hintLabel()->isVisibleTo(&w));
-    EXPECT_FALSE(w.pages()->isVisibleTo(&w));
-    EXPECT_TRUE(w.exitButton()->isVisibleTo(&w));
+    EXPECT_FALSE(w.hintLabel()->isVisibleTo(&w));
+    EXPECT_TRUE(w.pages()->isVisibleTo(&w));
+    EXPECT_TRUE(w.loadButton()->isEnabled());
     EXPECT_TRUE(w.exitButton()->isEnabled());
-    EXPECT_TRUE(w.loadButton()->isVisibleTo(&w));
-    EXPECT_FALSE(w.loadButton()->isEnabled());
 
     w.selectNode(clerk.id);
     EXPECT_FALSE(w.hintLabel()->isVisibleTo(&w));

@@ -151,8 +151,11 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
 
     // Right: the pages of a unit or post, or a hint while the root (or nothing) is selected;
     // the count and the commands stay below them whatever is selected.
-    hint_ = new QLabel(tr("请在左侧选择组织机构或岗位：机构和岗位的资料显示在这里，"
-                          "按“载 入”列出其下的人员。"),
+    hint_ = new QLabel(ScopeAllowsRoot(dataScope_)
+                           ? tr("请在左侧选择组织机构或岗位：机构和岗位的资料显示在这里，"
+                                "按“载 入”列出其下的人员；选根节点可列出全部机构的人员。")
+                           : tr("请在左侧选择组织机构或岗位：机构和岗位的资料显示在这里，"
+                                "按“载 入”列出其下的人员。"),
                        this);
     hint_->setObjectName(QStringLiteral("HintLabel"));
     hint_->setAlignment(Qt::AlignCenter);
@@ -310,17 +313,22 @@ void TfrmEmpInfo::EmpTreeChange() {
     const auto node = selectedNode();
     const int cls = node ? node->idClass : -1;
     const bool unit = cls == UnitNode, post = cls == PostNode;
+    // The root lists the whole organization for a user whose data scope covers it.
+    const bool wholeOrg = cls == RootNode && ScopeAllowsRoot(dataScope_);
     // Switching nodes drops unsaved panel edits without a question, and closes the list.
     unit ? unitPanel_->showUnit(node->id) : unitPanel_->clearPanel();
     post ? postPanel_->showPost(node->id) : postPanel_->clearPanel();
     const bool staffWasShown = pages_->currentIndex() == StaffPage;
     pages_->setTabVisible(UnitPage, unit);
     pages_->setTabVisible(PostPage, post);
-    pages_->setTabVisible(StaffPage, unit || post);
+    pages_->setTabVisible(StaffPage, unit || post || wholeOrg);
     if (unit || post)
         pages_->setCurrentIndex(staffWasShown ? StaffPage : (unit ? UnitPage : PostPage));
-    pages_->setEnabled(unit || post);
-    rightStack_->setCurrentWidget(unit || post ? static_cast<QWidget*>(pages_) : hint_);
+    else if (wholeOrg)
+        pages_->setCurrentIndex(StaffPage);
+    pages_->setEnabled(unit || post || wholeOrg);
+    rightStack_->setCurrentWidget(unit || post || wholeOrg ? static_cast<QWidget*>(pages_)
+                                                           : hint_);
     model_->close();
     listClosed();
 }
@@ -339,7 +347,8 @@ void TfrmEmpInfo::listClosed() {
 void TfrmEmpInfo::updateCommands() {
     const auto node = selectedNode();
     const bool open = model_->isOpen();
-    load_->setEnabled(node && (node->idClass == UnitNode || node->idClass == PostNode));
+    load_->setEnabled(node && (node->idClass == UnitNode || node->idClass == PostNode ||
+                               (node->isRoot() && ScopeAllowsRoot(dataScope_))));
     for (QPushButton* b : {add_, edit_, filterCmd_, delete_}) b->setEnabled(open);
     for (QAction* a : entries_) a->setEnabled(open);
     entries_[MenuImport]->setEnabled(open && bool(importCommand()));
@@ -355,7 +364,9 @@ void TfrmEmpInfo::updateCount() {
     if (model_->isOpen()) {
         switch (source.kind) {
             case StaffListSource::Node:
-                if (const QTreeWidgetItem* item = tree_->itemFor(source.nodeId))
+                if (source.nodeClass == RootNode)
+                    caption = tr("全部机构的人员");
+                else if (const QTreeWidgetItem* item = tree_->itemFor(source.nodeId))
                     caption = tr("“%1”的人员").arg(item->text(0));
                 break;
             case StaffListSource::Suspended:
@@ -386,7 +397,10 @@ void TfrmEmpInfo::reloadStaffList() {
 
 void TfrmEmpInfo::LoadCmdClick() {
     const auto node = selectedNode();
-    if (!node || (node->idClass != UnitNode && node->idClass != PostNode)) return;
+    if (!node) return;
+    if (node->isRoot() ? !ScopeAllowsRoot(dataScope_)
+                       : node->idClass != UnitNode && node->idClass != PostNode)
+        return;
     filter_ = {};
     widgets::WaitCursor wait;
     if (const db::Outcome out =

@@ -1,15 +1,21 @@
 #include "org/ui/TfrmRight.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -31,7 +37,8 @@ namespace {
 constexpr int ActionRole = Qt::UserRole;
 
 // A pane of the window: a heading over its content.
-QWidget* pane(const QString& heading, QWidget* content, QWidget* below = nullptr) {
+QWidget* pane(const QString& heading, QWidget* content, QLayout* above = nullptr,
+              QLayout* below = nullptr) {
     auto* w = new QWidget;
     auto* title = new QLabel(heading, w);
     title->setAlignment(Qt::AlignCenter);
@@ -42,16 +49,13 @@ QWidget* pane(const QString& heading, QWidget* content, QWidget* below = nullptr
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(3);
     layout->addWidget(title);
+    if (above) layout->addLayout(above);
     layout->addWidget(content, 1);
-    if (below) {
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        row->addWidget(below);
-        row->addStretch();
-        layout->addLayout(row);
-    }
+    if (below) layout->addLayout(below);
     return w;
 }
+
+const char* const kScopeNames[] = {"个人", "本机构", "全局"};
 
 }  // namespace
 
@@ -66,7 +70,7 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     tree_->setObjectName(QStringLiteral("EmpTree"));
     tree_->enablePeopleSearch(db_);
 
-    model_ = new UserListModel(this);
+    model_ = new UserListModel(db_, this);
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("EmpGrid"));
     grid_->setModel(model_);
@@ -84,6 +88,76 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     load_ = new QPushButton(tr("载 入"), this);
     load_->setObjectName(QStringLiteral("LoadCmd"));
     load_->setAutoDefault(false);
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("CountLabel"));
+
+    // The filters over the list, above it.
+    find_ = new QLineEdit(this);
+    find_->setObjectName(QStringLiteral("FindEdit"));
+    find_->setPlaceholderText(tr("姓名、员工编号或登录名（Ctrl+F）"));
+    find_->setClearButtonEnabled(true);
+    rightFilter_ = new QComboBox(this);
+    rightFilter_->setObjectName(QStringLiteral("RightFilter"));
+    rightFilter_->addItem(tr("（不限）"), -1);
+    {
+        std::vector<UserRightItem> actions;
+        widgets::guarded([&] { actions = ListActions(db_); });
+        for (const UserRightItem& a : actions) rightFilter_->addItem(a.name, a.action);
+    }
+    rightFilter_->setMaxVisibleItems(14);
+    scopeFilter_ = new QComboBox(this);
+    scopeFilter_->setObjectName(QStringLiteral("ScopeFilter"));
+    scopeFilter_->addItem(tr("（不限）"), 0);
+    for (int scope = 1; scope <= 3; ++scope)
+        scopeFilter_->addItem(tr(kScopeNames[scope - 1]), scope);
+    noPassword_ = new QCheckBox(tr("未设密码"), this);
+    noPassword_->setObjectName(QStringLiteral("NoPasswordFilter"));
+    widgets::guarded([&] { passwordsKnown_ = passwordsKnown(db_); });
+    if (!passwordsKnown_) {
+        noPassword_->setEnabled(false);
+        noPassword_->setToolTip(tr("密码由数据库服务器保管，无法列出未设密码的员工。"));
+    }
+    suspended_ = new QCheckBox(tr("待岗人员"), this);
+    suspended_->setObjectName(QStringLiteral("SuspendedFilter"));
+    suspended_->setToolTip(tr("列出全部机构的待岗人员（没有登录账号和权限）"));
+    auto* findLabel = new QLabel(tr("查找(&F)："), this);
+    findLabel->setBuddy(find_);
+    auto* rightLabel = new QLabel(tr("有权限(&R)："), this);
+    rightLabel->setBuddy(rightFilter_);
+    auto* scopeLabel = new QLabel(tr("数据权限(&D)："), this);
+    scopeLabel->setBuddy(scopeFilter_);
+    auto* filters = new QGridLayout;
+    filters->setContentsMargins(2, 2, 2, 2);
+    filters->setHorizontalSpacing(6);
+    filters->addWidget(findLabel, 0, 0);
+    filters->addWidget(find_, 0, 1);
+    filters->addWidget(rightLabel, 0, 2);
+    filters->addWidget(rightFilter_, 0, 3, 1, 2);
+    filters->addWidget(scopeLabel, 1, 0);
+    filters->addWidget(scopeFilter_, 1, 1);
+    filters->addWidget(noPassword_, 1, 3);
+    filters->addWidget(suspended_, 1, 4);
+    filters->setColumnStretch(1, 3);
+    filters->setColumnStretch(3, 1);
+    filters->setColumnStretch(4, 1);
+    caption_ = new QLabel(this);
+    caption_->setObjectName(QStringLiteral("ListCaption"));
+    caption_->setWordWrap(true);
+    caption_->setStyleSheet(QStringLiteral("QLabel { color: #16365f; }"));
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("ListMessage"));
+    message_->setWordWrap(true);
+    message_->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; }"));
+    message_->hide();
+    filters->addWidget(caption_, 2, 0, 1, 5);
+    filters->addWidget(message_, 3, 0, 1, 5);
+    auto* footer = new QHBoxLayout;
+    footer->addWidget(count_, 1);
+    footer->addWidget(load_);
+    footer->addStretch(1);
+    findDelay_ = new QTimer(this);
+    findDelay_->setSingleShot(true);
+    findDelay_->setInterval(300);
 
     rights_ = new QTreeWidget(this);
     rights_->setObjectName(QStringLiteral("RightList"));
@@ -97,12 +171,14 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(false);
     splitter_->addWidget(pane(tr("组织机构/岗位"), tree_));
-    splitter_->addWidget(pane(tr("员工列表"), grid_, load_));
-    splitter_->addWidget(pane(tr("操作功能列表"), rights_));
+    QWidget* listPane = pane(tr("员工列表"), grid_, filters, footer);
+    QWidget* rightsPane = pane(tr("操作功能列表"), rights_);
+    splitter_->addWidget(listPane);
+    splitter_->addWidget(rightsPane);
     splitter_->setStretchFactor(0, 2);
     splitter_->setStretchFactor(1, 5);
     splitter_->setStretchFactor(2, 2);
-    splitter_->setSizes({260, 600, 240});
+    splitter_->setSizes({250, 630, 240});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(splitter_);
@@ -119,6 +195,23 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
 
     connect(tree_, &QTreeWidget::currentItemChanged, this, &TfrmRight::EmpTreeChange);
     connect(load_, &QPushButton::clicked, this, &TfrmRight::LoadCmdClick);
+    // Ctrl+F finds in the list from the list and the rights; the tree keeps the key for
+    // itself.
+    for (QWidget* w : {listPane, rightsPane}) {
+        auto* findKey = new QShortcut(QKeySequence::Find, w);
+        findKey->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(findKey, &QShortcut::activated, this, [this] {
+            find_->setFocus(Qt::ShortcutFocusReason);
+            find_->selectAll();
+        });
+    }
+    connect(find_, &QLineEdit::textEdited, findDelay_, qOverload<>(&QTimer::start));
+    connect(find_, &QLineEdit::returnPressed, this, &TfrmRight::FilterChanged);
+    connect(findDelay_, &QTimer::timeout, this, &TfrmRight::FilterChanged);
+    connect(rightFilter_, &QComboBox::activated, this, &TfrmRight::FilterChanged);
+    connect(scopeFilter_, &QComboBox::activated, this, &TfrmRight::FilterChanged);
+    connect(noPassword_, &QCheckBox::toggled, this, &TfrmRight::FilterChanged);
+    connect(suspended_, &QCheckBox::toggled, this, &TfrmRight::FilterChanged);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmRight::StaffGridCurrentChanged);
     connect(grid_, &QWidget::customContextMenuRequested, this, &TfrmRight::GridContextMenu);
@@ -135,6 +228,7 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
         widgets::WaitCursor wait;
         widgets::guarded([&] { tree_->showTree(LoadOrgTree(db_, 0, true)); });
     }
+    updateCount();
     tree_->setFocus();
 }
 
@@ -146,14 +240,103 @@ void TfrmRight::closeStaffList() {
     model_->close();
     rights_->clear();
     rightsOf_ = 0;
+    updateCount();
+}
+
+UserListFilter TfrmRight::filter() const {
+    UserListFilter f;
+    f.text = find_->text();
+    f.suspended = suspended_->isChecked();
+    // The suspended have no login: no right, scope or password to look at.
+    if (!f.suspended) {
+        f.action = rightFilter_->currentData().toInt();
+        f.scope = scopeFilter_->currentData().toInt();
+        f.noPassword = noPassword_->isEnabled() && noPassword_->isChecked();
+    }
+    return f;
 }
 
 void TfrmRight::LoadCmdClick() {
+    if (!tree_->currentNode() && !suspended_->isChecked()) return;
+    openStaffList();
+}
+
+void TfrmRight::FilterChanged() {
+    findDelay_->stop();
+    const bool suspended = suspended_->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(rightFilter_), static_cast<QWidget*>(scopeFilter_)})
+        w->setEnabled(!suspended);
+    noPassword_->setEnabled(!suspended && passwordsKnown_);
+    // A filter applies to the list of the selected node at once; without a node there is no
+    // list to narrow (the suspended staff excepted, who belong to no node).
+    if (!tree_->currentNode() && !suspended) {
+        updateCount();
+        return;
+    }
+    openStaffList(selectedEmployees(), 0);
+}
+
+void TfrmRight::openStaffList(const QList<qint64>& keep, qint64 current) {
     const auto node = tree_->currentNode();
-    if (!node || node->isRoot()) return;
-    closeStaffList();
-    widgets::WaitCursor wait;
-    widgets::guarded([&] { model_->open(ListUsersOfNode(db_, *node)); });
+    const UserListFilter f = filter();
+    UserListResult found;
+    {
+        widgets::WaitCursor wait;
+        if (!widgets::guarded([&] { found = ListUserIds(db_, node ? *node : TreeNode{}, f); }))
+            return;
+    }
+    const qint64 shown = rightsOf_;
+    model_->open(std::move(found.ids));
+    message_->setText(found.message);
+    message_->setVisible(!found.message.isEmpty());
+    QItemSelection selection;
+    for (qint64 id : keep) {
+        const int row = model_->rowOf(id);
+        if (row >= 0)
+            selection.select(model_->index(row, 0),
+                             model_->index(row, UserListModel::ColumnCount - 1));
+    }
+    if (!selection.isEmpty())
+        grid_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (current == 0) current = shown;
+    const int currentRow = model_->rowOf(current);
+    if (currentRow >= 0) {
+        grid_->selectionModel()->setCurrentIndex(model_->index(currentRow, 0),
+                                                 QItemSelectionModel::NoUpdate);
+        grid_->scrollTo(model_->index(currentRow, 0));
+    } else {
+        rights_->clear();
+        rightsOf_ = 0;
+    }
+    updateCount();
+}
+
+void TfrmRight::updateCount() {
+    count_->setText(model_->isOpen() ? tr("共 %1 人").arg(model_->rowCount()) : QString());
+    QString caption;
+    if (model_->isOpen()) {
+        const auto node = tree_->currentNode();
+        const UserListFilter f = filter();
+        if (f.suspended)
+            caption = tr("待岗人员（全部机构）");
+        else if (node && node->isRoot())
+            caption = tr("全部机构的人员");
+        else if (node)
+            caption = tr("“%1”的人员").arg(node->text);
+        QStringList by;
+        if (f.action >= 0) by << tr("有“%1”权限").arg(rightFilter_->currentText());
+        if (f.scope != 0) by << tr("数据权限为%1").arg(scopeFilter_->currentText());
+        if (f.noPassword) by << tr("未设密码");
+        if (!f.text.trimmed().isEmpty()) by << tr("含“%1”").arg(f.text.trimmed());
+        if (!by.isEmpty()) caption += tr("，筛选：") + by.join(tr("、"));
+    } else if (tree_->currentNode()) {
+        caption = tree_->currentNode()->isRoot()
+                      ? tr("按“载 入”列出全部机构的人员，或先设置筛选条件。")
+                      : tr("按“载 入”列出所选机构或岗位的人员。");
+    } else {
+        caption = tr("请在左侧选择组织机构或岗位；选根节点可列出全部机构的人员。");
+    }
+    caption_->setText(caption);
 }
 
 void TfrmRight::StaffGridCurrentChanged() {
@@ -219,35 +402,18 @@ void TfrmRight::SetActionRights(bool grant) {
 void TfrmRight::SetDataScope(int scope) {
     const QList<qint64> employees = selectedEmployees();
     if (!model_->isOpen() || model_->rowCount() == 0 || employees.isEmpty()) return;
-    const auto node = tree_->currentNode();
     const QModelIndex current = grid_->selectionModel()->currentIndex();
     const qint64 currentId = current.isValid() ? model_->idAt(current.row()) : 0;
     db::Outcome out;
-    db::Rows reopened;
     {
         widgets::WaitCursor wait;
-        if (!widgets::guarded([&] {
-                out = ::zelta::org::SetDataScope(db_, employees, scope);
-                if (node) reopened = ListUsersOfNode(db_, *node);
-            }))
+        if (!widgets::guarded([&] { out = ::zelta::org::SetDataScope(db_, employees, scope); }))
             return;
     }
     if (!out.ok) widgets::ShowError(out.message);
-    // Reopen the list so the new captions show, with the same rows selected.
-    closeStaffList();
-    model_->open(std::move(reopened));
-    QItemSelection selection;
-    for (qint64 id : employees) {
-        const int row = model_->rowOf(id);
-        if (row >= 0)
-            selection.select(model_->index(row, 0),
-                             model_->index(row, UserListModel::ColumnCount - 1));
-    }
-    grid_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    const int currentRow = model_->rowOf(currentId);
-    if (currentRow >= 0)
-        grid_->selectionModel()->setCurrentIndex(model_->index(currentRow, 0),
-                                                 QItemSelectionModel::NoUpdate);
+    // Reopen the list so the new captions show, with the same rows selected. Under a scope
+    // filter the changed employees may leave the list.
+    openStaffList(employees, currentId);
 }
 
 void TfrmRight::ResetPasswordCmdClick() {

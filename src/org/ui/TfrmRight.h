@@ -4,9 +4,15 @@
 #include <QList>
 
 #include "db/Database.h"
+#include "org/UserList.h"
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QMenu;
+class QTimer;
 class QPushButton;
 class QSplitter;
 class QTableView;
@@ -33,6 +39,18 @@ class TfrmRight : public QDialog {
     UserListModel* staffModel() const { return model_; }
     QTreeWidget* rightsList() const { return rights_; }
     QPushButton* loadButton() const { return load_; }
+    // The filters over the list: a text found in name, staff number or login (Ctrl+F), a
+    // right held, a data scope, no password yet, the suspended staff.
+    QLineEdit* findEdit() const { return find_; }
+    QComboBox* rightFilter() const { return rightFilter_; }
+    QComboBox* scopeFilter() const { return scopeFilter_; }
+    QCheckBox* noPasswordFilter() const { return noPassword_; }
+    QCheckBox* suspendedFilter() const { return suspended_; }
+    QLabel* countLabel() const { return count_; }
+    QLabel* listCaption() const { return caption_; }
+    QLabel* listMessage() const { return message_; }
+    // The filters as they stand now.
+    UserListFilter filter() const;
     QMenu* scopeMenu() const { return scopeMenu_; }
     QMenu* rightsMenu() const { return rightsMenu_; }
     QAction* scopeAction(int scope) const { return scopeActions_[scope - 1]; }
@@ -50,7 +68,12 @@ class TfrmRight : public QDialog {
   private:
     void EmpTreeChange();
     void LoadCmdClick();
+    void FilterChanged();
+    // Opens the list of the selected node (the root: the whole organization) under the
+    // filters; keeps the rows whose ids are in `keep` selected.
+    void openStaffList(const QList<qint64>& keep = {}, qint64 current = 0);
     void closeStaffList();
+    void updateCount();
     void StaffGridCurrentChanged();
     void SetActionRights(bool grant);
     void SetDataScope(int scope);
@@ -64,6 +87,15 @@ class TfrmRight : public QDialog {
     UserListModel* model_ = nullptr;
     QTreeWidget* rights_ = nullptr;
     QPushButton* load_ = nullptr;
+    QLineEdit* find_ = nullptr;
+    QComboBox* rightFilter_ = nullptr;
+    QComboBox* scopeFilter_ = nullptr;
+    QCheckBox* noPassword_ = nullptr;
+    QCheckBox* suspended_ = nullptr;
+    QLabel* count_ = nullptr;
+    QLabel* caption_ = nullptr;
+    QLabel* message_ = nullptr;
+    QTimer* findDelay_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QMenu* scopeMenu_ = nullptr;
     QMenu* rightsMenu_ = nullptr;
@@ -72,6 +104,7 @@ class TfrmRight : public QDialog {
     QAction* withdraw_ = nullptr;
     QAction* resetPassword_ = nullptr;
     qint64 rightsOf_ = 0;
+    bool passwordsKnown_ = true;  // false where the server keeps the passwords
 };
 
 }  // namespace zelta::org

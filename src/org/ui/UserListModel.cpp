@@ -1,56 +1,59 @@
 #include "org/ui/UserListModel.h"
 
+#include "db/SqlValue.h"
+#include "org/UserList.h"
+
 namespace zelta::org {
 
-void UserListModel::reset(db::Rows rows, bool open) {
+UserListModel::UserListModel(db::Database& db, QObject* parent)
+    : QAbstractTableModel(parent), rows_(db, userColumnsSelect(), kUserColumns) {}
+
+void UserListModel::reset(std::vector<qint64> ids, bool open) {
     beginResetModel();
     open_ = open;
-    rows_ = std::move(rows);
+    rows_.reset(std::move(ids));
     endResetModel();
 }
 
-qint64 UserListModel::idAt(int row) const {
-    if (row < 0 || row >= int(rows_.size())) return 0;
-    return rows_[row].id(QStringLiteral("E_ID"));
+int UserListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_.size();
 }
 
-int UserListModel::rowOf(qint64 eId) const {
-    for (int i = 0; i < int(rows_.size()); ++i)
-        if (rows_[i].id(QStringLiteral("E_ID")) == eId) return i;
-    return -1;
+int UserListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
 }
-
-int UserListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-
-int UserListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant UserListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-    const db::Row& r = rows_[index.row()];
-    if (role == IdRole) return r.id(QStringLiteral("E_ID"));
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    if (role == IdRole) return rows_.idAt(index.row());
     if (role == Qt::TextAlignmentRole && index.column() == IsHead) return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole) return {};
-    switch (index.column()) {
-        case DataScope: return r.text(QStringLiteral("UR_DBRightName"));
-        case Name: return r.text(QStringLiteral("E_Name"));
-        case Number: return r.text(QStringLiteral("E_Num"));
-        case IsHead: return r.flag(QStringLiteral("E_Admin")) ? tr("是") : tr("否");
-        case Unit: return r.text(QStringLiteral("E_Dpt"));
-        case Post: return r.text(QStringLiteral("E_Post"));
-        default: return {};
+    // The columns after E_ID follow the Column order.
+    const QVariant& v = rows_.row(index.row())[index.column()];
+    if (index.column() == IsHead) {
+        if (v.isNull()) return QString();
+        return db::isYes(v) ? tr("是") : tr("否");
     }
+    return v.isNull() ? QString() : v.toString();
 }
 
 QVariant UserListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
-        case DataScope: return tr("数据权限");
-        case Name: return tr("姓名");
-        case Number: return tr("员工编号");
-        case IsHead: return tr("是否机构负责人");
-        case Unit: return tr("所在部门");
-        case Post: return tr("所在岗位");
-        default: return {};
+        case DataScope:
+            return tr("数据权限");
+        case Name:
+            return tr("姓名");
+        case Number:
+            return tr("员工编号");
+        case IsHead:
+            return tr("是否机构负责人");
+        case Unit:
+            return tr("所在部门");
+        case Post:
+            return tr("所在岗位");
+        default:
+            return {};
     }
 }
 

@@ -1,37 +1,43 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <vector>
 
-#include "db/Row.h"
+#include "db/Database.h"
+#include "org/PagedRows.h"
 
 namespace zelta::org {
 
-// The employee grid of the permission window: rows of V_User.
+// The employee grid of the permission window. Opening it takes only the ids of the listed
+// employees; the columns are read a page at a time as the grid scrolls, so the whole
+// organization opens at once.
 class UserListModel : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     enum Column { DataScope, Name, Number, IsHead, Unit, Post, ColumnCount };
     static constexpr int IdRole = Qt::UserRole;  // E_ID of the row
 
-    explicit UserListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit UserListModel(db::Database& db, QObject* parent = nullptr);
 
-    // Opens the list on `rows` (perhaps none); close() empties it and marks it closed.
-    void open(db::Rows rows) { reset(std::move(rows), true); }
+    // Opens the list on `ids` (perhaps none); close() empties it and marks it closed.
+    void open(std::vector<qint64> ids) { reset(std::move(ids), true); }
     void close() { reset({}, false); }
     bool isOpen() const { return open_; }
-    qint64 idAt(int row) const;
-    int rowOf(qint64 eId) const;
+    qint64 idAt(int row) const { return rows_.idAt(row); }
+    int rowOf(qint64 eId) const { return rows_.rowOf(eId); }
+    int pagesLoaded() const { return rows_.pagesLoaded(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
 
-private:
-    void reset(db::Rows rows, bool open);
+  private:
+    void reset(std::vector<qint64> ids, bool open);
 
-    db::Rows rows_;
+    PagedRows rows_;
     bool open_ = false;
 };
 

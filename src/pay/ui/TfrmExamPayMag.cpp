@@ -210,7 +210,7 @@ void TfrmExamPayMag::LoadClick() {
         widgets::ShowInfo(tr("请选择部门信息！"));
         return;
     }
-    if (node->isRoot() && dataScope_ != 3) {
+    if (node->isRoot() && !org::ScopeAllowsRoot(dataScope_)) {
         widgets::ShowWarning(tr("您没有权限！"));
         return;
     }
