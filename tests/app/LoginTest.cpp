@@ -99,24 +99,29 @@ TEST(CheckLogin, AnAdministratorsPasswordLogsInOnceAndMustBeChanged) {
 TEST(CheckLogin, UnknownAccountsTakeAsLongAsWrongPasswords) {
     test::TestDatabase t;
     org::setPassword(t.db(), t.adminId(), QStringLiteral("Secret9"));
+    // An account whose password was never set takes the third path.
+    test::addEmployeeWithLogin(t.db(), QStringLiteral("E0002"), QStringLiteral("张三"));
+    t.db().exec(QStringLiteral("update UserTable set U_Pwd=null where U_Name='E0002'"));
     // The hash's own time is measured here, not the waits after repeated failures.
     app::LoginThrottle unthrottled({.freeFailures = 1000});
-    // The fastest of several tries is the work itself; a busy machine only ever adds to it.
-    const auto fastest = [&](const QString& name) {
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 7; ++i) {
-            QElapsedTimer clock;
-            clock.start();
-            EXPECT_EQ(CheckLogin(t.db(), name, QStringLiteral("wrong"), unthrottled).eId, -1);
-            best = std::min(best, clock.nsecsElapsed());
-        }
-        return best;
+    const auto timed = [&](const QString& name) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(CheckLogin(t.db(), name, QStringLiteral("wrong"), unthrottled).eId, -1);
+        return clock.nsecsElapsed();
     };
-    fastest(QStringLiteral("nobody"));  // the dummy hash is made once per run
-    const qint64 known = fastest(QStringLiteral("admin"));
-    const qint64 unknown = fastest(QStringLiteral("nobody"));
-    t.db().exec(QStringLiteral("update UserTable set U_Pwd=null where E_ID=?"), {t.adminId()});
-    const qint64 noPassword = fastest(QStringLiteral("admin"));
+    timed(QStringLiteral("nobody"));  // the dummy hash is made once per run
+    // The three are tried in turns, so that a busy spell of the machine falls on all of them;
+    // the fastest try of each is its own work, which other load can only add to. On a busy
+    // machine more rounds bring the fastest tries down to that work; a path that skips the
+    // hash stays a hundred times faster however many rounds are run.
+    qint64 known = std::numeric_limits<qint64>::max(), unknown = known, noPassword = known;
+    const auto alike = [&] { return unknown > known / 3 && noPassword > known / 3; };
+    for (int round = 0; round < 30 && (round < 5 || !alike()); ++round) {
+        known = std::min(known, timed(QStringLiteral("admin")));
+        unknown = std::min(unknown, timed(QStringLiteral("nobody")));
+        noPassword = std::min(noPassword, timed(QStringLiteral("E0002")));
+    }
     EXPECT_GT(unknown, known / 3) << "known " << known << " ns, unknown " << unknown << " ns";
     EXPECT_GT(noPassword, known / 3) << "known " << known << " ns, no password " << noPassword << " ns";
 }
