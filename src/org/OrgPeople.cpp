@@ -92,15 +92,18 @@ PeopleMatches FindPeople(db::Database& db, const QString& text, const ScopeReach
                          PeopleFields fields, int limit) {
     PeopleMatches out;
     const SqlCondition c = peopleSearchCondition(text, reach, fields);
-    out.total = db.scalar(QStringLiteral("select count(*) from V_EmpDirectory where %1").arg(c.sql),
-                          c.params)
-                    .toInt();
-    if (out.total == 0 || limit <= 0) return out;
-    // The limit is a number of ours, never text from the user.
+    if (limit <= 0) {
+        out.total = db.scalar(QStringLiteral("select count(*) from V_EmpDirectory where %1").arg(c.sql),
+                              c.params)
+                        .toInt();
+        return out;
+    }
+    // One pass: the first rows and, beside each, the number of all that matched. The limit is
+    // a number of ours, never text from the user.
     QSqlQuery q = db.run(
         QStringLiteral("select E_ID,E_Name,E_Num,E_Dpt,E_Post,(select ES_Post from EmpSys where "
-                       "EmpSys.E_ID=V_EmpDirectory.E_ID) as ES_Post from V_EmpDirectory where %1 "
-                       "order by E_Num,E_ID limit %2")
+                       "EmpSys.E_ID=V_EmpDirectory.E_ID) as ES_Post,count(*) over () as Total "
+                       "from V_EmpDirectory where %1 order by E_Num,E_ID limit %2")
             .arg(c.sql)
             .arg(limit),
         c.params);
@@ -112,6 +115,7 @@ PeopleMatches FindPeople(db::Database& db, const QString& text, const ScopeReach
         m.dpt = q.value(3).toString();
         m.post = q.value(4).toString();
         m.postId = q.value(5).toLongLong();
+        out.total = q.value(6).toInt();
         out.rows.push_back(std::move(m));
     }
     return out;

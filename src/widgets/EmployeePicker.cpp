@@ -69,6 +69,9 @@ TfrmEmpSel::TfrmEmpSel(db::Database& db, int dataScope, qint64 userId, QWidget* 
     grid_->setColumnHidden(org::StaffListModel::WorkPhone, true);
     grid_->setColumnHidden(org::StaffListModel::Email, true);
     h->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Widths from the rows on screen only: the list reads its rows a page at a time, and a
+    // search that matches thousands must not read them all to size a column.
+    h->setResizeContentsPrecision(0);
     h->setStretchLastSection(true);
 
     load_ = new QPushButton(tr("载 入"), this);

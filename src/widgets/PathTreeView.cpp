@@ -347,16 +347,16 @@ void PathTreeView::showCount() {
                        .arg(at_ + 1)
                        .arg(matches_.size())
                        .arg(moreMatches_ ? QStringLiteral("+") : QString());
-            if (at_ >= 0 && !matches_[at_].who.isEmpty()) tip = matches_[at_].who;
+            // The tree shows the post; which of its people matched is said beside the count.
+            if (at_ >= 0) tip = matches_[at_].who;
         }
     }
+    if (moreMatches_) {
+        if (!tip.isEmpty()) tip += QLatin1Char('\n');
+        tip += tr("匹配的人员较多，只查看前 %1 人；请多输入几个字").arg(kPeopleLimit);
+    }
     count_->setText(text);
-    count_->setToolTip(moreMatches_
-                           ? tr("匹配的人员较多，只列出前 %1 人；请输入更多文字").arg(kPeopleLimit)
-                           : QString());
-    // Which person the current post stands for.
-    field_->setStatusTip(tip);
-    if (!tip.isEmpty()) count_->setText(text + QStringLiteral(" ") + tip);
+    count_->setToolTip(tip);
 }
 
 void PathTreeView::focusSearch() {

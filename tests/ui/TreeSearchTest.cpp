@@ -135,7 +135,8 @@ TEST_F(TreeSearch, StaffWindowFindsDeepPostsAndAPersonByStaffNumber) {
     ASSERT_TRUE(w.staffList().isOpen());
     ASSERT_GE(w.currentRow(), 0);
     EXPECT_EQ(w.staffList().employeeIdAt(w.currentRow()), zhao);
-    EXPECT_TRUE(tree->matchLabel()->text().contains(QStringLiteral("赵质检")));
+    EXPECT_EQ(tree->matchLabel()->text(), QStringLiteral("1/1"));
+    EXPECT_EQ(tree->matchLabel()->toolTip(), QStringLiteral("赵质检 Q-7788"));
 
     field->clear();
     type(field, QStringLiteral("没有这个名字"));
@@ -188,6 +189,8 @@ TEST_F(TreeSearch, PickerFindsAPersonOutsideTheOpenedUnit) {
     picker.searchField()->clear();
     type(picker.searchField(), QStringLiteral("乙岗"));
     EXPECT_EQ(picker.model()->rowCount(), 3);
+    picker.show();
+    test::keepShot(&picker, QStringLiteral("tree-search-picker"));
     picker.searchField()->clear();
     type(picker.searchField(), QStringLiteral("孙乙"));
     ASSERT_EQ(picker.model()->rowCount(), 1);
