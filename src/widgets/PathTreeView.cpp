@@ -431,19 +431,32 @@ void PathTreeView::showEvent(QShowEvent* event) {
 
 // Ctrl+F belongs to the window (the dialog, or the child window inside the main window), not
 // to the tree: one shortcut per window, which goes to the tree the user was last in, or the
-// first one shown.
+// first one shown. A window that finds in a list of its own with Ctrl+F keeps the key there;
+// the tree then takes it only while the cursor is in the tree.
 void PathTreeView::installFindShortcut() {
     QWidget* host = this;
     while (host->parentWidget() && !host->isWindow() &&
            !qobject_cast<QMdiSubWindow*>(host->parentWidget()))
         host = host->parentWidget();
-    if (host == this || host->property("zeltaTreeFind").toBool()) return;
-    host->setProperty("zeltaTreeFind", true);
-    auto* find = new QShortcut(QKeySequence::Find, host);
+    if (host == this || host->property("zeltaTreeFind").toBool() ||
+        property("zeltaTreeFind").toBool())
+        return;
+    const QKeySequence key(QKeySequence::Find);
+    bool windowHasItsOwn = false;
+    for (const QShortcut* other : host->findChildren<QShortcut*>())
+        if (other->key() == key && !other->property("zeltaTreeFind").toBool()) windowHasItsOwn = true;
+    QWidget* owner = windowHasItsOwn ? static_cast<QWidget*>(this) : host;
+    owner->setProperty("zeltaTreeFind", true);
+    auto* find = new QShortcut(key, owner);
+    find->setProperty("zeltaTreeFind", true);
     find->setContext(Qt::WidgetWithChildrenShortcut);
-    QPointer<QWidget> where(host);
-    connect(find, &QShortcut::activated, host, [where] {
+    QPointer<QWidget> where(owner);
+    connect(find, &QShortcut::activated, owner, [where] {
         if (!where) return;
+        if (auto* self = qobject_cast<PathTreeView*>(where.data())) {
+            self->focusSearch();
+            return;
+        }
         const auto trees = where->findChildren<PathTreeView*>();
         PathTreeView* pick = nullptr;
         QWidget* focus = where->focusWidget();

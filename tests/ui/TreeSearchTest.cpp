@@ -10,6 +10,7 @@
 #include "org/StaffListModel.h"
 #include "org/ui/TfrmEmpInfo.h"
 #include "org/ui/TfrmOgnSet.h"
+#include "org/ui/TfrmRight.h"
 #include "setup/OrgGenerator.h"
 #include "widgets/EmployeePicker.h"
 #include "widgets/FrozenTableView.h"
@@ -223,4 +224,19 @@ TEST_F(TreeSearch, ScopedUsersFindNobodyOutsideTheirScope) {
         type(w.tree()->searchField(), c.typed);
         EXPECT_EQ(w.tree()->matchCount(), c.rows) << c.what << " (tree)";
     }
+}
+
+// The permission window finds in its list with Ctrl+F; the tree takes the key only while the
+// cursor is in the tree.
+TEST_F(TreeSearch, CtrlFGoesToTheTreeOnlyFromTheTreeWhereTheWindowHasAFindOfItsOwn) {
+    org::TfrmRight w(db());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.tree()->setFocus();
+    QTest::keyClick(w.tree(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.tree()->searchField());
+    w.staffGrid()->setFocus();
+    QTest::keyClick(w.staffGrid(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.findEdit());
 }
