@@ -95,7 +95,11 @@ PathTreeView::PathTreeView(org::TreeKind kind, QWidget* parent)
 
 void PathTreeView::enablePeopleSearch(db::Database& db) {
     peopleDb_ = &db;
-    field_->setPlaceholderText(tr("查找机构、岗位、姓名或员工编号"));
+    // Short enough for a narrow tree; the tool tip says the rest.
+    field_->setPlaceholderText(tr("查找机构、岗位、人员"));
+    field_->setToolTip(
+        tr("输入机构、岗位名称或员工姓名、员工编号的一部分即跳到第一个匹配项（人员跳到其岗位）；"
+           "回车或 F3 下一个，Shift+F3 上一个，Esc 清除，Ctrl+F 回到此处"));
 }
 
 void PathTreeView::reindex() {

@@ -102,6 +102,7 @@ TEST_F(TreeSearch, StaffWindowFindsDeepPostsAndAPersonByStaffNumber) {
     // It opens with the first levels only: the deep posts are not even made yet.
     EXPECT_LT(itemsMade(tree), nodes / 2);
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    test::keepShot(&w, QStringLiteral("tree-search-open"));
 
     // Ctrl+F from the grid puts the cursor in the tree's search field.
     w.grid()->setFocus();
