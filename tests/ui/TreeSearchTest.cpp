@@ -187,19 +187,36 @@ TEST_F(TreeSearch, PickerFindsAPersonOutsideTheOpenedUnit) {
     EXPECT_EQ(picker.model()->employeeIdAt(0), percent);
     EXPECT_EQ(picker.countLabel()->text(), QStringLiteral("共 1 人"));
 
-    // By the post name; Enter takes the first.
+    // By the post name.
     picker.searchField()->clear();
     type(picker.searchField(), QStringLiteral("乙岗"));
     EXPECT_EQ(picker.model()->rowCount(), 3);
     picker.show();
+    picker.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    picker.searchField()->setFocus();
     test::keepShot(&picker, QStringLiteral("tree-search-picker"));
-    picker.searchField()->clear();
-    type(picker.searchField(), QStringLiteral("孙乙"));
-    ASSERT_EQ(picker.model()->rowCount(), 1);
+    // Esc clears the search (and its list); typed again, the arrows move through the list
+    // from the field and Enter takes the one moved to.
+    QTest::keyClick(picker.searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(picker.searchField()->text().isEmpty());
+    EXPECT_FALSE(picker.model()->isOpen());
+    EXPECT_TRUE(picker.isVisible()) << "Esc on a filled field does not close the picker";
+    type(picker.searchField(), QStringLiteral("乙岗"));
+    QTest::keyClick(picker.searchField(), Qt::Key_Down);
+    EXPECT_EQ(picker.grid()->currentIndex().row(), 1);
+    EXPECT_TRUE(picker.searchField()->hasFocus());
     QTest::keyClick(picker.searchField(), Qt::Key_Return);
     ASSERT_TRUE(picker.picked());
-    EXPECT_EQ(picker.picked()->eId, inB);
-    EXPECT_EQ(picker.picked()->name, QStringLiteral("孙乙"));
+    EXPECT_EQ(picker.picked()->eId, percent);
+    // Enter on a single match takes him.
+    widgets::TfrmEmpSel again(db(), 3, fixture().adminId());
+    type(again.searchField(), QStringLiteral("孙乙"));
+    ASSERT_EQ(again.model()->rowCount(), 1);
+    QTest::keyClick(again.searchField(), Qt::Key_Return);
+    ASSERT_TRUE(again.picked());
+    EXPECT_EQ(again.picked()->eId, inB);
+    EXPECT_EQ(again.picked()->name, QStringLiteral("孙乙"));
 }
 
 TEST_F(TreeSearch, ScopedUsersFindNobodyOutsideTheirScope) {
