@@ -71,6 +71,20 @@ const std::vector<WorkItem>& Worklist::of(WorkKind kind) const {
     return corrections;
 }
 
+std::vector<WorkItem> FilterWorklist(const Worklist& list, std::optional<WorkKind> kind,
+                                     const QString& text) {
+    const QString needle = text.trimmed();
+    std::vector<WorkItem> out;
+    for (WorkKind k : {WorkKind::SelfEvaluation, WorkKind::MainEvaluation, WorkKind::FinalCorrection}) {
+        if (kind && *kind != k) continue;
+        for (const WorkItem& w : list.of(k))
+            if (needle.isEmpty() || w.tableName.contains(needle, Qt::CaseInsensitive) ||
+                w.objectName.contains(needle, Qt::CaseInsensitive))
+                out.push_back(w);
+    }
+    return out;
+}
+
 Worklist LoadWorklist(Database& db, qint64 userId, const QDate& today) {
     Worklist w;
     const auto project = db.selectOne(

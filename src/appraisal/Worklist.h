@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "db/Database.h"
@@ -36,6 +37,12 @@ struct Worklist {
     bool empty() const { return selfTables.empty() && mainTables.empty() && corrections.empty(); }
     const std::vector<WorkItem>& of(WorkKind kind) const;
 };
+
+// The lines of `list`, self evaluations first, then main evaluations, then final
+// corrections: only those of `kind` when it is given, and only those whose table or object
+// name contains `text` (trimmed, letter case ignored) when it is not blank.
+std::vector<WorkItem> FilterWorklist(const Worklist& list, std::optional<WorkKind> kind,
+                                     const QString& text);
 
 // Reads the worklist of `userId` (an employee id) from the current project; each list in
 // creation order.

@@ -138,6 +138,11 @@ TEST_F(PermissionLists, EachFilterTypedOrPickedNarrowsTheList) {
         std::set<qint64> expected;
         const char* captionHas;
     };
+    // Ctrl+F in the tree goes to the tree's own search field, elsewhere to the list's.
+    w.tree()->setFocus();
+    QTest::keyClick(w.tree(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.tree()->searchField());
+
     const Case cases[] = {
         {"Ctrl+F from the grid, then a name and Enter",
          [&] {

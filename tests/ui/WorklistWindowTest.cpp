@@ -6,12 +6,17 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "../app/AppTestData.h"
 #include "UiTestSupport.h"
 #include "app/ui/BackgroundPanel.h"
 #include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmWorklist.h"
 #include "app/ui/WorklistPanel.h"
 #include "appraisal/FinalCorrection.h"
 #include "appraisal/MainEvaluation.h"
@@ -115,6 +120,86 @@ TEST_F(WorklistWindow, DoubleClickOpensTheWindowOnThatTableOrObject) {
     ASSERT_NE(modify, nullptr);
     ASSERT_TRUE(modify->openObject());
     EXPECT_EQ(modify->openObject()->eoId, eo);
+}
+
+// A manager with many tables: the worklist in a window of its own, narrowed by kind and by a
+// typed name, opening the chosen table in the main evaluation window, whose list names the
+// appraisee of each table.
+TEST_F(WorklistWindow, TheWorklistWindowFiltersByKindAndTypedNameAndOpensTheLine) {
+    // Thirty more appraisees whose tables the boss scores, and one table he evaluates himself.
+    for (int i = 0; i < 30; ++i) {
+        const qint64 e = test::addEmployeeWithLogin(db(), QStringLiteral("E1%1").arg(i, 3, 10, QLatin1Char('0')),
+                                                    QStringLiteral("员工%1").arg(i), QStringLiteral("财务部"),
+                                                    QStringLiteral("会计"));
+        const qint64 o = ev::addEmployeeObject(db(), project, e, 100, boss);
+        ev::addItem(db(), ev::addTable(db(), o, QStringLiteral("业绩表"), 100, 100, e, boss), QStringLiteral("指标"),
+                    100);
+    }
+    const qint64 own = ev::addEmployeeObject(db(), project, boss, 100, person);
+    ev::addItem(db(), ev::addTable(db(), own, QStringLiteral("自评表"), 100, 100, boss, person),
+                QStringLiteral("指标"), 100);
+
+    app::WorklistPanel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));  // for Ctrl+F
+    ASSERT_TRUE(panel->windowButton()->isVisible());
+    panel->windowButton()->click();
+    auto* w = qobject_cast<app::TfrmWorklist*>(activeWindow());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->list()->topLevelItemCount(), 33);
+    EXPECT_EQ(w->countLabel()->text(), QStringLiteral("共 33 项"));
+    EXPECT_EQ(w->kindFilter()->itemText(2), QStringLiteral("待主评/审核（32）"));
+
+    struct Case {
+        const char* what;
+        int kindSteps;     // arrow-key presses down from 全部
+        const char* typed;  // typed into the find field after Ctrl+F
+        int shown;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"everything", 0, "", 33, "共 33 项"},
+        {"self evaluation only", 1, "", 1, "共 1 项（全部 33 项）"},
+        {"main evaluation only", 2, "", 32, "共 32 项（全部 33 项）"},
+        {"main evaluation of one appraisee", 2, "员工2", 11, "共 11 项（全部 33 项）"},
+        {"main evaluation by table name", 2, "能力", 1, "共 1 项（全部 33 项）"},
+        {"nobody of that name", 0, "无此人", 0, "共 0 项（全部 33 项）"},
+        {"final corrections: none yet", 3, "", 0, "共 0 项（全部 33 项）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->kindFilter()->setFocus();
+        while (w->kindFilter()->currentIndex() > 0) QTest::keyClick(w->kindFilter(), Qt::Key_Up);
+        for (int i = 0; i < c.kindSteps; ++i) QTest::keyClick(w->kindFilter(), Qt::Key_Down);
+        QTest::keyClick(w->kindFilter(), Qt::Key_F, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::focusWidget(), w->findEdit());
+        QTest::keyClick(w->findEdit(), Qt::Key_Delete);  // Ctrl+F selected the old text
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w->findEdit(), &press);
+        }
+        EXPECT_EQ(w->list()->topLevelItemCount(), c.shown);
+        EXPECT_EQ(w->countLabel()->text(), QString::fromUtf8(c.count));
+        if (std::string(c.what) == "main evaluation of one appraisee") shoot(main_.get(), QStringLiteral("worklist_window"));
+    }
+
+    // Enter in the find field goes to the first line, Enter there opens it.
+    w->kindFilter()->setCurrentIndex(2);
+    w->findEdit()->setText(QStringLiteral("员工17"));
+    ASSERT_EQ(w->list()->topLevelItemCount(), 1);
+    QTest::keyClick(w->findEdit(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w->list());
+    QTest::keyClick(w->list(), Qt::Key_Return);
+    auto* admin = qobject_cast<TfrmAdmin*>(activeWindow());
+    ASSERT_NE(admin, nullptr);
+    ASSERT_TRUE(admin->openTable());
+    EXPECT_EQ(admin->openTable()->etId, w->shownItems().front().etId);
+    // The main evaluator's list says whose table each is.
+    auto* tables = admin->findChild<QTreeWidget*>();
+    ASSERT_NE(tables, nullptr);
+    EXPECT_FALSE(tables->findItems(QStringLiteral("业绩表（员工17）"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    EXPECT_FALSE(tables->findItems(QStringLiteral("能力表（张三）"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
 }
 
 TEST_F(WorklistWindow, TheEmployeeSeesHisOwnTablesToEvaluate) {

@@ -4,12 +4,14 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/ActionIndex.h"
 #include "app/ui/BackgroundPanel.h"
 #include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmWorklist.h"
 #include "appraisal/ui/EvaluationWindow.h"
 #include "appraisal/ui/TfrmModify.h"
 #include "db/SqlValue.h"
@@ -77,8 +79,15 @@ WorklistPanel::WorklistPanel(db::Database& db, qint64 userId, QWidget* parent)
     connect(tree_, &QTreeWidget::itemActivated, this,  // Enter on a line
             [this](QTreeWidgetItem* item) { itemDoubleClicked(item); });
 
+    window_ = new QPushButton(tr("在窗口中查看全部(&W)"), this);
+    window_->setObjectName(QStringLiteral("worklistWindowButton"));
+    window_->setToolTip(tr("在单独的窗口中列出全部待办，可按类别筛选和查找"));
+    window_->setAutoDefault(false);
+    connect(window_, &QPushButton::clicked, this, &WorklistPanel::openWindow);
+
     auto* top = new QHBoxLayout;
     top->addWidget(heading);
+    top->addWidget(window_);
     top->addStretch(1);
     top->addWidget(deadline_);
     auto* v = new QVBoxLayout(this);
@@ -96,6 +105,8 @@ WorklistPanel* WorklistPanel::attachTo(BackgroundPanel* background, db::Database
     if (auto* layout = qobject_cast<QVBoxLayout*>(background->layout())) {
         layout->insertSpacing(layout->count() - 1, 12);
         layout->insertWidget(layout->count() - 1, panel, 1, Qt::AlignHCenter);
+        // The height left under the picture goes to the list, not to the empty space below.
+        layout->setStretch(layout->count() - 1, 0);
     }
     panel->setMinimumWidth(720);
     return panel;
@@ -110,6 +121,7 @@ void WorklistPanel::refresh() {
     list_ = appraisal::LoadWorklist(db_, userId_, QDate::currentDate());
     tree_->clear();
     message_->show();
+    window_->setVisible(!list_.empty());
     if (!list_.hasProject) {
         deadline_->clear();
         message_->setText(tr("系统当前无考核"));
@@ -162,6 +174,12 @@ void WorklistPanel::refresh() {
     }
 }
 
+void WorklistPanel::openWindow() {
+    if (TfrmMain* main = TfrmMain::instance())
+        main->openChildWindow(QStringLiteral("worklist"),
+                              [this] { return new TfrmWorklist(db_, userId_); });
+}
+
 void WorklistPanel::itemDoubleClicked(QTreeWidgetItem* item) {
     if (!item || !item->parent()) return;
     const int index = item->data(0, kItemRole).toInt();
@@ -172,7 +190,7 @@ void WorklistPanel::itemDoubleClicked(QTreeWidgetItem* item) {
     if (!openItem(w)) refresh();
 }
 
-bool WorklistPanel::openItem(const WorkItem& item) {
+bool WorklistPanel::openWorkItem(const WorkItem& item) {
     TfrmMain* main = TfrmMain::instance();
     if (!main) return false;
     main->runAction(actionOf(item.kind));

@@ -6,6 +6,7 @@
 #include "db/Database.h"
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -34,7 +35,11 @@ class WorklistPanel : public QFrame {
     void refresh();
     // Opens the self evaluation, main evaluation or final correction window on the line's
     // table or object; false when the user may not open it or it is gone.
-    bool openItem(const appraisal::WorkItem& item);
+    bool openItem(const appraisal::WorkItem& item) { return openWorkItem(item); }
+    static bool openWorkItem(const appraisal::WorkItem& item);
+    // Opens (or brings back) the worklist as a child window of its own.
+    void openWindow();
+    QPushButton* windowButton() const { return window_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -48,6 +53,7 @@ class WorklistPanel : public QFrame {
     QLabel* deadline_;
     QLabel* message_;
     QTreeWidget* tree_;
+    QPushButton* window_;
 };
 
 }  // namespace zelta::app

@@ -171,10 +171,8 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(false);
     splitter_->addWidget(pane(tr("组织机构/岗位"), tree_));
-    QWidget* listPane = pane(tr("员工列表"), grid_, filters, footer);
-    QWidget* rightsPane = pane(tr("操作功能列表"), rights_);
-    splitter_->addWidget(listPane);
-    splitter_->addWidget(rightsPane);
+    splitter_->addWidget(pane(tr("员工列表"), grid_, filters, footer));
+    splitter_->addWidget(pane(tr("操作功能列表"), rights_));
     splitter_->setStretchFactor(0, 2);
     splitter_->setStretchFactor(1, 5);
     splitter_->setStretchFactor(2, 2);
@@ -195,16 +193,22 @@ TfrmRight::TfrmRight(db::Database& db, QWidget* parent) : QDialog(parent), db_(d
 
     connect(tree_, &QTreeWidget::currentItemChanged, this, &TfrmRight::EmpTreeChange);
     connect(load_, &QPushButton::clicked, this, &TfrmRight::LoadCmdClick);
-    // Ctrl+F finds in the list from the list and the rights; the tree keeps the key for
-    // itself.
-    for (QWidget* w : {listPane, rightsPane}) {
-        auto* findKey = new QShortcut(QKeySequence::Find, w);
-        findKey->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(findKey, &QShortcut::activated, this, [this] {
-            find_->setFocus(Qt::ShortcutFocusReason);
-            find_->selectAll();
-        });
-    }
+    // Ctrl+F belongs to the window: from the tree it goes to the tree's own search field,
+    // from anywhere else to the list's find field. The window claims the key so the tree
+    // does not install a second, rival shortcut for it.
+    setProperty("zeltaTreeFind", true);
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    findKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(findKey, &QShortcut::activated, this, [this] {
+        QWidget* focus = focusWidget();
+        if (focus && (focus == tree_ || tree_->isAncestorOf(focus) ||
+                      focus == tree_->searchField())) {
+            tree_->focusSearch();
+            return;
+        }
+        find_->setFocus(Qt::ShortcutFocusReason);
+        find_->selectAll();
+    });
     connect(find_, &QLineEdit::textEdited, findDelay_, qOverload<>(&QTimer::start));
     connect(find_, &QLineEdit::returnPressed, this, &TfrmRight::FilterChanged);
     connect(findDelay_, &QTimer::timeout, this, &TfrmRight::FilterChanged);
