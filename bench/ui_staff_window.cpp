@@ -182,6 +182,10 @@ void BM_PermissionWindow(benchmark::State& state) {
             auto rows = [&](int i) { steps[i].rows = m->rowCount(); };
             steps[1].ms += timed(*w, [&] { w->loadButton()->click(); });
             rows(1);
+            // With ZELTA_SHOTS_DIR set, the window at the root is saved there, for looking at.
+            if (round == 0 && !qEnvironmentVariableIsEmpty("ZELTA_SHOTS_DIR"))
+                w->grab().save(qEnvironmentVariable("ZELTA_SHOTS_DIR") +
+                               QStringLiteral("/permission-root-10000.png"));
             steps[2].ms += timed(*w, [&] {
                 const int i = w->rightFilter()->findData(9);
                 w->rightFilter()->setCurrentIndex(i);
