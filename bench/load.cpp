@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/Latencies.h"
 #include "app/Login.h"
 #include "appraisal/EvaluationTables.h"
 #include "appraisal/MainEvaluation.h"
@@ -411,13 +412,6 @@ std::vector<UserPlan> pickUsers(db::Database& db, const World& w, int n) {
     return users;
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-    return v[i];
-}
-
 // What the database holds against what each user saved last.
 QStringList lostUpdates(db::Database& db, const std::vector<UserPlan>& users, const std::vector<Tally>& tallies) {
     QStringList out;
@@ -517,11 +511,11 @@ bool runRound(const Options& o, db::Database& db, const World& w, int n) {
                 seconds);
     std::printf("  evaluator operations: %ld (%s), %.1f ops/s\n", total, qPrintable(kinds.join(QStringLiteral(", "))),
                 total / seconds);
-    std::printf("  save latency: p50 %.1f ms, p99 %.1f ms over %zu saves\n", percentile(saves, 0.5),
-                percentile(saves, 0.99), saves.size());
+    const bench::LatencySummary save = bench::summarize(saves);
+    std::printf("  save latency: p50 %.1f ms, p99 %.1f ms over %zu saves\n", save.p50, save.p99, save.count);
     std::printf("  designer: %ld operations, p50 %.1f ms; pay clerk: %ld pay runs, p50 %.0f ms\n",
-                designer.ops["design"], percentile(designer.saveMs, 0.5), clerk.ops["pay"],
-                percentile(clerk.saveMs, 0.5));
+                designer.ops["design"], bench::percentile(designer.saveMs, 0.5), clerk.ops["pay"],
+                bench::percentile(clerk.saveMs, 0.5));
     std::printf("  refused (changed by another user): %ld; errors: %lld\n", refused, static_cast<long long>(errors.size()));
     for (const QString& e : errors.mid(0, 10)) std::printf("    error: %s\n", qPrintable(e));
 

@@ -1,12 +1,13 @@
 // Many browsers at once against zelta-web, on the organization of 10,000 employees.
 //
 //   bench_web_load (--sqlite PATH | --pg CONNINFO) [--clients 50,200] [--seconds 20]
-//                  [--employees 10000] [--threads 8] [--secured]
+//                  [--employees 10000] [--threads 8] [--secured [--pooled]]
 //
 // On a new SQLite file (or an empty server database) it builds the organization and a running
 // project whose every object has its table; an earlier run's data is reused. With --secured
 // (server only) the logins become server roles with row policies, and the pages connect as
-// each user's own role. The server runs in this process on a free port of 127.0.0.1; each
+// each user's own role; with --pooled as well, through one service role's connections that act
+// for each request's user. The server runs in this process on a free port of 127.0.0.1; each
 // client is a thread with its own HTTP connection and session, an employee with a table to
 // evaluate: it opens his worklist, opens his table, and saves scores and a work summary, over
 // and over. Printed per number of clients: requests per second and the 50th/99th percentile
@@ -31,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/Latencies.h"
 #include "appraisal/EvaluationTables.h"
 #include "db/Database.h"
 #include "db/PasswordHash.h"
@@ -58,6 +60,7 @@ struct Options {
     int employees = 10000;
     int threads = 8;
     bool secured = false;
+    bool pooled = false;
 };
 
 std::optional<Options> parse(const QStringList& args) {
@@ -75,9 +78,12 @@ std::optional<Options> parse(const QStringList& args) {
         else if (a == QLatin1String("--employees") && v) o.employees = std::max(100, args[++i].toInt());
         else if (a == QLatin1String("--threads") && v) o.threads = std::clamp(args[++i].toInt(), 1, 64);
         else if (a == QLatin1String("--secured")) o.secured = true;
+        else if (a == QLatin1String("--pooled")) o.pooled = true;
         else return std::nullopt;
     }
-    if (o.sqlite.isEmpty() == o.pg.isEmpty() || o.clients.empty() || (o.secured && o.pg.isEmpty())) return std::nullopt;
+    if (o.sqlite.isEmpty() == o.pg.isEmpty() || o.clients.empty() || (o.secured && o.pg.isEmpty()) ||
+        (o.pooled && !o.secured))
+        return std::nullopt;
     return o;
 }
 
@@ -91,6 +97,7 @@ qint64 prepare(db::Database& db, const Options& o) {
     if (db.tableExists(QStringLiteral("ExamItemFlow"))) {
         const qint64 p = db.scalar(QStringLiteral("select EIF_ID from ExamItemFlow where EIF_Name=? and EIF_NowFlag=1"), {kRunningName}).toLongLong();
         if (p) {
+            db::schema::upgrade(db);
             std::printf("reusing the load-test data in %s\n", qPrintable(db.describe()));
             return p;
         }
@@ -167,12 +174,6 @@ struct Tally {
     QString lastSummary;
 };
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
-
 std::string cookieOf(const httplib::Result& r) {
     const std::string c = r ? r->get_header_value("Set-Cookie") : std::string();
     return c.substr(0, c.find(';'));
@@ -242,8 +243,15 @@ bool round(const Options& o, db::Database& owner, qint64 running, int n) {
         s.connInfo = o.pg;
         s.dbPassword = qEnvironmentVariable("ZELTA_DB_PASSWORD");
         if (o.secured) s.connInfo.remove(QRegularExpression(QStringLiteral("\\buser=\\S+")));
+        if (o.pooled) {
+            // A service role of this database's own, with a password made for this run.
+            s.serviceRole = owner.scalar(QStringLiteral("select current_database()")).toString() + QStringLiteral("_web");
+            s.servicePassword = db::generatePassword();
+            setup::security::admitServiceRole(owner, s.serviceRole, s.servicePassword);
+        }
     }
     web::WebServer server(wo, s);
+    server.database().prepare();  // as zelta-web does at its start
     QString error;
     if (!server.bind(&error)) {
         std::printf("%s\n", qPrintable(error));
@@ -279,8 +287,7 @@ bool round(const Options& o, db::Database& owner, qint64 running, int n) {
     }
     std::printf("\n%d clients, %.0f s (the logins before not counted): %.0f requests/s, %ld errors\n", n, seconds,
                 static_cast<double>(requests) / seconds, errors);
-    for (const auto& [page, v] : all)
-        std::printf("  %-11s %7zu  p50 %7.1f ms  p99 %7.1f ms\n", page.c_str(), v.size(), percentile(v, 0.50), percentile(v, 0.99));
+    for (const auto& [page, v] : all) bench::printLatencyLine(page.c_str(), v);
     int lost = 0;
     for (size_t i = 0; i < clients.size(); ++i) {
         if (tallies[i].lastSummary.isEmpty()) continue;
@@ -299,7 +306,7 @@ int main(int argc, char** argv) {
     if (!o) {
         std::fprintf(stderr,
                      "usage: bench_web_load (--sqlite PATH | --pg CONNINFO) [--clients 50,200] [--seconds 20] "
-                     "[--employees 10000] [--threads 8] [--secured]\n");
+                     "[--employees 10000] [--threads 8] [--secured [--pooled]]\n");
         return 2;
     }
     try {

@@ -3,7 +3,7 @@
 //   zelta-admin demo PATH
 //   zelta-admin check PATH
 //   zelta-admin reset-password PATH --login LOGIN
-//   zelta-admin secure --pg CONNINFO [--passwords FILE]
+//   zelta-admin secure --pg CONNINFO [--passwords FILE] [--web-role ROLE]
 //   zelta-admin drop-roles --pg CONNINFO
 //   zelta-admin backup PATH [DEST]
 //   zelta-admin restore BACKUP PATH
@@ -53,7 +53,7 @@ int usage() {
              "  zelta-admin demo (PATH | --pg CONNINFO)\n"
              "  zelta-admin check (PATH | --pg CONNINFO)\n"
              "  zelta-admin reset-password (PATH | --pg CONNINFO) --login LOGIN\n"
-             "  zelta-admin secure --pg CONNINFO [--passwords FILE]\n"
+             "  zelta-admin secure --pg CONNINFO [--passwords FILE] [--web-role ROLE]\n"
              "  zelta-admin drop-roles --pg CONNINFO\n"
              "  zelta-admin backup PATH [DEST]\n"
              "  zelta-admin restore BACKUP PATH\n";
@@ -62,7 +62,7 @@ int usage() {
 }
 
 struct Args {
-    QString command, path, second, pg, login, password, passwordsFile;
+    QString command, path, second, pg, login, password, passwordsFile, webRole;
 };
 
 bool parse(const QStringList& a, Args* args) {
@@ -81,6 +81,8 @@ bool parse(const QStringList& a, Args* args) {
             if (!next(&args->login)) return false;
         } else if (k == QLatin1String("--passwords")) {
             if (!next(&args->passwordsFile)) return false;
+        } else if (k == QLatin1String("--web-role")) {
+            if (!next(&args->webRole)) return false;
         } else if (k == QLatin1String("--admin-password")) {
             if (!next(&args->password)) return false;
         } else if (!k.startsWith(QLatin1String("--")) && args->path.isEmpty()) {
@@ -207,7 +209,9 @@ int runResetPassword(const Args& a) {
 }
 
 // Converts a server database made before its logins were roles: installs the roles and
-// policies and gives every login a role without a password. With --passwords, every login
+// policies and gives every login a role without a password. With --web-role, the browser
+// pages' server role (created with the password of ZELTA_WEB_PASSWORD or [Web]
+// ServicePassword when missing) may act for every login, one request at a time. With --passwords, every login
 // gets a one-time password, written to FILE (readable by the owner only) for the
 // administrator to hand out; without, he gives them with reset-password or the permission
 // window. Either way each user chooses his own password at his first login.
@@ -252,6 +256,11 @@ int runSecure(const Args& a) {
         out() << "no login has a password yet: give them with reset-password or the permission window\n";
     }
     out() << "each user must choose his own password at his first login\n";
+    if (!a.webRole.isEmpty()) {
+        // Its password is a setting of zelta-web's as well; it is never printed.
+        setup::security::admitServiceRole(*d, a.webRole.trimmed(), app::AppConfig::webServicePassword());
+        out() << "the browser pages' role " << a.webRole.trimmed() << " may act for every login\n";
+    }
     return 0;
 }
 

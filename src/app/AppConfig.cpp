@@ -76,6 +76,14 @@ QString AppConfig::databasePassword() {
     return kDefaultDatabasePassword;
 }
 
+QString AppConfig::webServiceRole() { return readKey(QStringLiteral("Web/ServiceRole")).trimmed(); }
+
+QString AppConfig::webServicePassword() {
+    const QString env = qEnvironmentVariable("ZELTA_WEB_PASSWORD");
+    if (!env.isEmpty()) return env;
+    return readKey(QStringLiteral("Web/ServicePassword"));
+}
+
 int AppConfig::backupKeep() {
     QSettings s(filePath(), QSettings::IniFormat);
     bool ok = false;

@@ -12,6 +12,10 @@ namespace zelta::app {
 //                   role of the user who logs in (a text naming a user= is a database whose
 //                   logins are not roles yet: that user, with the password below)
 // [DB]     Password the file's database password (env ZELTA_DB_PASSWORD wins); never shown
+// [Web]    ServiceRole  the server role through which the browser pages reach a server whose
+//                   logins are roles (one pool of connections acting for each request's
+//                   user); empty: each user's requests connect as his own role
+// [Web]    ServicePassword  that role's password (env ZELTA_WEB_PASSWORD wins); never shown
 // [Backup] Keep     how many automatic backups of the database file are kept (default 10;
 //                   0 takes none)
 // [Backup] Folder   where the backups go (default: "<file>.backups" beside the file)
@@ -28,6 +32,8 @@ public:
     static void setImeName(const QString& name);
     static QString serverConnInfo();               // empty: use the file
     static QString databasePassword();
+    static QString webServiceRole();
+    static QString webServicePassword();
     static int backupKeep();
     static QString backupFolder();                 // empty: the default beside the file
     static bool filesFollowUmask();                // [Files] FollowUmask

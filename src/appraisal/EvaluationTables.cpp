@@ -1,5 +1,8 @@
 #include "appraisal/EvaluationTables.h"
 
+#include <QCryptographicHash>
+#include <QStringList>
+
 #include <QObject>
 
 #include "app/Rounding.h"
@@ -71,10 +74,12 @@ std::optional<double> optionalNumber(const Row& r, const QString& column) {
 
 EvalTableList ListEvaluatorTables(Database& db, EvaluatorRole role, qint64 userId) {
     EvalTableList list;
+    // Joined rather than "EO_ID in (the project's objects)", which would collect every object
+    // of the project before looking at this user's few tables.
     const int count =
-        db.scalar(QStringLiteral("select count(ET_ID) from ExamTable where EO_ID in (select EO_ID "
-                                 "from ExamObject where EIF_ID in (select EIF_ID from ExamItemFlow "
-                                 "where EIF_NowFlag=1 and EIF_IsDel=0)) and %1=?")
+        db.scalar(QStringLiteral("select count(t.ET_ID) from ExamTable t inner join ExamObject o on "
+                                 "o.EO_ID=t.EO_ID where t.%1=? and o.EIF_ID in (select EIF_ID from "
+                                 "ExamItemFlow where EIF_NowFlag=1 and EIF_IsDel=0)")
                       .arg(QLatin1String(evaluatorColumn(role))),
                   {userId})
             .toInt();
@@ -83,6 +88,16 @@ EvalTableList ListEvaluatorTables(Database& db, EvaluatorRole role, qint64 userI
     list.unitTables = tablesOfClass(db, role, userId, 0);
     list.employeeTables = tablesOfClass(db, role, userId, 1);
     return list;
+}
+
+bool IsTableEvaluator(Database& db, EvaluatorRole role, qint64 userId, qint64 etId) {
+    if (etId <= 0) return false;
+    return db.scalar(QStringLiteral("select count(*) from ExamTable t inner join ExamObject o on o.EO_ID=t.EO_ID "
+                                    "where t.ET_ID=? and t.%1=? and o.EO_Class in (0,1) and o.EIF_ID in "
+                                    "(select EIF_ID from ExamItemFlow where EIF_NowFlag=1 and EIF_IsDel=0)")
+                         .arg(QLatin1String(evaluatorColumn(role))),
+                     {etId, userId})
+               .toInt() > 0;
 }
 
 std::optional<EvalTable> ReadEvalTable(Database& db, qint64 etId) {
@@ -157,8 +172,26 @@ QString AuditedTableText() {
     return QObject::tr("该表已审核，评分和修正不能再改动！");
 }
 
+QString EvalSideStamp(const EvalTable& t, const std::vector<EvalItem>& items, EvaluatorRole role) {
+    const bool self = role == EvaluatorRole::Self;
+    const auto number = [](double v) { return QString::number(v, 'g', 17); };
+    QStringList parts{self ? QStringLiteral("self") : QStringLiteral("main"), number(t.selfFlag), number(t.adminFlag)};
+    if (self) {
+        parts << t.selfIdea;
+    } else {
+        parts << number(t.modify) << t.modifyMemo << t.adminIdea << t.interview;
+    }
+    for (const EvalItem& it : items) {
+        const std::optional<double> own = self ? it.selfRight : it.adminRight;
+        parts << QString::number(it.edId) << (own ? number(*own) : QStringLiteral("-"));
+    }
+    // Unit separators keep the fields apart whatever the texts hold.
+    return QString::fromLatin1(
+        QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
 LockedTable LockEvalTable(Database& db, qint64 etId, EvaluatorRole role, qint64 userId,
-                          std::optional<bool> heldAudited) {
+                          std::optional<bool> heldAudited, const QString& heldStamp) {
     LockedTable out;
     // The object a table belongs to never changes, so it can be read before the locks.
     const QVariant eoId =
@@ -193,6 +226,10 @@ LockedTable LockEvalTable(Database& db, qint64 etId, EvaluatorRole role, qint64 
         return out;
     }
     if (heldAudited && *heldAudited != out.table.adminFlag) out.refusal = ChangedByOtherText();
+    // The items are read after the table row is locked: every writer of scores locks it first.
+    if (out.refusal.isEmpty() && !heldStamp.isEmpty() &&
+        EvalSideStamp(out.table, ReadEvalItems(db, etId), role) != heldStamp)
+        out.refusal = ChangedByOtherText();
     return out;
 }
 

@@ -30,6 +30,10 @@ struct EvalTableList {
 };
 
 EvalTableList ListEvaluatorTables(db::Database& db, EvaluatorRole role, qint64 userId);
+// Whether table `etId` is among those ListEvaluatorTables gives `userId` in `role`: a table of
+// a unit or employee object of the current project where he is that evaluator. One indexed
+// look-up, for a page that opens one table.
+bool IsTableEvaluator(db::Database& db, EvaluatorRole role, qint64 userId, qint64 etId);
 
 // The table row as the evaluation windows show it.
 struct EvalTable {
@@ -104,17 +108,25 @@ QString NotCurrentTableText();  // "该表不属于当前考核项目，不能�
 QString ChangedByOtherText();   // "该表已被他人改动，请重新打开该表！"
 QString AuditedTableText();     // "该表已审核，评分和修正不能再改动！"
 
+// A digest of what the evaluator in `role` writes on the table as a window shows it: the
+// items, his score of each, his texts and correction, the submit and audit flags. A window
+// that keeps it from when it showed the table hands it back with its save; the save refuses
+// (ChangedByOtherText) when the table no longer gives the same digest, so what another user
+// saved meanwhile is never overwritten by a form filled in before.
+QString EvalSideStamp(const EvalTable& table, const std::vector<EvalItem>& items, EvaluatorRole role);
+
 // For the scoring operations, inside their transaction: locks the table's object row and then
 // the table row (always in this order, so two audits of one object's tables queue up instead
 // of each missing the other), then checks that the table is one of the current project, that
 // `userId` is its evaluator in `role` and, when the caller's window read the audit state
-// `heldAudited`, that it is still so. `refusal` is empty when the caller may go on.
+// `heldAudited`, that it is still so, and when it kept `heldStamp` (EvalSideStamp), that the
+// table still gives it. `refusal` is empty when the caller may go on.
 struct LockedTable {
     EvalTable table;
     QString refusal;
 };
 LockedTable LockEvalTable(db::Database& db, qint64 etId, EvaluatorRole role, qint64 userId,
-                          std::optional<bool> heldAudited);
+                          std::optional<bool> heldAudited, const QString& heldStamp = {});
 
 // Writes new scores of one side (self or main) with their points; refuses them all when the
 // table is audited, a score is out of range or an item is not the table's. Returns the

@@ -11,11 +11,11 @@ using db::Database;
 using db::Outcome;
 
 Outcome SaveMain(Database& db, qint64 etId, qint64 userId, bool heldAudited,
-                 const MainChanges& changes) {
+                 const MainChanges& changes, const QString& heldStamp) {
     if (changes.empty()) return Outcome::success();
     return RefusableTransaction(db, [&]() -> QString {
         const LockedTable locked =
-            LockEvalTable(db, etId, EvaluatorRole::Main, userId, heldAudited);
+            LockEvalTable(db, etId, EvaluatorRole::Main, userId, heldAudited, heldStamp);
         if (!locked.refusal.isEmpty()) return locked.refusal;
         if (changes.touchesFrozen() && locked.table.adminFlag) return AuditedTableText();
         if (const QString r = WriteScores(db, locked.table, EvaluatorRole::Main, changes.scores);
@@ -38,10 +38,10 @@ Outcome SaveMain(Database& db, qint64 etId, qint64 userId, bool heldAudited,
     });
 }
 
-Outcome AuditTable(Database& db, qint64 etId, qint64 userId, bool heldAudited) {
+Outcome AuditTable(Database& db, qint64 etId, qint64 userId, bool heldAudited, const QString& heldStamp) {
     return RefusableTransaction(db, [&]() -> QString {
         const LockedTable locked =
-            LockEvalTable(db, etId, EvaluatorRole::Main, userId, heldAudited);
+            LockEvalTable(db, etId, EvaluatorRole::Main, userId, heldAudited, heldStamp);
         if (!locked.refusal.isEmpty()) return locked.refusal;
         if (locked.table.adminFlag) return QObject::tr("该表已经审核过了！");
         const PointSum sum =
@@ -56,10 +56,10 @@ Outcome AuditTable(Database& db, qint64 etId, qint64 userId, bool heldAudited) {
     });
 }
 
-Outcome ReverseAudit(Database& db, qint64 etId, qint64 userId, bool heldAudited) {
+Outcome ReverseAudit(Database& db, qint64 etId, qint64 userId, bool heldAudited, const QString& heldStamp) {
     return RefusableTransaction(db, [&]() -> QString {
         const LockedTable locked =
-            LockEvalTable(db, etId, EvaluatorRole::Main, userId, heldAudited);
+            LockEvalTable(db, etId, EvaluatorRole::Main, userId, heldAudited, heldStamp);
         if (!locked.refusal.isEmpty()) return locked.refusal;
         if (!locked.table.adminFlag) return QObject::tr("该表尚未审核！");
         RecordReverseAudit(db, locked.table, userId);

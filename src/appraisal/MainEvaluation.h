@@ -31,18 +31,21 @@ struct MainChanges {
 };
 
 // Saves the main evaluator's edits in one transaction, on the terms of SaveSelf.
+// `heldStamp`: see LockEvalTable.
 db::Outcome SaveMain(db::Database& db, qint64 etId, qint64 userId, bool heldAudited,
-                     const MainChanges& changes);
+                     const MainChanges& changes, const QString& heldStamp = {});
 
 // Audits the table in one transaction: its main evaluator only, the table not audited yet
 // and as his window read it, every main score present and within the full score
 // ("审核失败！评分必须在 0 到 {full} 之间！"). Writes ET_AdminSum (the items' points),
 // ET_Sum (that plus the correction) and ET_AdminFlag, then ComputeObjectScores.
-db::Outcome AuditTable(db::Database& db, qint64 etId, qint64 userId, bool heldAudited);
+db::Outcome AuditTable(db::Database& db, qint64 etId, qint64 userId, bool heldAudited,
+                       const QString& heldStamp = {});
 
 // Reopens an audited table in one transaction: its sums and correction points go to 0 and
 // the object's scores are reset. Item scores and the texts stay.
-db::Outcome ReverseAudit(db::Database& db, qint64 etId, qint64 userId, bool heldAudited);
+db::Outcome ReverseAudit(db::Database& db, qint64 etId, qint64 userId, bool heldAudited,
+                         const QString& heldStamp = {});
 
 // True when no table of the object waits for its audit.
 bool AllTablesAudited(db::Database& db, qint64 eoId);

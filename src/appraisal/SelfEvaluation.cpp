@@ -8,11 +8,11 @@ using db::Database;
 using db::Outcome;
 
 Outcome SaveSelf(Database& db, qint64 etId, qint64 userId, bool heldAudited,
-                 const SelfChanges& changes) {
+                 const SelfChanges& changes, const QString& heldStamp) {
     if (changes.empty()) return Outcome::success();
     return RefusableTransaction(db, [&]() -> QString {
         const LockedTable locked =
-            LockEvalTable(db, etId, EvaluatorRole::Self, userId, heldAudited);
+            LockEvalTable(db, etId, EvaluatorRole::Self, userId, heldAudited, heldStamp);
         if (!locked.refusal.isEmpty()) return locked.refusal;
         if (const QString r = WriteScores(db, locked.table, EvaluatorRole::Self, changes.scores);
             !r.isEmpty())
@@ -24,10 +24,11 @@ Outcome SaveSelf(Database& db, qint64 etId, qint64 userId, bool heldAudited,
     });
 }
 
-Outcome SubmitSelfEvaluation(Database& db, qint64 etId, qint64 userId, bool heldAudited) {
+Outcome SubmitSelfEvaluation(Database& db, qint64 etId, qint64 userId, bool heldAudited,
+                             const QString& heldStamp) {
     return RefusableTransaction(db, [&]() -> QString {
         const LockedTable locked =
-            LockEvalTable(db, etId, EvaluatorRole::Self, userId, heldAudited);
+            LockEvalTable(db, etId, EvaluatorRole::Self, userId, heldAudited, heldStamp);
         if (!locked.refusal.isEmpty()) return locked.refusal;
         if (locked.table.adminFlag) return QObject::tr("该表已审核，不能再提交自评！");
         const PointSum sum =

@@ -277,6 +277,8 @@ const char* const kIndexes[] = {
     "create index ix_examtable_eo on ExamTable (EO_ID)",
     "create index ix_examtable_accept on ExamTable (ET_AcceptMan)",
     "create index ix_examtable_admin on ExamTable (ET_AdminMan)",
+    // Everyone's worklist looks for the objects he corrects.
+    "create index if not exists ix_examobject_adminman on ExamObject (EO_AdminMan)",
     "create index ix_examdata_et on ExamData (ET_ID)",
     "create index ix_examdataconsult_ed on ExamDataConsult (ED_ID)",
     "create index ix_pernote_et on PerNote (ET_ID)",
@@ -320,6 +322,9 @@ const std::vector<Step>& steps() {
             if (db.isPostgres())
                 for (const char* v : {"V_User", "V_EmpObject"})
                     db.exec(QStringLiteral("alter view %1 set (security_invoker = true)").arg(QLatin1String(v)));
+        },
+        [](Database& db) {  // 5: the objects a final corrector has, found without reading the project's all
+            db.exec(QStringLiteral("create index if not exists ix_examobject_adminman on ExamObject (EO_AdminMan)"));
         },
     };
     return s;

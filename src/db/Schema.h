@@ -38,7 +38,7 @@ struct TableDef {
 namespace schema {
 
 // The current layout version; upgrade steps bring older databases up to it.
-inline constexpr int kCurrentVersion = 4;
+inline constexpr int kCurrentVersion = 5;
 
 const std::vector<TableDef>& tables();
 // The dictionary tables that feed the staff form's lists; the only tables a dictionary row

@@ -144,7 +144,7 @@ bool changeOwnPassword(Database& db, const QString& oldPassword, const QString& 
         db.scalar(QStringLiteral("select zelta_adopt_password(?)"), {programVerifier(oldPassword)});
         salt = db.scalar(QStringLiteral("select zelta_login_salt()"));
     }
-    const QString role = db.scalar(QStringLiteral("select session_user")).toString();
+    const QString role = db.scalar(QStringLiteral("select current_user")).toString();
     return db.scalar(QStringLiteral("select zelta_change_own_password(?, ?, ?)"),
                      {passwordProof(oldPassword, salt.toString()), scramVerifier(db, role, newPassword),
                       programVerifier(newPassword)})

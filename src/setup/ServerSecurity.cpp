@@ -5,6 +5,7 @@
 
 #include "app/ActionIndex.h"
 #include "db/AuditTrail.h"
+#include "db/PasswordHash.h"
 #include "db/Schema.h"
 #include "db/ServerRoles.h"
 #include "db/Transaction.h"
@@ -34,6 +35,14 @@ QString payActions() { return intArray({a::PostClass, a::ExamAccTem, a::ExamEmpS
 // Who changes account-set membership and pay levels: pay levels, account sets, their members.
 QString memberActions() { return intArray({a::PostClass, a::ExamAccTem, a::ExamEmpSet}); }
 
+// The login role a statement acts as: the one set for the request when it is a login's (the
+// browser pages' service role sets it; nobody else may set another login's role), else the
+// role connected. "role" is the setting that "set role" changes; it keeps its value inside
+// functions that run as their owner, and such functions cannot change it.
+const char* const kActor =
+    "(coalesce((select z.RoleName from ZeltaLoginRole z where z.RoleName = current_setting('role')), "
+    "session_user::text) collate \"default\")";
+
 // The helper functions. {S} is the quoted schema, {TAG} and {GROUP} quoted literals.
 // Every one that reads the program's tables runs as its owner (security definer) with a
 // fixed search path, so the policies that call it are not themselves subject to policies.
@@ -53,12 +62,23 @@ set search_path = pg_catalog as $f$
       'abcdefghijklmnopqrstuvwxyz'), 'UTF8')), 'hex'), 24) end
 $f$)SQL",
 
-    // The employee the connected role logs in for; null for the owner and other roles.
+    // The roles of the browser pages' server: each may take on any login's role (set role)
+    // for one request at a time, and is nobody while it has not.
+    "create table if not exists ZeltaServiceRole (RoleName varchar(63) primary key)",
+
+    // The employee the connected role logs in for ({ACTOR}: the login role set for the
+    // request, else the connected one); null for the owner and other roles. A service role
+    // that acts for no login is a user without any right, never one that the guards let pass.
     R"SQL(create or replace function zelta_me() returns integer language plpgsql stable
 security definer
 set search_path = {S}, pg_temp as $f$
+declare me integer;
 begin
-  return (select E_ID from ZeltaLoginRole where RoleName = (session_user::text collate "default"));
+  select E_ID into me from ZeltaLoginRole where RoleName = {ACTOR};
+  if me is null and exists (select 1 from ZeltaServiceRole where RoleName = (session_user::text collate "default")) then
+    return -1;
+  end if;
+  return me;
 end
 $f$)SQL",
 
@@ -265,7 +285,7 @@ $f$)SQL",
     R"SQL(create or replace function zelta_reads_object(eo integer) returns boolean language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
 begin
-  return (select exists (select 1 from ExamObject o, ZeltaLoginRole m where o.EO_ID = eo and m.RoleName = (session_user::text collate "default")
+  return (select exists (select 1 from ExamObject o, ZeltaLoginRole m where o.EO_ID = eo and m.RoleName = {ACTOR}
                  and (o.EO_AdminMan = m.E_ID or (o.EO_Class = 1 and o.EO_Accept = m.E_ID))));
 end
 $f$)SQL",
@@ -274,7 +294,7 @@ $f$)SQL",
     R"SQL(create or replace function zelta_evaluates_object(eo integer) returns boolean language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
 begin
-  return (select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.EO_ID = eo and m.RoleName = (session_user::text collate "default")
+  return (select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.EO_ID = eo and m.RoleName = {ACTOR}
                  and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID)));
 end
 $f$)SQL",
@@ -283,7 +303,7 @@ $f$)SQL",
     R"SQL(create or replace function zelta_evaluates_table(et integer) returns boolean language plpgsql stable
 security definer set search_path = {S}, pg_temp as $f$
 begin
-  return (select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.ET_ID = et and m.RoleName = (session_user::text collate "default")
+  return (select exists (select 1 from ExamTable t, ZeltaLoginRole m where t.ET_ID = et and m.RoleName = {ACTOR}
                  and (t.ET_AcceptMan = m.E_ID or t.ET_AdminMan = m.E_ID)));
 end
 $f$)SQL",
@@ -336,7 +356,7 @@ $f$)SQL",
     "drop function if exists zelta_sync_login(integer)",
     R"SQL(create or replace function zelta_sync_login(p_eid integer, p_rights boolean default true) returns void language plpgsql volatile
 security definer set search_path = {S}, pg_temp as $f$
-declare login text; want text; have text;
+declare login text; want text; have text; svc text;
 begin
   if zelta_me() is not null and zelta_right_scope('{0,3}') = 0 then
     raise exception '没有维护登录账号的权限' using errcode = '42501';
@@ -357,6 +377,10 @@ begin
         execute format('create role %I login in role %I', want, {GROUP});
       end if;
       insert into ZeltaLoginRole(E_ID, RoleName) values (p_eid, want);
+      -- The pages' service roles may act for every login.
+      for svc in select s.RoleName from ZeltaServiceRole s join pg_roles x on x.rolname = s.RoleName order by 1 loop
+        execute format('grant %I to %I', want, svc);
+      end loop;
     elsif have <> want then
       execute format('alter role %I rename to %I', have, want);
       execute format('alter role %I login', want);
@@ -483,7 +507,7 @@ $f$)SQL",
 security definer set search_path = {S}, pg_temp as $f$
 begin
   return (select substring(Verifier from '^SCRAM-SHA-256\$([0-9]+:[A-Za-z0-9+/=]+)\$')
-          from ZeltaLoginRole where RoleName = (session_user::text collate "default"));
+          from ZeltaLoginRole where RoleName = {ACTOR});
 end
 $f$)SQL",
 
@@ -494,7 +518,7 @@ $f$)SQL",
 security definer set search_path = {S}, pg_temp as $f$
 declare v text; stored text;
 begin
-  select Verifier into v from ZeltaLoginRole where RoleName = (session_user::text collate "default");
+  select Verifier into v from ZeltaLoginRole where RoleName = {ACTOR};
   if v is null or p_proof is null or p_proof !~ '^[A-Za-z0-9+/=]{1,200}$' then return false; end if;
   stored := substring(v from '\$([A-Za-z0-9+/=]+):[A-Za-z0-9+/=]+$');
   return encode(sha256(decode(p_proof, 'base64')), 'base64') = stored;
@@ -509,7 +533,7 @@ begin
   if p_copy !~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' then
     raise exception '密码格式无效' using errcode = '22023';
   end if;
-  update ZeltaLoginRole set Verifier = p_copy where RoleName = (session_user::text collate "default")
+  update ZeltaLoginRole set Verifier = p_copy where RoleName = {ACTOR}
     and Verifier is null;
   return found;
 end
@@ -1338,6 +1362,7 @@ void install(db::Database& db) {
                 .replace(QStringLiteral("{TAG}"), quoteLiteral(db, tag))
                 .replace(QStringLiteral("{GROUP}"), quoteLiteral(db, group))
                 .replace(QStringLiteral("{OWNER}"), quoteLiteral(db, owner))
+                .replace(QStringLiteral("{ACTOR}"), QString::fromLatin1(kActor))
                 .replace(QStringLiteral("{RIGHT_ROLES}"), rightRoles)
                 .replace(QStringLiteral("{READERS}"), readerActions())
                 .replace(QStringLiteral("{PAY}"), payActions())
@@ -1370,6 +1395,7 @@ void install(db::Database& db) {
         // New ids only; nobody sets a sequence.
         db.exec(QStringLiteral("grant usage on all sequences in schema %1 to %2").arg(schema, groupIdent));
         db.exec(QStringLiteral("revoke all on ZeltaLoginRole from public, %1").arg(allRoles));
+        db.exec(QStringLiteral("revoke all on ZeltaServiceRole from public, %1").arg(allRoles));
         db.exec(QStringLiteral("revoke all on all functions in schema %1 from public").arg(schema));
         db.exec(QStringLiteral("grant execute on all functions in schema %1 to %2").arg(schema, groupIdent));
 
@@ -1438,6 +1464,42 @@ int createRolesForExistingLogins(db::Database& db) {
     return n;
 }
 
+void admitServiceRole(db::Database& db, const QString& role, const QString& password) {
+    if (!db::roles::active(db)) throw db::DbError(QStringLiteral("服务器角色尚未安装"));
+    if (role.trimmed().isEmpty() || role.size() > 63) throw db::DbError(QStringLiteral("服务角色名无效"));
+    db::inTransaction(db, [&] {
+        const QString ident = quoteIdent(db, role);
+        const auto found = db.selectOne(QStringLiteral("select rolsuper from pg_roles where rolname=?"), {role});
+        if (found) {
+            if (found->value(QStringLiteral("rolsuper")).toBool() ||
+                role == db.scalar(QStringLiteral("select current_user")).toString() ||
+                db.scalar(QStringLiteral("select count(*) from ZeltaLoginRole where RoleName=?"), {role}).toInt() > 0 ||
+                role.startsWith(db::roles::activeTag(db) + QLatin1Char('.')))
+                throw db::DbError(QStringLiteral("角色 %1 不能作为网页服务角色").arg(role));
+            db.exec(QStringLiteral("alter role %1 login noinherit nosuperuser nocreatedb nocreaterole").arg(ident));
+        } else {
+            if (db::normalizedPassword(password).isEmpty())
+                throw db::DbError(QStringLiteral("新建网页服务角色需要密码（ZELTA_WEB_PASSWORD）"));
+            db.exec(QStringLiteral("create role %1 login noinherit").arg(ident));
+        }
+        // DDL takes no bound values: the verifier is computed here (the password never travels)
+        // and quoted by the server.
+        if (!db::normalizedPassword(password).isEmpty())
+            db.exec(QStringLiteral("alter role %1 password %2")
+                        .arg(ident, quoteLiteral(db, db::roles::scramVerifier(db, role, db::normalizedPassword(password)))));
+        db.exec(QStringLiteral("insert into ZeltaServiceRole(RoleName) values (?) on conflict do nothing"), {role});
+        const QString dbIdent = quoteIdent(db, db.scalar(QStringLiteral("select current_database()")).toString());
+        db.exec(QStringLiteral("grant connect on database %1 to %2").arg(dbIdent, ident));
+        QStringList logins;
+        for (const db::Row& r : db.select(QStringLiteral(
+                 "select z.RoleName from ZeltaLoginRole z join pg_roles x on x.rolname = z.RoleName order by z.RoleName")))
+            logins << quoteIdent(db, r.text(QStringLiteral("RoleName")));
+        // Many at once: one statement per thousand logins.
+        for (qsizetype i = 0; i < logins.size(); i += 1000)
+            db.exec(QStringLiteral("grant %1 to %2").arg(logins.mid(i, 1000).join(QStringLiteral(", ")), ident));
+    });
+}
+
 void dropRoles(db::Database& db) {
     if (!db.isPostgres() || !db.tableExists(QStringLiteral("ZeltaMeta"))) return;
     const QString tag = db::roles::activeTag(db);
@@ -1449,6 +1511,26 @@ void dropRoles(db::Database& db) {
         {group, tag + QStringLiteral(".")});
     const QString groupIdent = quoteIdent(db, group);
     for (const db::Row& r : roles) db.exec(QStringLiteral("drop role if exists %1").arg(quoteIdent(db, r.text(QStringLiteral("rolname")))));
+    // A service role goes with the last database whose logins it acts for.
+    if (db.tableExists(QStringLiteral("ZeltaServiceRole"))) {
+        const QString dbIdent = quoteIdent(db, db.scalar(QStringLiteral("select current_database()")).toString());
+        for (const db::Row& r : db.select(QStringLiteral(
+                 "select s.RoleName from ZeltaServiceRole s join pg_roles x on x.rolname = s.RoleName order by 1"))) {
+            const QString name = r.text(QStringLiteral("RoleName"));
+            const QString ident = quoteIdent(db, name);
+            db.exec(QStringLiteral("revoke connect on database %1 from %2").arg(dbIdent, ident));
+            if (db.scalar(QStringLiteral("select count(*) from pg_auth_members m join pg_roles x on x.oid = m.member "
+                                         "where x.rolname = ?"),
+                          {name})
+                    .toInt() > 0)
+                continue;
+            try {
+                db.exec(QStringLiteral("drop role %1").arg(ident));
+            } catch (const db::DbError&) {
+                // Still holds rights on another database: it stays for that one.
+            }
+        }
+    }
     // The right roles hold privileges only, which "drop owned" takes back.
     for (int action : rightRoleActions()) {
         const QString role = rightRole(tag, action);

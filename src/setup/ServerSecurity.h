@@ -27,8 +27,17 @@ void install(db::Database& db);
 // in the table. Returns the number of logins. Requires install().
 int createRolesForExistingLogins(db::Database& db);
 
+// Lets the server role `role` of the browser pages act for every login of this database: it
+// is made a member of every login's role (and of every new one's), without inheriting their
+// rights, so it reads and writes nothing until it sets a login's role for a request, and is
+// then that user and no one else. Created (able to log in, with `password`) when missing;
+// an existing role gets `password` when one is given. Refuses the owner, a superuser and a
+// login's own role. Requires install(). Runs in one transaction.
+void admitServiceRole(db::Database& db, const QString& role, const QString& password);
+
 // Drops every role of this database's logins and its group (before the database itself is
-// dropped; roles outlive databases). Run by the owner.
+// dropped; roles outlive databases), and the service roles that act for no other database's
+// logins. Run by the owner.
 void dropRoles(db::Database& db);
 
 }  // namespace zelta::setup::security

@@ -42,6 +42,16 @@ QString facts(const EvalTable& t, EvaluatorRole role) {
     return out;
 }
 
+QString tableFields(const QString& csrf, const EvalTable& t, const std::vector<EvalItem>& list, EvaluatorRole role) {
+    return QStringLiteral(
+               "%1<input type=\"hidden\" name=\"et\" value=\"%2\"><input type=\"hidden\" name=\"held\" value=\"%3\">"
+               "<input type=\"hidden\" name=\"stamp\" value=\"%4\">")
+        .arg(html::csrfField(csrf), QString::number(t.etId), t.adminFlag ? QStringLiteral("1") : QStringLiteral("0"),
+             appraisal::EvalSideStamp(t, list, role));
+}
+
+QString heldStamp(const WebRequest& r) { return r.param("stamp").left(64); }
+
 QString memo(const QString& caption, const QString& text) {
     return QStringLiteral("<h2>%1</h2><div class=\"memo\">%2</div>").arg(esc(caption), esc(text));
 }
@@ -134,12 +144,7 @@ QString typedText(const WebRequest& r, const char* field) {
 }
 
 bool isEvaluatorOf(db::Database& db, EvaluatorRole role, qint64 userId, qint64 etId) {
-    if (etId <= 0) return false;
-    const appraisal::EvalTableList list = appraisal::ListEvaluatorTables(db, role, userId);
-    for (const auto* part : {&list.unitTables, &list.employeeTables})
-        for (const auto& n : *part)
-            if (n.etId == etId) return true;
-    return false;
+    return appraisal::IsTableEvaluator(db, role, userId, etId);
 }
 
 }  // namespace zelta::web::evaluation

@@ -19,6 +19,12 @@ QString facts(const appraisal::EvalTable& t, appraisal::EvaluatorRole role);
 // score, so a refused form keeps it); `open` makes the own side's scores editable.
 QString items(db::Database& db, const appraisal::EvalTable& t, const std::vector<appraisal::EvalItem>& items,
               appraisal::EvaluatorRole role, const QHash<qint64, QString>& typed, bool open);
+// The hidden fields of a table's form: the table, whether it was shown audited, and the
+// stamp (EvalSideStamp) of what the user is about to change, which his save hands back.
+QString tableFields(const QString& csrf, const appraisal::EvalTable& t, const std::vector<appraisal::EvalItem>& items,
+                    appraisal::EvaluatorRole role);
+// The stamp a form brought back; empty when it brought none.
+QString heldStamp(const WebRequest& r);
 // A read-only text block.
 QString memo(const QString& caption, const QString& text);
 

@@ -98,13 +98,16 @@ void loginPost(WebRequest& r) {
     throttle.succeeded(name);
     // A new session at every login; whatever session the browser had ends.
     if (r.session) r.server.sessions().remove(r.session->token);
-    const bool perLogin = r.server.database().perLogin();
+    const bool keep = r.server.database().keepsPasswords();
     WebSession s = r.server.sessions().create(a.check.eId, name.trimmed(), QString(), a.check.mustChange,
-                                              perLogin ? password.trimmed() : QString());
+                                              keep ? password.trimmed() : QString());
     if (a.check.mustChange) s.oneTimePassword = password;
-    db::Database& mine = r.server.database().forSession(s.token, s.login, s.dbPassword,
-                                                        [&r](const QString& k) { return r.server.sessions().touch(k).has_value(); });
-    s.userName = app::GetEmployeeField(mine, s.eId, app::FieldName);
+    {
+        auto mine = r.server.database().lease(s.token, s.login, s.dbPassword, [&r](const QString& k) {
+            return r.server.sessions().touch(k).has_value();
+        });
+        if (mine) s.userName = app::GetEmployeeField(mine->db(), s.eId, app::FieldName);
+    }
     if (s.userName.isEmpty()) s.userName = s.login;
     r.server.sessions().update(s);
     setSessionCookie(r, s.token, false);
@@ -131,7 +134,7 @@ void passwordPost(WebRequest& r) {
     }
     s.mustChange = false;
     s.oneTimePassword.clear();
-    if (r.server.database().perLogin()) s.dbPassword = db::normalizedPassword(r.param("new"));
+    if (r.server.database().keepsPasswords()) s.dbPassword = db::normalizedPassword(r.param("new"));
     r.server.sessions().update(s);
     r.session = s;
     showPassword(r, {}, c.message);

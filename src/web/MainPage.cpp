@@ -38,12 +38,12 @@ void showMain(WebRequest& r, qint64 etId, const MainForm& form, const QString& e
     f.info = info;
     const bool open = !t->adminFlag;
     QString body = QStringLiteral("<section class=\"card\">%1</section>").arg(evaluation::facts(*t, EvaluatorRole::Main));
-    body += QStringLiteral("<form method=\"post\" action=\"/main\" class=\"card\" id=\"mainForm\">%1"
-                           "<input type=\"hidden\" name=\"et\" value=\"%2\"><input type=\"hidden\" name=\"held\" value=\"%3\">")
-                .arg(html::csrfField(r.session->csrf), QString::number(etId), open ? QStringLiteral("0") : QStringLiteral("1"));
+    const auto list = appraisal::ReadEvalItems(d, etId);
+    body += QStringLiteral("<form method=\"post\" action=\"/main\" class=\"card\" id=\"mainForm\">%1")
+                .arg(evaluation::tableFields(r.session->csrf, *t, list, EvaluatorRole::Main));
     body += QStringLiteral("<h2>主评区域(打分)</h2>");
     if (!open) body += QStringLiteral("<p class=\"note\">该表已审核，评分和修正不能再改动。</p>");
-    body += evaluation::items(d, *t, appraisal::ReadEvalItems(d, etId), EvaluatorRole::Main, form.scores, open);
+    body += evaluation::items(d, *t, list, EvaluatorRole::Main, form.scores, open);
     if (open)
         body += QStringLiteral("<label>修正分数<input name=\"modify\" class=\"score\" inputmode=\"decimal\" value=\"%1\"></label>")
                     .arg(esc(form.modify ? *form.modify : FormatScore(t->modify)));
@@ -132,7 +132,7 @@ void mainPost(WebRequest& r) {
         return;
     }
     if (action == QLatin1String("reverse")) {
-        const db::Outcome o = appraisal::ReverseAudit(d, etId, r.userId(), held);
+        const db::Outcome o = appraisal::ReverseAudit(d, etId, r.userId(), held, evaluation::heldStamp(r));
         if (!o) {
             showMain(r, etId, form, o.message, {}, 409);
             return;
@@ -141,14 +141,16 @@ void mainPost(WebRequest& r) {
         return;
     }
     if (!changes.empty()) {
-        const db::Outcome o = appraisal::SaveMain(d, etId, r.userId(), held, changes);
+        const db::Outcome o = appraisal::SaveMain(d, etId, r.userId(), held, changes, evaluation::heldStamp(r));
         if (!o) {
             showMain(r, etId, form, o.message, {}, 409);
             return;
         }
     }
     if (action == QLatin1String("audit")) {
-        const db::Outcome o = appraisal::AuditTable(d, etId, r.userId(), held);
+        // After a save of this same form the table is as the user left it.
+        const db::Outcome o =
+            appraisal::AuditTable(d, etId, r.userId(), held, changes.empty() ? evaluation::heldStamp(r) : QString());
         if (!o) {
             showMain(r, etId, form, o.message, changes.empty() ? QString() : QStringLiteral("保存成功！"), 409);
             return;

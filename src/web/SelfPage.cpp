@@ -33,10 +33,8 @@ void showSelf(WebRequest& r, qint64 etId, const SelfForm& form, const QString& e
     f.info = info;
     const bool scoring = !t->adminFlag;
     QString body = QStringLiteral("<section class=\"card\">%1</section>").arg(evaluation::facts(*t, EvaluatorRole::Self));
-    body += QStringLiteral("<form method=\"post\" action=\"/self\" class=\"card\" id=\"selfForm\">%1"
-                           "<input type=\"hidden\" name=\"et\" value=\"%2\">"
-                           "<input type=\"hidden\" name=\"held\" value=\"%3\">")
-                .arg(html::csrfField(r.session->csrf), QString::number(etId), t->adminFlag ? QStringLiteral("1") : QStringLiteral("0"));
+    body += QStringLiteral("<form method=\"post\" action=\"/self\" class=\"card\" id=\"selfForm\">%1")
+                .arg(evaluation::tableFields(r.session->csrf, *t, list, EvaluatorRole::Self));
     body += QStringLiteral("<h2>自评区域(打分)</h2>");
     if (!scoring) body += QStringLiteral("<p class=\"note\">该表已审核，评分不能再改动。</p>");
     body += evaluation::items(d, *t, list, EvaluatorRole::Self, form.scores, scoring);
@@ -103,7 +101,7 @@ void selfPost(WebRequest& r) {
         return;
     }
     if (!changes.empty()) {
-        const db::Outcome o = appraisal::SaveSelf(d, etId, r.userId(), held, changes);
+        const db::Outcome o = appraisal::SaveSelf(d, etId, r.userId(), held, changes, evaluation::heldStamp(r));
         if (!o) {
             // Refused as a whole: nothing written, the page shows again what was typed.
             showSelf(r, etId, form, o.message, {}, 409);
@@ -111,7 +109,9 @@ void selfPost(WebRequest& r) {
         }
     }
     if (submit) {
-        const db::Outcome o = appraisal::SubmitSelfEvaluation(d, etId, r.userId(), held);
+        // After a save of this same form the table is as the user left it.
+        const db::Outcome o = appraisal::SubmitSelfEvaluation(d, etId, r.userId(), held,
+                                                              changes.empty() ? evaluation::heldStamp(r) : QString());
         if (!o) {
             showSelf(r, etId, form, o.message, changes.empty() ? QString() : QStringLiteral("保存成功！"), 409);
             return;

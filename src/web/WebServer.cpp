@@ -172,9 +172,26 @@ void WebServer::routes() {
                 }
             }
             try {
-                if (r.session)
-                    r.db = &db_.forSession(r.session->token, r.session->login, r.session->dbPassword,
-                                           [this](const QString& key) { return sessions_.touch(key).has_value(); });
+                // Declared before the handler runs, so that whatever the handler throws, the
+                // connection is given back (and its role reset) before the error page is made.
+                std::optional<DbSource::Lease> lease =
+                    r.session ? db_.lease(r.session->token, r.session->login, r.session->dbPassword,
+                                          [this](const QString& key) { return sessions_.touch(key).has_value(); })
+                              : std::nullopt;
+                if (r.session) {
+                    if (!lease) {
+                        // His login was removed or refused since he logged in.
+                        sessions_.remove(r.session->token);
+                        r.redirect(QStringLiteral("/login"));
+                        return;
+                    }
+                    r.db = &lease->db();
+                }
+                // On a file, the forms that write wait for each other here, in turn, rather than
+                // in the engine's busy loop, whose growing sleeps would hold serving threads long
+                // after the file is free.
+                std::unique_lock<std::mutex> writing(fileWrites_, std::defer_lock);
+                if (r.post() && r.session && !r.db->isPostgres()) writing.lock();
                 fn(r);
             } catch (const db::DbError& e) {
                 // The engine's text goes to the log, never to the page.

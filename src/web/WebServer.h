@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 
 #include "web/DbSource.h"
 #include "web/WebConfig.h"
@@ -44,6 +45,7 @@ class WebServer {
     SessionStore sessions_;
     LoginThrottle throttle_;
     std::unique_ptr<httplib::Server> http_;
+    std::mutex fileWrites_;  // a file takes one writer at a time: the pages' writers queue here
     int port_ = 0;
 };
 

@@ -3,7 +3,8 @@
 
 Builds a demo database with zelta-admin, starts zelta-web on a free port of 127.0.0.1 and
 walks an appraisal as employees do it. When ZELTA_TEST_PG names a PostgreSQL server the demo
-is built there, on a new database whose logins are server roles, and removed afterwards. With ZELTA_SCREENSHOT_DIR set, every page is also
+is built there, on a new database whose logins are server roles, which the pages reach through
+one pooled service role; the database and its roles are removed afterwards. With ZELTA_SCREENSHOT_DIR set, every page is also
 saved as a picture at 1280x800 and at 390x844 (a phone).
 
 usage: browser_test.py ZELTA_ADMIN ZELTA_WEB
@@ -101,12 +102,18 @@ class Site:
             self.pg = with_dbname(self.server, name)
             self.dbname = name
             self.target = ["--pg", self.pg]
-            config = "[DB]\nServer=%s\n" % without_user(self.pg)
+            # The pages reach the server through one pooled role that acts for each request's
+            # user; its password is a setting, like the database's.
+            self.env["ZELTA_WEB_PASSWORD"] = "browser-web-role-password"
+            config = "[DB]\nServer=%s\n[Web]\nServiceRole=%s_web\n" % (without_user(self.pg), name)
         else:
             self.db = os.path.join(workdir, "demo.db")
             self.target = [self.db]
             config = "[DBPath]\nPathStr=%s\n" % self.db
         subprocess.run([admin, "demo"] + self.target, env=self.env, check=True, stdout=subprocess.DEVNULL)
+        if self.pg:
+            subprocess.run([admin, "secure"] + self.target + ["--web-role", self.dbname + "_web"], env=self.env,
+                           check=True, stdout=subprocess.DEVNULL)
         with open(os.path.join(workdir, "ZeltaDB.ini"), "w", encoding="utf-8") as f:
             f.write(config)
         self.proc = subprocess.Popen([web, "--listen", "127.0.0.1:0"], env=self.env, stdout=subprocess.PIPE,

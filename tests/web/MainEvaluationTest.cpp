@@ -14,28 +14,15 @@ using zelta::test::web::WebFixture;
 namespace {
 
 // E0002's open table, scored in the browser by its main evaluator.
-class WebMainTest : public WebFixture {
+class WebMainTest : public zelta::test::web::OpenTableFixture {
   protected:
-    void SetUp() override {
-        WebFixture::SetUp();
-        me = userId(QStringLiteral("E0002"));
-        const Worklist list = LoadWorklist(db(), me, QDate::currentDate());
-        ASSERT_FALSE(list.selfTables.empty());
-        et = list.selfTables.front().etId;
-        table = *ReadEvalTable(db(), et);
-        items = ReadEvalItems(db(), et);
-    }
     std::string path() const { return "/main?et=" + std::to_string(et); }
     std::map<std::string, std::string> form(const std::string& action, double score, bool held = false) const {
-        std::map<std::string, std::string> f{{"et", std::to_string(et)}, {"do", action}, {"held", held ? "1" : "0"},
-                                             {"adminIdea", "继续保持"}, {"interview", "面谈已完成"}};
-        for (const EvalItem& it : items) f["s" + std::to_string(it.edId)] = QString::number(score).toStdString();
+        auto f = scoreForm(action, score, held);
+        f["adminIdea"] = "继续保持";
+        f["interview"] = "面谈已完成";
         return f;
     }
-
-    qint64 me = 0, et = 0;
-    EvalTable table;
-    std::vector<EvalItem> items;
 };
 
 TEST_F(WebMainTest, TheMainEvaluatorScoresAuditsAndReopensTheTable) {

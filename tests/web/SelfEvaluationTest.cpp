@@ -12,24 +12,13 @@ using zelta::test::web::WebFixture;
 
 namespace {
 
-class WebSelfTest : public WebFixture {
+class WebSelfTest : public zelta::test::web::OpenTableFixture {
   protected:
-    void SetUp() override {
-        WebFixture::SetUp();
-        me = userId(QStringLiteral("E0002"));
-        const Worklist list = LoadWorklist(db(), me, QDate::currentDate());
-        ASSERT_FALSE(list.selfTables.empty());
-        et = list.selfTables.front().etId;
-        table = *ReadEvalTable(db(), et);
-        items = ReadEvalItems(db(), et);
-        ASSERT_GE(items.size(), 2u);
-    }
     std::string path() const { return "/self?et=" + std::to_string(et); }
     std::map<std::string, std::string> form(const std::string& action, double score, const std::string& summary,
                                             bool held = false) const {
-        std::map<std::string, std::string> f{{"et", std::to_string(et)}, {"do", action}, {"summary", summary},
-                                             {"held", held ? "1" : "0"}};
-        for (const EvalItem& it : items) f["s" + std::to_string(it.edId)] = QString::number(score).toStdString();
+        auto f = scoreForm(action, score, held);
+        f["summary"] = summary;
         return f;
     }
     // The main evaluator scores every item and audits, as the desktop would.
@@ -39,10 +28,6 @@ class WebSelfTest : public WebFixture {
         ASSERT_TRUE(SaveMain(db(), et, table.adminMan, false, m));
         ASSERT_TRUE(AuditTable(db(), et, table.adminMan, false));
     }
-
-    qint64 me = 0, et = 0;
-    EvalTable table;
-    std::vector<EvalItem> items;
 };
 
 TEST_F(WebSelfTest, ShowsTheTableItemsAndScales) {

@@ -1,7 +1,9 @@
 #include "web/WebFixture.h"
 
+#include <QDate>
 #include <QFile>
 
+#include "appraisal/Worklist.h"
 #include "org/StaffAccounts.h"
 #include "setup/NewDatabase.h"
 
@@ -79,6 +81,24 @@ WebClient WebFixture::loggedIn(const QString& login, const QString& password) {
 
 void WebFixture::givePassword(const QString& login, const QString& password) {
     org::setPassword(db(), userId(login), password);
+}
+
+void OpenTableFixture::SetUp() {
+    WebFixture::SetUp();
+    if (HasFatalFailure()) return;
+    me = userId(QStringLiteral("E0002"));
+    const appraisal::Worklist list = appraisal::LoadWorklist(db(), me, QDate::currentDate());
+    ASSERT_FALSE(list.selfTables.empty());
+    et = list.selfTables.front().etId;
+    table = *appraisal::ReadEvalTable(db(), et);
+    items = appraisal::ReadEvalItems(db(), et);
+    ASSERT_GE(items.size(), 2u);
+}
+
+std::map<std::string, std::string> OpenTableFixture::scoreForm(const std::string& action, double score, bool held) const {
+    std::map<std::string, std::string> f{{"et", std::to_string(et)}, {"do", action}, {"held", held ? "1" : "0"}};
+    for (const appraisal::EvalItem& it : items) f["s" + std::to_string(it.edId)] = QString::number(score).toStdString();
+    return f;
 }
 
 }  // namespace zelta::test::web

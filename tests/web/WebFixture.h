@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "appraisal/EvaluationTables.h"
 
 #include "db/Database.h"
 #include "web/WebClient.h"
@@ -46,6 +51,20 @@ class WebFixture : public ::testing::Test {
     std::unique_ptr<db::Database> db_;
     std::unique_ptr<zelta::web::WebServer> server_;
     std::thread thread_;
+};
+
+// The demo employee E0002's open table in the current project, which the self and main
+// evaluation pages are tested on.
+class OpenTableFixture : public WebFixture {
+  protected:
+    void SetUp() override;
+
+    // The form fields of the table's hidden values and one score for every item.
+    std::map<std::string, std::string> scoreForm(const std::string& action, double score, bool held) const;
+
+    qint64 me = 0, et = 0;
+    appraisal::EvalTable table;
+    std::vector<appraisal::EvalItem> items;
 };
 
 }  // namespace zelta::test::web
