@@ -247,6 +247,7 @@ bool round(const Options& o, db::Database& owner, qint64 running, int n) {
             // A service role of this database's own, with a password made for this run.
             s.serviceRole = owner.scalar(QStringLiteral("select current_database()")).toString() + QStringLiteral("_web");
             s.servicePassword = db::generatePassword();
+            setup::security::install(owner);  // the roles' functions of this program's version
             setup::security::admitServiceRole(owner, s.serviceRole, s.servicePassword);
         }
     }
