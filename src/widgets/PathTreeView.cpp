@@ -1,14 +1,17 @@
 #include "widgets/PathTreeView.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QShortcut>
 #include <algorithm>
+#include <utility>
 
 #include "org/OrgPeople.h"
 #include "widgets/Guarded.h"
@@ -91,6 +94,25 @@ PathTreeView::PathTreeView(org::TreeKind kind, QWidget* parent)
         if (text.isEmpty()) runSearch();
     });
     connect(this, &QTreeWidget::itemExpanded, this, &PathTreeView::fill);
+    // Where the cursor was before a click brought it here: a refused move puts it back.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if ((now == this || now == viewport()) && old != field_) focusBefore_ = old;
+    });
+}
+
+bool PathTreeView::mayLeave(const QModelIndex& to) {
+    if (!leaveCheck_ || asking_ || !to.isValid() || to == currentIndex()) return true;
+    asking_ = true;
+    const bool ok = leaveCheck_();
+    asking_ = false;
+    return ok;
+}
+
+bool PathTreeView::moveTo(QTreeWidgetItem* item) {
+    if (!item) return false;
+    if (!mayLeave(indexFromItem(item))) return false;
+    setCurrentItem(item);
+    return true;
 }
 
 void PathTreeView::enablePeopleSearch(db::Database& db) {
@@ -314,6 +336,14 @@ void PathTreeView::goTo(int index) {
     at_ = index;
     const Match m = matches_[index];
     QTreeWidgetItem* item = itemFor(m.nodeId);
+    if (item && !mayLeave(indexFromItem(item))) {
+        // Stays on the node with unsaved work; the hit is still the next one to go to.
+        at_ = std::max(-1, index - 1);
+        showCount();
+        return;
+    }
+    // Saving may have shown the tree again: take the hit's item afresh.
+    item = itemFor(m.nodeId);
     if (item) {
         for (QTreeWidgetItem* up = item->parent(); up; up = up->parent()) up->setExpanded(true);
         setCurrentItem(item);
@@ -418,6 +448,57 @@ void PathTreeView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTreeWidget::keyPressEvent(event);
+}
+
+void PathTreeView::focusInEvent(QFocusEvent* event) {
+    focusByClick_ = event->reason() == Qt::MouseFocusReason;
+    QTreeWidget::focusInEvent(event);
+}
+
+void PathTreeView::mousePressEvent(QMouseEvent* event) {
+    const bool focusByClick = std::exchange(focusByClick_, false);
+    pressRefused_ = false;
+    const QModelIndex to = indexAt(event->position().toPoint());
+    if (!mayLeave(to)) {
+        // The node stays, and so does the cursor in the field the user was typing in.
+        pressRefused_ = true;
+        if (focusByClick && focusBefore_) focusBefore_->setFocus(Qt::OtherFocusReason);
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void PathTreeView::mouseMoveEvent(QMouseEvent* event) {
+    // Dragging over the rows moves the current node too.
+    if (pressRefused_ && event->buttons() != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    if (event->buttons() & Qt::LeftButton) {
+        const QModelIndex to = indexAt(event->position().toPoint());
+        if (!mayLeave(to)) {
+            pressRefused_ = true;
+            event->accept();
+            return;
+        }
+    }
+    QTreeWidget::mouseMoveEvent(event);
+}
+
+void PathTreeView::mouseReleaseEvent(QMouseEvent* event) {
+    if (std::exchange(pressRefused_, false)) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+QModelIndex PathTreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QPersistentModelIndex to = QTreeWidget::moveCursor(action, modifiers);
+    if (!mayLeave(to)) return currentIndex();
+    // Saving may have shown the tree again: then move from where the view is now.
+    return to.isValid() ? QModelIndex(to) : QTreeWidget::moveCursor(action, modifiers);
 }
 
 void PathTreeView::keyboardSearch(const QString& search) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QTreeWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -47,6 +49,14 @@ class PathTreeView : public QTreeWidget {
     // Takes a node (and its branch) out of the tree.
     void removeNode(QTreeWidgetItem* item);
 
+    // Consulted before the user moves off the current node (a click, the keyboard, a search
+    // hit, moveTo): a window holding unsaved work for the node asks about it there, and false
+    // keeps the current node. Loading a tree (showTree) does not ask.
+    using LeaveCheck = std::function<bool()>;
+    void setLeaveCheck(LeaveCheck check) { leaveCheck_ = std::move(check); }
+    // Makes `item` current as the user would, after the leave check; false when it refused.
+    bool moveTo(QTreeWidgetItem* item);
+
     // Search. Typing jumps to the first match; Enter or F3 goes to the next, Shift+F3 to the
     // previous, Esc clears; Ctrl+F anywhere in the window puts the cursor in the field.
     QLineEdit* searchField() const { return field_; }
@@ -66,6 +76,11 @@ class PathTreeView : public QTreeWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyboardSearch(const QString& search) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -85,6 +100,7 @@ class PathTreeView : public QTreeWidget {
     void goTo(int index);
     void showCount();
     void installFindShortcut();
+    bool mayLeave(const QModelIndex& to);
 
     org::TreeKind kind_;
     std::optional<org::TreeNode> data_;
@@ -100,6 +116,12 @@ class PathTreeView : public QTreeWidget {
     std::vector<Match> matches_;
     int at_ = -1;
     bool moreMatches_ = false;
+
+    LeaveCheck leaveCheck_;
+    bool asking_ = false;
+    bool pressRefused_ = false;  // the rest of a refused click is swallowed
+    bool focusByClick_ = false;
+    QPointer<QWidget> focusBefore_;
 };
 
 }  // namespace zelta::widgets

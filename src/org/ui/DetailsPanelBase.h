@@ -16,6 +16,13 @@ class DetailsPanelBase : public QWidget {
 
   public:
     bool isEditing() const { return editing_; }
+    // Saves the open edit as "保 存" does; true when none is left open (a refused save keeps it).
+    bool saveOpenEdit() {
+        saveEdit();
+        return !editing_;
+    }
+    // Drops the open edit as "取 消" does.
+    void dropOpenEdit() { cancelEdit(); }
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
 

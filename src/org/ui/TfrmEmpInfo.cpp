@@ -1,6 +1,7 @@
 #include "org/ui/TfrmEmpInfo.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -201,6 +202,7 @@ TfrmEmpInfo::TfrmEmpInfo(db::Database& db, int dataScope, qint64 userId, QWidget
     reload->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(reload);
 
+    tree_->setLeaveCheck([this] { return mayLeaveNode(); });
     connect(tree_, &QTreeWidget::currentItemChanged, this, &TfrmEmpInfo::EmpTreeChange);
     // A person found by the tree's search: his post's staff, with him as the current row.
     connect(tree_, &widgets::PathTreeView::personFound, this, [this](qint64 eId) {
@@ -294,8 +296,31 @@ QString TfrmEmpInfo::parentTextOfSelected() const {
 bool TfrmEmpInfo::selectNode(qint64 id) {
     QTreeWidgetItem* item = tree_->itemFor(id);
     if (!item) return false;
-    tree_->setCurrentItem(item);
-    return true;
+    return tree_->moveTo(item);
+}
+
+bool TfrmEmpInfo::mayLeaveNode() {
+    DetailsPanelBase* panel = unitPanel_->isEditing()   ? static_cast<DetailsPanelBase*>(unitPanel_)
+                              : postPanel_->isEditing() ? static_cast<DetailsPanelBase*>(postPanel_)
+                                                        : nullptr;
+    if (!panel) return true;
+    // The question is asked over the panel it is about; the user goes back to the tab he was on
+    // once he has answered it.
+    const int tab = pages_->currentIndex();
+    pages_->setCurrentWidget(panel);
+    const bool leave = widgets::MayLeaveUnsavedWork([panel] { return panel->saveOpenEdit(); },
+                                                    [panel] { panel->dropOpenEdit(); });
+    if (leave) pages_->setCurrentIndex(tab);
+    return leave;
+}
+
+void TfrmEmpInfo::closeEvent(QCloseEvent* event) {
+    // The "退 出" button, the window's close box and the end of the program all come here.
+    if (!mayLeaveNode()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 int TfrmEmpInfo::currentRow() const {
@@ -315,7 +340,7 @@ void TfrmEmpInfo::EmpTreeChange() {
     const bool unit = cls == UnitNode, post = cls == PostNode;
     // The root lists the whole organization for a user whose data scope covers it.
     const bool wholeOrg = cls == RootNode && ScopeAllowsRoot(dataScope_);
-    // Switching nodes drops unsaved panel edits without a question, and closes the list.
+    // The tree asked about unsaved panel edits before it moved; the list closes.
     unit ? unitPanel_->showUnit(node->id) : unitPanel_->clearPanel();
     post ? postPanel_->showPost(node->id) : postPanel_->clearPanel();
     const bool staffWasShown = pages_->currentIndex() == StaffPage;

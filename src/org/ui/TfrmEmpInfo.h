@@ -96,6 +96,13 @@ class TfrmEmpInfo : public QWidget {
     void SuspendClick();
     void SuspendedListClick();
 
+    // Before the shown unit or post is left: its panel's unsaved edits are saved, dropped or
+    // kept as the user answers; false keeps them (and the node).
+    bool mayLeaveNode();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void loadTree();
     void reloadTree();
