@@ -190,6 +190,16 @@ QString EvalSideStamp(const EvalTable& t, const std::vector<EvalItem>& items, Ev
         QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
+std::optional<OpenedEvalTable> OpenEvalTable(Database& db, qint64 etId, EvaluatorRole role) {
+    std::optional<EvalTable> t = ReadEvalTable(db, etId);
+    if (!t) return std::nullopt;
+    OpenedEvalTable out{std::move(*t), ReadEvalItems(db, etId), {}};
+    // Read apart, a save between the two reads gives a stamp no table gives: the window's next
+    // save is refused rather than let through.
+    out.stamp = EvalSideStamp(out.table, out.items, role);
+    return out;
+}
+
 LockedTable LockEvalTable(Database& db, qint64 etId, EvaluatorRole role, qint64 userId,
                           std::optional<bool> heldAudited, const QString& heldStamp) {
     LockedTable out;

@@ -115,6 +115,15 @@ QString AuditedTableText();     // "该表已审核，评分和修正不能再�
 // saved meanwhile is never overwritten by a form filled in before.
 QString EvalSideStamp(const EvalTable& table, const std::vector<EvalItem>& items, EvaluatorRole role);
 
+// A table as an evaluation window opens it: the row, its items and the stamp of `role`'s side
+// that the window's saves hand back. nullopt when the table is gone.
+struct OpenedEvalTable {
+    EvalTable table;
+    std::vector<EvalItem> items;
+    QString stamp;
+};
+std::optional<OpenedEvalTable> OpenEvalTable(db::Database& db, qint64 etId, EvaluatorRole role);
+
 // For the scoring operations, inside their transaction: locks the table's object row and then
 // the table row (always in this order, so two audits of one object's tables queue up instead
 // of each missing the other), then checks that the table is one of the current project, that

@@ -16,6 +16,7 @@
 #include "TestDatabase.h"
 #include "appraisal/EvaluationTables.h"
 #include "appraisal/MainEvaluation.h"
+#include "appraisal/SelfEvaluation.h"
 #include "appraisal/TableDesign.h"
 #include "setup/Invariants.h"
 
@@ -77,6 +78,57 @@ class ConcurrentUsers : public ::testing::Test {
     test::TestDatabase fixture;
     qint64 project = 0, self = 0, main = 0, eo = 0, et = 0, ed = 0;
 };
+
+// A desk opens the table; the same side is saved on another connection (the evaluator's page
+// in a browser). The desk's save, and its submit or audit, are refused and what the other
+// saved stays; opened again, the desk saves. Both sides.
+TEST_F(ConcurrentUsers, ADeskSaveOfATableSavedElsewhereSinceItOpenedIsRefused) {
+    for (const EvaluatorRole role : {EvaluatorRole::Self, EvaluatorRole::Main}) {
+        const bool isSelf = role == EvaluatorRole::Self;
+        SCOPED_TRACE(isSelf ? "self" : "main");
+        const qint64 who = isSelf ? self : main;
+        const auto save = [&](db::Database& conn, double score, const QString& stamp) {
+            if (isSelf) {
+                SelfChanges c;
+                c.scores = {{ed, score}};
+                return SaveSelf(conn, et, who, false, c, stamp);
+            }
+            MainChanges c;
+            c.scores = {{ed, score}};
+            return SaveMain(conn, et, who, false, c, stamp);
+        };
+        const auto stored = [&] {
+            return ev::number(
+                db(),
+                isSelf ? QStringLiteral("select ED_SelfRight from ExamData where ED_ID=?")
+                       : QStringLiteral("select ED_AdminRight from ExamData where ED_ID=?"),
+                ed);
+        };
+        const auto desk = OpenEvalTable(db(), et, role);
+        ASSERT_TRUE(desk);
+        {
+            auto other = fixture.reopen();
+            const auto page = OpenEvalTable(*other, et, role);
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(save(*other, 60, page->stamp));
+        }
+        const db::Outcome refused = save(db(), 95, desk->stamp);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.message, ChangedByOtherText());
+        EXPECT_DOUBLE_EQ(stored(), 60);
+        const db::Outcome closing = isSelf ? SubmitSelfEvaluation(db(), et, who, false, desk->stamp)
+                                           : AuditTable(db(), et, who, false, desk->stamp);
+        EXPECT_EQ(closing.message, ChangedByOtherText());
+        const EvalTable t = *ReadEvalTable(db(), et);
+        EXPECT_FALSE(isSelf ? t.selfFlag : t.adminFlag);
+
+        const auto again = OpenEvalTable(db(), et, role);
+        ASSERT_TRUE(again);
+        EXPECT_NE(again->stamp, desk->stamp);
+        EXPECT_TRUE(save(db(), 95, again->stamp));
+        EXPECT_DOUBLE_EQ(stored(), 95);
+    }
+}
 
 // The server breaks a deadlock by failing one of the two transactions. When that is an audit,
 // the audit runs again once the other user is done and succeeds: the evaluator never sees it.

@@ -19,6 +19,7 @@
 #include "appraisal/EvaluationTables.h"
 #include "appraisal/MainEvaluation.h"
 #include "appraisal/PerformanceNotes.h"
+#include "appraisal/SelfEvaluation.h"
 #include "appraisal/ui/EvaluationItemModel.h"
 #include "appraisal/ui/EvaluationWindows.h"
 #include "appraisal/ui/TfrmAdmin.h"
@@ -222,6 +223,72 @@ TEST_F(EvaluationWindows, AWindowHoldingATableAuditedElsewhereIsToldAndKeepsItsT
                   text);
         EXPECT_FALSE(w->saveButton()->isEnabled());
         ASSERT_TRUE(ReverseAudit(db(), et, main, true));
+    }
+    EXPECT_EQ(prompter.unanswered(), 0);
+}
+
+// A window holds the table while the same side is saved on another connection (the
+// evaluator's page in a browser). The window's save is refused as a whole: the other save
+// stays, and what was typed here stays in the window, pending, over the table as it now is;
+// saved again, it is written. Both windows.
+TEST_F(EvaluationWindows, AWindowHoldingATableSavedElsewhereIsRefusedAndKeepsWhatWasTyped) {
+    for (const bool isSelf : {true, false}) {
+        SCOPED_TRACE(isSelf ? "self evaluator" : "main evaluator");
+        const QString scoreColumn =
+            isSelf ? QStringLiteral("ED_SelfRight") : QStringLiteral("ED_AdminRight");
+        const auto stored = [&](qint64 ed) {
+            return value(QStringLiteral("select %1 from ExamData where ED_ID=?").arg(scoreColumn),
+                         ed);
+        };
+        std::unique_ptr<EvaluationWindow> w;
+        if (isSelf)
+            w = std::make_unique<TfrmSelf>(db(), self);
+        else
+            w = std::make_unique<TfrmAdmin>(db(), main);
+        ASSERT_TRUE(w->selectTable(et));
+        {
+            auto other = fixture().reopen();
+            const std::vector<ScoreEdit> scores{{a, 60}, {c, 61}};
+            if (isSelf) {
+                SelfChanges ch;
+                ch.scores = scores;
+                ASSERT_TRUE(SaveSelf(*other, et, self, false, ch));
+            } else {
+                MainChanges ch;
+                ch.scores = scores;
+                ASSERT_TRUE(SaveMain(*other, et, main, false, ch));
+            }
+        }
+        const double before = stored(b);
+        EXPECT_TRUE(score(*w, 0, QStringLiteral("95")));
+        EXPECT_TRUE(score(*w, 1, QStringLiteral("88")));
+        const QString text = QStringLiteral("桌面上填写的文字");
+        w->ownMemo()->setPlainText(text);
+        w->SaveCmdClick();
+        EXPECT_TRUE(prompter.saw(QStringLiteral("该表已被他人改动，请重新打开该表！")));
+        EXPECT_DOUBLE_EQ(stored(a), 60);
+        EXPECT_DOUBLE_EQ(stored(c), 61);
+        EXPECT_DOUBLE_EQ(stored(b), before);
+        const auto shown = [&](int row) {
+            return w->model()->index(row, EvaluationItemModel::ColOwnScore).data().toString();
+        };
+        EXPECT_EQ(shown(0), QStringLiteral("95"));
+        EXPECT_EQ(shown(1), QStringLiteral("88"));
+        EXPECT_EQ(shown(2), QStringLiteral("61"));  // the other save, shown now
+        EXPECT_EQ(w->ownMemo()->toPlainText(), text);
+        EXPECT_TRUE(w->saveButton()->isEnabled());
+
+        w->SaveCmdClick();
+        EXPECT_DOUBLE_EQ(stored(a), 95);
+        EXPECT_DOUBLE_EQ(stored(b), 88);
+        EXPECT_DOUBLE_EQ(stored(c), 61);
+        EXPECT_EQ(db().scalar(QStringLiteral("select %1 from ExamTable where ET_ID=?")
+                                  .arg(isSelf ? QStringLiteral("ET_SelfIdea")
+                                              : QStringLiteral("ET_AdminIdea")),
+                              {et})
+                      .toString(),
+                  text);
+        EXPECT_FALSE(w->saveButton()->isEnabled());
     }
     EXPECT_EQ(prompter.unanswered(), 0);
 }

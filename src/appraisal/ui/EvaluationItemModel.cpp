@@ -16,6 +16,17 @@ void EvaluationItemModel::load(std::vector<EvalItem> items, double fullScore) {
     emit changed();
 }
 
+void EvaluationItemModel::keepPending(const std::vector<ScoreEdit>& scores) {
+    if (!open_) return;
+    for (const ScoreEdit& e : scores)
+        for (const EvalItem& it : items_)
+            if (it.edId == e.edId &&
+                (role_ == EvaluatorRole::Self ? it.selfRight : it.adminRight) != e.score)
+                pending_[e.edId] = e.score;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    emit changed();
+}
+
 void EvaluationItemModel::clear() {
     load({}, 0);
 }

@@ -36,6 +36,9 @@ class EvaluationItemModel : public QAbstractTableModel {
 
     bool hasPendingScores() const { return !pending_.empty(); }
     std::vector<ScoreEdit> pendingScores() const;
+    // Puts scores typed before a reload back as pending, on the items the table still has
+    // (while it can be scored).
+    void keepPending(const std::vector<ScoreEdit>& scores);
     double ownPointSum() const;
     double otherPointSum() const;
     const std::vector<EvalItem>& items() const { return items_; }

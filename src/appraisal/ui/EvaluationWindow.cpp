@@ -243,18 +243,14 @@ void EvaluationWindow::treeChanged() {
 }
 
 void EvaluationWindow::openTableNode(qint64 etId) {
-    std::optional<EvalTable> t;
-    std::vector<EvalItem> items;
-    if (!widgets::guarded([&] {
-            t = ReadEvalTable(db_, etId);
-            if (t) items = ReadEvalItems(db_, etId);
-        }) ||
-        !t) {
+    std::optional<OpenedEvalTable> t;
+    if (!widgets::guarded([&] { t = OpenEvalTable(db_, etId, role_); }) || !t) {
         closeTable();
         return;
     }
-    table_ = t;
-    model_->load(std::move(items), t->nowTotal);
+    table_ = t->table;
+    stamp_ = t->stamp;
+    model_->load(std::move(t->items), t->table.nowTotal);
     showTable();
 }
 
@@ -264,6 +260,7 @@ void EvaluationWindow::reopen() {
 
 void EvaluationWindow::closeTable() {
     table_.reset();
+    stamp_.clear();
     model_->clear();
     showTable();
 }
@@ -366,9 +363,14 @@ bool EvaluationWindow::savePending() {
     db::Outcome o;
     if (!widgets::guarded([&] { o = saveChanges(); })) return false;
     if (!o) {
-        if (o.message == ChangedByOtherText())
-            reopenKeepingOwnTexts();
-        else
+        if (o.message == ChangedByOtherText()) {
+            std::optional<EvalTable> now;
+            widgets::guarded([&] { now = ReadEvalTable(db_, table_->etId); });
+            if (now && now->adminFlag == table_->adminFlag)
+                reopenKeepingEdits();
+            else
+                reopenKeepingOwnTexts();
+        } else
             widgets::ShowWarning(o.message);
         return false;
     }
@@ -403,6 +405,36 @@ void EvaluationWindow::reopenKeepingOwnTexts() {
         lines << tr("您改动的评分未能保存：表已审核，评分不能再改动。");
     if (memo || interview) lines << tr("您填写的文字仍在窗口中，请再次保存。");
     widgets::ShowWarning(lines.join(QLatin1Char('\n')));
+}
+
+void EvaluationWindow::reopenKeepingEdits() {
+    // Nothing was written. The window shows the table as it now is, with what was typed here
+    // still over it and pending: saved again, it goes over the other user's on purpose.
+    const std::vector<ScoreEdit> scores = model_->pendingScores();
+    const std::optional<QString> memo =
+        ownMemoDirty_ ? std::optional<QString>(ownMemo_->toPlainText()) : std::nullopt;
+    const bool correction = modifyDirty_;
+    const QString modify = modify_->text();
+    const QString modifyMemo = modifyMemo_->toPlainText();
+    const std::optional<QString> interview = interviewDraft_;
+    reopen();
+    if (!table_) {
+        widgets::ShowWarning(TableGoneText());
+        return;
+    }
+    model_->keepPending(scores);
+    loading_ = true;
+    if (memo) ownMemo_->setPlainText(*memo);
+    if (correction && !table_->adminFlag) {
+        modify_->setText(modify);
+        modifyMemo_->setPlainText(modifyMemo);
+    }
+    loading_ = false;
+    ownMemoDirty_ = memo.has_value();
+    modifyDirty_ = correction && !table_->adminFlag;
+    interviewDraft_ = interview;
+    updateState();
+    widgets::ShowWarning(ChangedByOtherText());
 }
 
 void EvaluationWindow::SaveCmdClick() {

@@ -74,6 +74,8 @@ class EvaluationWindow : public QWidget {
     bool savePending();
     // After a save refused because another user changed the table's audit state meanwhile.
     void reopenKeepingOwnTexts();
+    // After a save refused because another user saved on this side of the table meanwhile.
+    void reopenKeepingEdits();
     virtual db::Outcome saveChanges() = 0;
     // Applies the audit state of the open table to the window's own buttons.
     virtual void applyAuditState() {}  // the base constructor runs this one
@@ -85,6 +87,7 @@ class EvaluationWindow : public QWidget {
     const qint64 userId_;
     const EvaluatorRole role_;
     std::optional<EvalTable> table_;
+    QString stamp_;  // EvalSideStamp of the open table as last read, handed back with each save
     std::optional<QString> interviewDraft_;
     bool ownMemoDirty_ = false;
     bool modifyDirty_ = false;

@@ -41,7 +41,7 @@ db::Outcome TfrmAdmin::saveChanges() {
     }
     if (ownMemoDirty_) c.adminIdea = ownMemo()->toPlainText();
     if (interviewDraft_) c.interview = *interviewDraft_;
-    return SaveMain(db_, table_->etId, userId_, table_->adminFlag, c);
+    return SaveMain(db_, table_->etId, userId_, table_->adminFlag, c, stamp_);
 }
 
 void TfrmAdmin::applyAuditState() {
@@ -58,7 +58,8 @@ void TfrmAdmin::CheckCmdClick() {
     if (!widgets::AskConfirm(tr("确定审核本次主评吗?(审核后将不能做\"评分\"和\"修正\"操作)")))
         return;
     db::Outcome o;
-    if (!widgets::guarded([&] { o = AuditTable(db_, table_->etId, userId_, table_->adminFlag); }))
+    if (!widgets::guarded(
+            [&] { o = AuditTable(db_, table_->etId, userId_, table_->adminFlag, stamp_); }))
         return;
     if (!o) widgets::ShowWarning(o.message);
     reopen();
@@ -70,7 +71,8 @@ void TfrmAdmin::NoCheckCmdClick() {
     if (!savePending()) return;
     if (!widgets::AskConfirm(tr("反审核后,该表的最终分数将被清空!确实要反审核吗?"))) return;
     db::Outcome o;
-    if (!widgets::guarded([&] { o = ReverseAudit(db_, table_->etId, userId_, table_->adminFlag); }))
+    if (!widgets::guarded(
+            [&] { o = ReverseAudit(db_, table_->etId, userId_, table_->adminFlag, stamp_); }))
         return;
     if (!o) widgets::ShowWarning(o.message);
     reopen();

@@ -25,7 +25,7 @@ db::Outcome TfrmSelf::saveChanges() {
     SelfChanges c;
     c.scores = model()->pendingScores();
     if (ownMemoDirty_) c.selfIdea = ownMemo()->toPlainText();
-    return SaveSelf(db_, table_->etId, userId_, table_->adminFlag, c);
+    return SaveSelf(db_, table_->etId, userId_, table_->adminFlag, c, stamp_);
 }
 
 void TfrmSelf::applyAuditState() {
@@ -38,8 +38,9 @@ void TfrmSelf::ComitCmdClick() {
     if (!savePending()) return;
     if (!widgets::AskConfirm(tr("确定提交本次自评吗?"))) return;
     db::Outcome o;
-    if (!widgets::guarded(
-            [&] { o = SubmitSelfEvaluation(db_, table_->etId, userId_, table_->adminFlag); }))
+    if (!widgets::guarded([&] {
+            o = SubmitSelfEvaluation(db_, table_->etId, userId_, table_->adminFlag, stamp_);
+        }))
         return;
     if (!o) widgets::ShowWarning(o.message);
     reopen();
