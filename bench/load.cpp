@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "common/Latencies.h"
+#include "common/LoadOrganization.h"
 #include "app/Login.h"
 #include "appraisal/EvaluationTables.h"
 #include "appraisal/MainEvaluation.h"
@@ -137,12 +138,7 @@ World prepare(db::Database& db, const Options& o) {
     }
     QElapsedTimer t;
     t.start();
-    db::schema::create(db);
-    setup::OrgGeneratorParams params;
-    params.employees = o.employees;
-    params.units = std::max(20, o.employees / 20);
-    const setup::GeneratedOrg org = setup::generateOrganization(db, params);
-    std::printf("organization of %d employees: %.1f s\n", o.employees, t.elapsed() / 1000.0);
+    const setup::GeneratedOrg org = bench::buildLoadOrganization(db, o.employees, t);
 
     setup::FinishedProjectParams finished;
     finished.name = kEndedName;

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "common/Latencies.h"
+#include "common/LoadOrganization.h"
 #include "appraisal/EvaluationTables.h"
 #include "db/Database.h"
 #include "db/PasswordHash.h"
@@ -105,12 +106,7 @@ qint64 prepare(db::Database& db, const Options& o) {
     }
     QElapsedTimer t;
     t.start();
-    db::schema::create(db);
-    setup::OrgGeneratorParams params;
-    params.employees = o.employees;
-    params.units = std::max(20, o.employees / 20);
-    const setup::GeneratedOrg org = setup::generateOrganization(db, params);
-    std::printf("organization of %d employees: %.1f s\n", o.employees, t.elapsed() / 1000.0);
+    const setup::GeneratedOrg org = bench::buildLoadOrganization(db, o.employees, t);
     setup::FinishedProjectParams finished;
     finished.name = QStringLiteral("网页负载测试往期项目");
     setup::generateFinishedProject(db, org, finished);
