@@ -28,25 +28,10 @@ using namespace zelta::appraisal;
 
 namespace {
 
-// How the user answers "您改动的数据还未保存,是否保存?": through the scripted prompter, or with
-// a key on the real box (Enter saves, Esc stays).
-enum class Answer { Save, Discard, Stay, EnterKey, EscKey };
-
-const struct {
-    const char* name;
-    Answer answer;
-} kAnswers[] = {{"保存", Answer::Save},
-                {"不保存", Answer::Discard},
-                {"取消", Answer::Stay},
-                {"Enter", Answer::EnterKey},
-                {"Esc", Answer::EscKey}};
-
-bool saves(Answer a) {
-    return a == Answer::Save || a == Answer::EnterKey;
-}
-bool stays(Answer a) {
-    return a == Answer::Stay || a == Answer::EscKey;
-}
+using test::Answer;
+using test::kAnswers;
+using test::saves;
+using test::stays;
 
 void clickAt(QWidget* w, const QPoint& at) {
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
@@ -108,25 +93,9 @@ class TableDesignLeaving : public test::UiTest {
         QTest::keyClicks(page->nameEdit(), text);
     }
 
-    // Queues the scripted answer, or shows the real boxes and answers them with the key; runs
-    // `leave` and returns the texts the real boxes showed.
+    // Answers the question `leave` brings (see test::answerWhile); returns the texts shown.
     QStringList answerWhile(Answer answer, const std::function<void()>& leave) {
-        prompter.clear();
-        if (answer == Answer::Save) prompter.answerSave();
-        if (answer == Answer::Discard) prompter.answerDiscard();
-        if (answer == Answer::Stay) prompter.answerStay();
-        if (answer == Answer::EnterKey || answer == Answer::EscKey) {
-            test::RealMessageBoxes boxes(answer == Answer::EnterKey ? Qt::Key_Return
-                                                                    : Qt::Key_Escape);
-            leave();
-            QTest::qWait(50);
-            return boxes.texts;
-        }
-        leave();
-        QTest::qWait(30);
-        EXPECT_EQ(prompter.unanswered(), 0);
-        EXPECT_EQ(prompter.pendingAnswers(), 0);
-        return prompter.texts();
+        return test::answerWhile(prompter, answer, leave);
     }
 
     std::unique_ptr<test::DesignFixture> f;

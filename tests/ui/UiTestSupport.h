@@ -131,6 +131,44 @@ class RealMessageBoxes {
     static inline int shots_ = 0;
 };
 
+// How a user answers "您改动的数据还未保存,是否保存?": through the scripted prompter, or with a
+// key on the real box (Enter saves, Esc stays).
+enum class Answer { Save, Discard, Stay, EnterKey, EscKey };
+
+struct NamedAnswer {
+    const char* name;
+    Answer answer;
+};
+inline constexpr NamedAnswer kAnswers[] = {{"保存", Answer::Save},
+                                           {"不保存", Answer::Discard},
+                                           {"取消", Answer::Stay},
+                                           {"Enter", Answer::EnterKey},
+                                           {"Esc", Answer::EscKey}};
+
+inline bool saves(Answer a) { return a == Answer::Save || a == Answer::EnterKey; }
+inline bool stays(Answer a) { return a == Answer::Stay || a == Answer::EscKey; }
+
+// Queues the scripted answer on `prompter`, or shows the real boxes and answers them with the
+// key; runs `leave` and returns the texts shown.
+inline QStringList answerWhile(widgets::ScriptedPrompter& prompter, Answer answer,
+                               const std::function<void()>& leave) {
+    prompter.clear();
+    if (answer == Answer::Save) prompter.answerSave();
+    if (answer == Answer::Discard) prompter.answerDiscard();
+    if (answer == Answer::Stay) prompter.answerStay();
+    if (answer == Answer::EnterKey || answer == Answer::EscKey) {
+        RealMessageBoxes boxes(answer == Answer::EnterKey ? Qt::Key_Return : Qt::Key_Escape);
+        leave();
+        QTest::qWait(50);
+        return boxes.texts;
+    }
+    leave();
+    QTest::qWait(30);
+    EXPECT_EQ(prompter.unanswered(), 0);
+    EXPECT_EQ(prompter.pendingAnswers(), 0);
+    return prompter.texts();
+}
+
 // The menu entry with this text, searched through the menu bar and its submenus.
 inline QAction* menuEntry(QMenuBar* bar, const QString& menuTitle, const QString& text) {
     std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
